@@ -36,15 +36,22 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-# wait_until SECONDS WHAT COMMAND...: polls COMMAND every tenth of a second until it succeeds.
+# poll SECONDS COMMAND...: runs COMMAND every tenth of a second until it succeeds; fails
+# once SECONDS have passed without success.
+poll() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
+
+# wait_until SECONDS WHAT COMMAND...: as poll, but a timeout ends the test.
 wait_until() {
     local seconds=$1 what=$2
     shift 2
-    local deadline=$((SECONDS + seconds))
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || fail "no $what within $seconds s"
-        sleep 0.1
-    done
+    poll "$seconds" "$@" || fail "no $what within $seconds s"
 }
 
 # shot NAME: a screenshot of the whole screen, numbered in the order of the steps.
@@ -130,6 +137,27 @@ image_is() {
 differing_pixels() { compare -metric AE -fuzz 10% "$1" "$2" null: 2>&1 || true; }
 
 clipboard_has_image() { clip -t TARGETS -o 2>/dev/null | grep -qx image/png; }
+clipboard_text_is() { [ "$(clip -o 2>/dev/null)" = "$1" ]; }
+
+# name_field_holds TEXT: copies the whole text of the focused field of the save dialog and
+# reads it back from the clipboard. Success means the dialog's name field has the keyboard
+# focus and holds exactly TEXT, whatever the machine's load did to earlier keys.
+name_field_holds() {
+    xdo key ctrl+a ctrl+c
+    poll 2 clipboard_text_is "$1"
+}
+
+# type_file_name NAME: types NAME over the name field's text until the field reads it back.
+type_file_name() {
+    local attempt
+    for attempt in 1 2 3 4 5; do
+        xdo key ctrl+a
+        xdo type --delay 20 "$1"
+        name_field_holds "$1" && return 0
+        echo "the name field does not read '$1' after typing it (attempt $attempt)"
+    done
+    fail "could not type '$1' into the save dialog"
+}
 # The save dialog is the one tall window besides the main window: menus are lower.
 dialog_shown() { windows | awk -v main="$main_id" '$1 != main && $5 > 200 { found = 1 } END { exit !found }'; }
 only_main_window() { test "$(window_count)" -eq 1; }
@@ -237,10 +265,10 @@ fi
 open_menu "$FILE_MENU"
 xdo key Down Down Return
 wait_until 10 "save dialog" dialog_shown
-sleep 0.5 # the dialog lists the folder before it takes keys
+# The dialog proposes its name in the focused name field once it takes keys.
+wait_until 20 "proposed name Рисунок.bmp in the focused name field" name_field_holds "Рисунок.bmp"
 shot save-dialog
-xdo key ctrl+a
-xdo type --delay 20 "$saved_name"
+type_file_name "$saved_name"
 shot save-dialog-typed
 xdo key Return
 saved="$work/saved/$saved_name"
