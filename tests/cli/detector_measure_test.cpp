@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,7 +19,8 @@
 namespace {
 
 struct Result {
-    int status = -1;
+    int status = -1; // the exit status; -1 when a signal ended the tool
+    int signal = 0;  // the signal that ended the tool; 0 when it exited
     std::string out;
     std::string err;
 };
@@ -26,20 +32,45 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-// Arguments are passed through the shell, each in single quotes.
-Result runTool(const std::vector<std::string>& args) {
-    // Named after the test, so that tests running side by side keep their own files.
+// Runs in the child between fork and exec, after its output files are in place: sends its
+// output elsewhere, sets a limit, changes how a signal is handled.
+using ChildSetup = std::function<void()>;
+
+void redirect(const char* path, int fd) {
+    const int opened = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (opened < 0 || dup2(opened, fd) < 0)
+        _exit(126);
+    close(opened);
+}
+
+// Runs the tool with these arguments as they are (no shell between), standard output and error
+// caught in files named after the test, so that tests running side by side keep their own.
+Result runTool(const std::vector<std::string>& args, const ChildSetup& setup = {}) {
     const std::string base = testing::TempDir() + "measure-" +
                              testing::UnitTest::GetInstance()->current_test_info()->name();
     const std::string outPath = base + ".out";
     const std::string errPath = base + ".err";
-    std::string command = DETECTOR_MEASURE;
+    std::vector<char*> argv{const_cast<char*>(DETECTOR_MEASURE)};
     for (const auto& a : args)
-        command += " '" + a + "'";
-    command += " >" + outPath + " 2>" + errPath;
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        redirect(outPath.c_str(), STDOUT_FILENO);
+        redirect(errPath.c_str(), STDERR_FILENO);
+        signal(SIGPIPE, SIG_DFL); // as a shell starts a program, whatever the test runner did
+        alarm(60); // a tool that never stops dies by SIGALRM instead of hanging the suite
+        if (setup)
+            setup();
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
     Result r;
-    const int raw = std::system(command.c_str());
+    int raw = 0;
+    if (child < 0 || waitpid(child, &raw, 0) != child)
+        return r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
     r.out = readFile(outPath);
     r.err = readFile(errPath);
     return r;
