@@ -1,12 +1,14 @@
 // detector-measure: runs the laboratory measurements headless and prints the instruments' readings.
 #include "detector_model.h"
+#include "record_output.h"
+
+#include <unistd.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -184,32 +186,42 @@ Reading measure(DetectorModel& model, Setup setup) {
     return {};
 }
 
-void printReading(const Options& options, std::uint32_t seed, Setup setup, const Reading& r) {
+// One reading as one line of output: a JSON object, or the instruments' texts.
+std::string readingLine(const Options& options, std::uint32_t seed, Setup setup, const Reading& r) {
     const SetupName& name = kSetups[static_cast<int>(setup)];
     if (options.json) {
         char recorder[40];
         std::snprintf(recorder, sizeof recorder, "%.17g", r.recorder);
-        std::cout << "{\"setup\":\"" << name.key << "\",\"seed\":" << seed
-                  << ",\"gain\":" << roundTrip(options.gain)
-                  << ",\"threshold\":" << roundTrip(options.threshold)
-                  << ",\"recorder\":" << recorder << ",\"trials\":" << r.trials
-                  << ",\"counter\":" << r.counter << "}\n";
-    } else {
-        std::cout << name.title << ": регистратор " << recorderText(r.recorder)
-                  << "; количество опытов " << r.trials << "; счётчик " << r.counter << '\n';
+        return "{\"setup\":\"" + std::string(name.key) + "\",\"seed\":" + std::to_string(seed) +
+               ",\"gain\":" + roundTrip(options.gain) +
+               ",\"threshold\":" + roundTrip(options.threshold) + ",\"recorder\":" + recorder +
+               ",\"trials\":" + std::to_string(r.trials) +
+               ",\"counter\":" + std::to_string(r.counter) + "}\n";
     }
+    return std::string(name.title) + ": регистратор " + recorderText(r.recorder) +
+           "; количество опытов " + std::to_string(r.trials) + "; счётчик " +
+           std::to_string(r.counter) + '\n';
 }
 
-int run(const Options& options) {
+// Each reading goes out as soon as it is taken, a whole line at a time, so that output cut
+// short by a failure still ends at a whole record.
+void run(const Options& options) {
     const std::uint32_t seed = options.seed ? *options.seed : detector::clockSeed();
     DetectorModel model(seed);
     model.FGain = options.gain;
     model.FThreshold = options.threshold;
     for (long run = 0; run < options.runs; ++run)
         for (Setup setup : options.setups)
-            printReading(options, seed, setup, measure(model, setup));
-    std::cout.flush();
-    return std::cout ? 0 : 1;
+            cli::writeRecord(STDOUT_FILENO,
+                             readingLine(options, seed, setup, measure(model, setup)));
+}
+
+// A message on standard error; if even that fails there is no one left to tell.
+void complain(const std::string& lines) {
+    try {
+        cli::writeRecord(STDERR_FILENO, lines);
+    } catch (const cli::OutputError&) {
+    }
 }
 
 } // namespace
@@ -218,14 +230,17 @@ int main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
     try {
         const Options options = parseArguments(args);
-        if (options.help) {
-            std::cout << kUsage;
-            return 0;
-        }
-        return run(options);
+        if (options.help)
+            cli::writeRecord(STDOUT_FILENO, kUsage);
+        else
+            run(options);
+        return 0;
     } catch (const UsageError& error) {
-        std::cerr << "detector-measure: " << error.message << '\n'
-                  << "Справка: detector-measure --help\n";
+        complain("detector-measure: " + error.message + "\nСправка: detector-measure --help\n");
         return 2;
+    } catch (const cli::OutputError& error) {
+        complain("detector-measure: ошибка записи в стандартный вывод: " +
+                 cli::outputFailureReason(error.error) + '\n');
+        return 1;
     }
 }

@@ -43,6 +43,15 @@ void redirect(const char* path, int fd) {
     close(opened);
 }
 
+// In the child: standard output into a pipe whose reading end is closed already.
+void outputToPipeWithoutReader() {
+    int ends[2];
+    if (pipe(ends) != 0 || dup2(ends[1], STDOUT_FILENO) < 0)
+        _exit(126);
+    close(ends[0]);
+    close(ends[1]);
+}
+
 // Runs the tool with these arguments as they are (no shell between), standard output and error
 // caught in files named after the test, so that tests running side by side keep their own.
 Result runTool(const std::vector<std::string>& args, const ChildSetup& setup = {}) {
@@ -172,6 +181,71 @@ TEST(DetectorMeasure, AcceptsTheLimitsOfEachRange) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\"seed\":4294967295,\"gain\":1000,\"threshold\":5000"), std::string::npos)
         << r.out;
+}
+
+// Where standard output refuses a write, the tool stops at once, names the cause in one line on
+// standard error and exits with 1.
+struct FailedOutput {
+    const char* what;
+    std::vector<std::string> args;
+    ChildSetup setup;
+    std::string reason;
+};
+
+TEST(DetectorMeasure, FailedOutputStopsTheToolWithItsReason) {
+    // A million runs take hours: a tool that goes on measuring after the failure meets the alarm.
+    const std::vector<std::string> endless = {"--seed", "1", "--runs", "1000000", "false-alarm"};
+    const FailedOutput cases[] = {
+        {"readings onto a full device", endless, [] { redirect("/dev/full", STDOUT_FILENO); },
+         "нет места на диске"},
+        {"help onto a full device",
+         {"--help"},
+         [] { redirect("/dev/full", STDOUT_FILENO); },
+         "нет места на диске"},
+        {"output closed", endless, [] { close(STDOUT_FILENO); }, "вывод закрыт"},
+        {"pipe without a reader, SIGPIPE ignored", endless,
+         [] {
+             outputToPipeWithoutReader();
+             signal(SIGPIPE, SIG_IGN);
+         },
+         "канал"},
+    };
+    for (const auto& c : cases) {
+        const Result r = runTool(c.args, c.setup);
+        EXPECT_EQ(r.signal, 0) << c.what;
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_TRUE(r.err.starts_with("detector-measure: ")) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.what << ": one line: " << r.err;
+    }
+}
+
+// In a pipe whose reader has gone the tool dies by SIGPIPE, as programs in a pipeline do.
+TEST(DetectorMeasure, PipeWithoutReaderEndsTheToolBySigpipe) {
+    const Result r =
+        runTool({"--seed", "1", "--runs", "1000000", "false-alarm"}, outputToPipeWithoutReader);
+    EXPECT_EQ(r.signal, SIGPIPE) << "status " << r.status << ": " << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
+// A file that cannot grow past a size (as on a full disk) keeps whole records only: the part of
+// the record that no longer fitted is taken back.
+TEST(DetectorMeasure, OutputCutShortEndsAtAWholeRecord) {
+    const std::vector<std::string> args = {"--seed", "0",        "--runs",     "20",
+                                           "--json", "variance", "false-alarm"};
+    const std::string whole = runTool(args).out;
+    constexpr rlim_t kLimit = 1000;
+    ASSERT_GT(whole.size(), kLimit);
+    ASSERT_NE(whole[kLimit - 1], '\n') << "the limit must fall inside a record";
+    const Result r = runTool(args, [] {
+        const rlimit limit{kLimit, kLimit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        signal(SIGXFSZ, SIG_IGN); // the write then fails with EFBIG instead of ending the tool
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, whole.substr(0, whole.rfind('\n', kLimit - 1) + 1));
+    EXPECT_NE(r.err.find("размер файла"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
 }
 
 } // namespace
