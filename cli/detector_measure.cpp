@@ -1,5 +1,6 @@
 // detector-measure: runs the laboratory measurements headless and prints the instruments' readings.
 #include "detector_model.h"
+#include "quoted_argument.h"
 #include "record_output.h"
 
 #include <unistd.h>
@@ -87,8 +88,8 @@ double numberInRange(std::string_view option, std::string_view text, double low,
     if (!value || *value < low || *value > high) {
         char range[64];
         std::snprintf(range, sizeof range, "%g до %g", low, high);
-        throw UsageError{std::string(option) + ": недопустимое значение \"" + std::string(text) +
-                         "\"; допускается число от " + range};
+        throw UsageError{std::string(option) + ": недопустимое значение " +
+                         cli::quotedArgument(text) + "; допускается число от " + range};
     }
     return *value;
 }
@@ -97,9 +98,9 @@ std::uint64_t wholeInRange(std::string_view option, std::string_view text, std::
                            std::uint64_t high) {
     const auto value = parseWhole(text, high);
     if (!value || *value < low)
-        throw UsageError{std::string(option) + ": недопустимое значение \"" + std::string(text) +
-                         "\"; допускается целое число от " + std::to_string(low) + " до " +
-                         std::to_string(high)};
+        throw UsageError{std::string(option) + ": недопустимое значение " +
+                         cli::quotedArgument(text) + "; допускается целое число от " +
+                         std::to_string(low) + " до " + std::to_string(high)};
     return *value;
 }
 
@@ -107,8 +108,8 @@ Setup setupByKey(std::string_view key) {
     for (const auto& s : kSetups)
         if (s.key == key)
             return s.setup;
-    throw UsageError{"неизвестная установка \"" + std::string(key) +
-                     "\"; допускаются variance, false-alarm, detection"};
+    throw UsageError{"неизвестная установка " + cli::quotedArgument(key) +
+                     "; допускаются variance, false-alarm, detection"};
 }
 
 Options parseArguments(const std::vector<std::string_view>& args) {
@@ -142,7 +143,7 @@ Options parseArguments(const std::vector<std::string_view>& args) {
         else if (arg == "--runs")
             options.runs = static_cast<long>(wholeInRange(arg, value(), 1, 1000000));
         else if (arg.starts_with("-") && arg.size() > 1)
-            throw UsageError{"неизвестный параметр \"" + std::string(args[i]) + "\""};
+            throw UsageError{"неизвестный параметр " + cli::quotedArgument(args[i])};
         else
             options.setups.push_back(setupByKey(arg));
     }

@@ -9,11 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -134,6 +136,14 @@ TEST(DetectorMeasure, HelpPrintsUsage) {
     EXPECT_NE(r.out.find("detector-measure [--seed N]"), std::string::npos);
 }
 
+// A text of a letter repeated, between a head and a tail.
+std::string repeated(std::string_view head, std::size_t count, char letter, std::string_view tail) {
+    std::string text(head);
+    text.append(count, letter);
+    text.append(tail);
+    return text;
+}
+
 struct BadCall {
     std::vector<std::string> args;
     std::string named; // the bad argument the message must name
@@ -159,6 +169,22 @@ TEST(DetectorMeasure, BadInputIsRefusedWithoutMeasuring) {
         {{"--seed", "1e3", "variance"}, "--seed"},
         {{"--runs", "0", "variance"}, "--runs"},
         {{"variance", "--seed"}, "--seed"},
+        // Arguments are shown quoted, on one line, harmless to a terminal, cut to 60 characters.
+        {{"a\nb"}, "\"a\\nb\""},
+        {{"--gain", "\t1\r", "variance"}, "\"\\t1\\r\""},
+        {{"--gain", "1\x1b[2J\x1b]0;x\x07", "variance"}, "\"1\\x1b[2J\\x1b]0;x\\x07\""},
+        {{"x\x7f\xc2\x9b"
+          "31m"},
+         "\"x\\x7f\\u009b31m\""},
+        {{"\xff\x9b\xc0\xaf"}, "\"\\xff\\x9b\\xc0\\xaf\""},
+        {{"a\xe2\x80\xae"
+          "b\xe2\x80\xa8"},
+         "\"a\\u202eb\\u2028\""},
+        {{"--seed", "\"1\\", "variance"}, "\"\\\"1\\\\\""},
+        {{"--verbose=\n", "variance"}, "\"--verbose=\\n\""},
+        {{repeated("", 100000, 'a', "")}, repeated("\"", 60, 'a', "…\"")},
+        {{"--runs", repeated("", 100, 'x', "\n")}, repeated("\"", 60, 'x', "…\"")},
+        {{repeated("ж", 59, 'z', "жж")}, repeated("\"ж", 59, 'z', "…\"")},
     };
     for (const auto& call : calls) {
         const Result r = runTool(call.args);
@@ -167,11 +193,17 @@ TEST(DetectorMeasure, BadInputIsRefusedWithoutMeasuring) {
             shown += "[" + a + "]";
         EXPECT_EQ(r.status, 2) << shown;
         EXPECT_EQ(r.out, "") << shown;
+        // The message and the pointer to the help: two lines, no other control character.
         const auto firstLineEnd = r.err.find('\n');
         ASSERT_NE(firstLineEnd, std::string::npos) << shown;
-        EXPECT_NE(r.err.substr(0, firstLineEnd).find(call.named), std::string::npos)
-            << shown << ": " << r.err;
-        EXPECT_NE(r.err.find("--help"), std::string::npos) << shown;
+        const std::string message = r.err.substr(0, firstLineEnd);
+        EXPECT_NE(message.find(call.named), std::string::npos) << shown << ": " << r.err;
+        EXPECT_EQ(r.err.substr(firstLineEnd), "\nСправка: detector-measure --help\n") << shown;
+        EXPECT_EQ(std::count_if(message.begin(), message.end(),
+                                [](unsigned char c) { return c < 0x20 || c == 0x7f; }),
+                  0)
+            << shown << ": " << message;
+        EXPECT_LT(message.size(), 300u) << shown;
     }
 }
 
