@@ -5,10 +5,13 @@
 
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -58,18 +61,51 @@ struct UsageError {
     std::string message;
 };
 
-// A whole text as a finite decimal number; nothing before or after it, no "nan" or "inf".
+// Whether a whole text is a decimal number: an optional sign, digits with an optional full
+// stop among or after them (at least one digit), and an optional exponent of "e" or "E", an
+// optional sign and digits. Nothing before or after it, no "nan" or "inf".
+bool isDecimalNumber(std::string_view text) {
+    std::size_t pos = 0;
+    const auto skipSign = [&] {
+        if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
+            ++pos;
+    };
+    const auto skipDigits = [&] {
+        const std::size_t start = pos;
+        while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos])))
+            ++pos;
+        return pos - start;
+    };
+    skipSign();
+    std::size_t digits = skipDigits();
+    if (pos < text.size() && text[pos] == '.') {
+        ++pos;
+        digits += skipDigits();
+    }
+    if (digits == 0)
+        return false;
+    if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
+        ++pos;
+        skipSign();
+        if (skipDigits() == 0)
+            return false;
+    }
+    return pos == text.size();
+}
+
+// A whole text as a decimal number, read as the entry field reads it: a number too large for a
+// double gives no value, one too small reads as the nearest double (zero at the end), and a
+// negative zero reads as zero.
 std::optional<double> parseNumber(std::string_view text) {
-    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-' ||
-                          text[0] == '+' || text[0] == '.'))
+    if (!isDecimalNumber(text))
         return std::nullopt;
-    if (text[0] == '+')
-        text.remove_prefix(1);
-    double value = 0.0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+    // The tool never sets a locale, so strtod reads the C notation with its full stop.
+    const std::string terminated(text);
+    errno = 0;
+    const double value = std::strtod(terminated.c_str(), nullptr);
+    if (errno == ERANGE && std::isinf(value))
         return std::nullopt;
-    return value;
+    return value + 0.0;
 }
 
 // A whole text of decimal digits no larger than limit.

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -169,6 +170,7 @@ TEST(DetectorMeasure, BadInputIsRefusedWithoutMeasuring) {
         {{"--seed", "1e3", "variance"}, "--seed"},
         {{"--runs", "0", "variance"}, "--runs"},
         {{"variance", "--seed"}, "--seed"},
+        {{"--gain", "1e400", "variance"}, "\"1e400\""},
         // Arguments are shown quoted, on one line, harmless to a terminal, cut to 60 characters.
         {{"a\nb"}, "\"a\\nb\""},
         {{"--gain", "\t1\r", "variance"}, "\"\\t1\\r\""},
@@ -213,6 +215,33 @@ TEST(DetectorMeasure, AcceptsTheLimitsOfEachRange) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\"seed\":4294967295,\"gain\":1000,\"threshold\":5000"), std::string::npos)
         << r.out;
+}
+
+// Numbers are read as the entry field reads them: a negative zero is zero, and a number too
+// small for a double is the nearest one it can hold.
+TEST(DetectorMeasure, NumbersReadAsTheEntryFieldReadsThem) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"-0", "0"},
+        {"-0.0e3", "0"},
+        {"1e-400", "0"},
+        {"-1e-400", "0"},
+        {"2e-324", "0"},
+        {"2.5e-324", "5e-324"},
+        {"4.9e-324", "5e-324"},
+        {"1e-310", "1e-310"},
+        {"+4.5", "4.5"},
+        {".5", "0.5"},
+        {"5.", "5"},
+        {"4.5E+2", "450"},
+    };
+    for (const auto& [text, shown] : cases) {
+        const Result r = runTool({"--seed", "0", "--threshold", text, "--json", "false-alarm"});
+        EXPECT_EQ(r.status, 0) << text << ": " << r.err;
+        EXPECT_NE(r.out.find(",\"threshold\":" + shown + ","), std::string::npos)
+            << text << ": " << r.out;
+    }
+    const Result r = runTool({"--seed", "0", "--gain", "-0", "--json", "false-alarm"});
+    EXPECT_NE(r.out.find(",\"gain\":0,"), std::string::npos) << r.out << r.err;
 }
 
 // Where standard output refuses a write, the tool stops at once, names the cause in one line on
