@@ -1,12 +1,18 @@
 // detector-measure: runs the laboratory measurements headless and prints the instruments' readings.
 #include "detector_model.h"
+#include "quoted_argument.h"
+#include "record_output.h"
 
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,18 +61,51 @@ struct UsageError {
     std::string message;
 };
 
-// A whole text as a finite decimal number; nothing before or after it, no "nan" or "inf".
+// Whether a whole text is a decimal number: an optional sign, digits with an optional full
+// stop among or after them (at least one digit), and an optional exponent of "e" or "E", an
+// optional sign and digits. Nothing before or after it, no "nan" or "inf".
+bool isDecimalNumber(std::string_view text) {
+    std::size_t pos = 0;
+    const auto skipSign = [&] {
+        if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
+            ++pos;
+    };
+    const auto skipDigits = [&] {
+        const std::size_t start = pos;
+        while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos])))
+            ++pos;
+        return pos - start;
+    };
+    skipSign();
+    std::size_t digits = skipDigits();
+    if (pos < text.size() && text[pos] == '.') {
+        ++pos;
+        digits += skipDigits();
+    }
+    if (digits == 0)
+        return false;
+    if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
+        ++pos;
+        skipSign();
+        if (skipDigits() == 0)
+            return false;
+    }
+    return pos == text.size();
+}
+
+// A whole text as a decimal number, read as the entry field reads it: a number too large for a
+// double gives no value, one too small reads as the nearest double (zero at the end), and a
+// negative zero reads as zero.
 std::optional<double> parseNumber(std::string_view text) {
-    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-' ||
-                          text[0] == '+' || text[0] == '.'))
+    if (!isDecimalNumber(text))
         return std::nullopt;
-    if (text[0] == '+')
-        text.remove_prefix(1);
-    double value = 0.0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+    // The tool never sets a locale, so strtod reads the C notation with its full stop.
+    const std::string terminated(text);
+    errno = 0;
+    const double value = std::strtod(terminated.c_str(), nullptr);
+    if (errno == ERANGE && std::isinf(value))
         return std::nullopt;
-    return value;
+    return value + 0.0;
 }
 
 // A whole text of decimal digits no larger than limit.
@@ -85,8 +124,8 @@ double numberInRange(std::string_view option, std::string_view text, double low,
     if (!value || *value < low || *value > high) {
         char range[64];
         std::snprintf(range, sizeof range, "%g до %g", low, high);
-        throw UsageError{std::string(option) + ": недопустимое значение \"" + std::string(text) +
-                         "\"; допускается число от " + range};
+        throw UsageError{std::string(option) + ": недопустимое значение " +
+                         cli::quotedArgument(text) + "; допускается число от " + range};
     }
     return *value;
 }
@@ -95,9 +134,9 @@ std::uint64_t wholeInRange(std::string_view option, std::string_view text, std::
                            std::uint64_t high) {
     const auto value = parseWhole(text, high);
     if (!value || *value < low)
-        throw UsageError{std::string(option) + ": недопустимое значение \"" + std::string(text) +
-                         "\"; допускается целое число от " + std::to_string(low) + " до " +
-                         std::to_string(high)};
+        throw UsageError{std::string(option) + ": недопустимое значение " +
+                         cli::quotedArgument(text) + "; допускается целое число от " +
+                         std::to_string(low) + " до " + std::to_string(high)};
     return *value;
 }
 
@@ -105,8 +144,8 @@ Setup setupByKey(std::string_view key) {
     for (const auto& s : kSetups)
         if (s.key == key)
             return s.setup;
-    throw UsageError{"неизвестная установка \"" + std::string(key) +
-                     "\"; допускаются variance, false-alarm, detection"};
+    throw UsageError{"неизвестная установка " + cli::quotedArgument(key) +
+                     "; допускаются variance, false-alarm, detection"};
 }
 
 Options parseArguments(const std::vector<std::string_view>& args) {
@@ -140,7 +179,7 @@ Options parseArguments(const std::vector<std::string_view>& args) {
         else if (arg == "--runs")
             options.runs = static_cast<long>(wholeInRange(arg, value(), 1, 1000000));
         else if (arg.starts_with("-") && arg.size() > 1)
-            throw UsageError{"неизвестный параметр \"" + std::string(args[i]) + "\""};
+            throw UsageError{"неизвестный параметр " + cli::quotedArgument(args[i])};
         else
             options.setups.push_back(setupByKey(arg));
     }
@@ -184,32 +223,42 @@ Reading measure(DetectorModel& model, Setup setup) {
     return {};
 }
 
-void printReading(const Options& options, std::uint32_t seed, Setup setup, const Reading& r) {
+// One reading as one line of output: a JSON object, or the instruments' texts.
+std::string readingLine(const Options& options, std::uint32_t seed, Setup setup, const Reading& r) {
     const SetupName& name = kSetups[static_cast<int>(setup)];
     if (options.json) {
         char recorder[40];
         std::snprintf(recorder, sizeof recorder, "%.17g", r.recorder);
-        std::cout << "{\"setup\":\"" << name.key << "\",\"seed\":" << seed
-                  << ",\"gain\":" << roundTrip(options.gain)
-                  << ",\"threshold\":" << roundTrip(options.threshold)
-                  << ",\"recorder\":" << recorder << ",\"trials\":" << r.trials
-                  << ",\"counter\":" << r.counter << "}\n";
-    } else {
-        std::cout << name.title << ": регистратор " << recorderText(r.recorder)
-                  << "; количество опытов " << r.trials << "; счётчик " << r.counter << '\n';
+        return "{\"setup\":\"" + std::string(name.key) + "\",\"seed\":" + std::to_string(seed) +
+               ",\"gain\":" + roundTrip(options.gain) +
+               ",\"threshold\":" + roundTrip(options.threshold) + ",\"recorder\":" + recorder +
+               ",\"trials\":" + std::to_string(r.trials) +
+               ",\"counter\":" + std::to_string(r.counter) + "}\n";
     }
+    return std::string(name.title) + ": регистратор " + recorderText(r.recorder) +
+           "; количество опытов " + std::to_string(r.trials) + "; счётчик " +
+           std::to_string(r.counter) + '\n';
 }
 
-int run(const Options& options) {
+// Each reading goes out as soon as it is taken, a whole line at a time, so that output cut
+// short by a failure still ends at a whole record.
+void run(const Options& options) {
     const std::uint32_t seed = options.seed ? *options.seed : detector::clockSeed();
     DetectorModel model(seed);
     model.FGain = options.gain;
     model.FThreshold = options.threshold;
     for (long run = 0; run < options.runs; ++run)
         for (Setup setup : options.setups)
-            printReading(options, seed, setup, measure(model, setup));
-    std::cout.flush();
-    return std::cout ? 0 : 1;
+            cli::writeRecord(STDOUT_FILENO,
+                             readingLine(options, seed, setup, measure(model, setup)));
+}
+
+// A message on standard error; if even that fails there is no one left to tell.
+void complain(const std::string& lines) {
+    try {
+        cli::writeRecord(STDERR_FILENO, lines);
+    } catch (const cli::OutputError&) {
+    }
 }
 
 } // namespace
@@ -218,14 +267,17 @@ int main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
     try {
         const Options options = parseArguments(args);
-        if (options.help) {
-            std::cout << kUsage;
-            return 0;
-        }
-        return run(options);
+        if (options.help)
+            cli::writeRecord(STDOUT_FILENO, kUsage);
+        else
+            run(options);
+        return 0;
     } catch (const UsageError& error) {
-        std::cerr << "detector-measure: " << error.message << '\n'
-                  << "Справка: detector-measure --help\n";
+        complain("detector-measure: " + error.message + "\nСправка: detector-measure --help\n");
         return 2;
+    } catch (const cli::OutputError& error) {
+        complain("detector-measure: ошибка записи в стандартный вывод: " +
+                 cli::outputFailureReason(error.error) + '\n');
+        return 1;
     }
 }

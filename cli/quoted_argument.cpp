@@ -1,0 +1,113 @@
+#include "quoted_argument.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace cli {
+namespace {
+
+// One character of the argument: the bytes it takes and how a message shows it.
+struct ShownCharacter {
+    std::size_t bytes = 1;
+    std::string text;
+    std::size_t width = 1;
+};
+
+std::string hexEscape(const char* format, std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, format, static_cast<unsigned>(value));
+    return text;
+}
+
+// The code point of a well-formed UTF-8 sequence at the start of text, with its length;
+// length 0 when the bytes there are not one (a stray, truncated, overlong or surrogate form).
+struct Decoded {
+    std::uint32_t codePoint = 0;
+    std::size_t length = 0;
+};
+
+Decoded decodeUtf8(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80)
+        return {lead, 1};
+    std::size_t length = 0;
+    std::uint32_t codePoint = 0;
+    std::uint32_t smallest = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, codePoint = lead & 0x1F, smallest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, codePoint = lead & 0x0F, smallest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, codePoint = lead & 0x07, smallest = 0x10000;
+    } else {
+        return {};
+    }
+    if (text.size() < length)
+        return {};
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80)
+            return {};
+        codePoint = (codePoint << 6) | (byte(i) & 0x3F);
+    }
+    if (codePoint < smallest || codePoint > 0x10FFFF ||
+        (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        return {};
+    return {codePoint, length};
+}
+
+// Characters that move the cursor, change the terminal's state or the direction of the text.
+bool needsEscape(std::uint32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 ||
+           (c >= 0x200E && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
+std::string escapeOf(std::uint32_t c) {
+    switch (c) {
+    case '\n':
+        return "\\n";
+    case '\t':
+        return "\\t";
+    case '\r':
+        return "\\r";
+    default:
+        return c < 0x80 ? hexEscape("\\x%02x", c) : hexEscape("\\u%04x", c);
+    }
+}
+
+ShownCharacter nextCharacter(std::string_view rest) {
+    const Decoded decoded = decodeUtf8(rest);
+    if (decoded.length == 0) {
+        const std::string text = hexEscape("\\x%02x", static_cast<unsigned char>(rest[0]));
+        return {1, text, text.size()};
+    }
+    const std::uint32_t c = decoded.codePoint;
+    if (c == '"' || c == '\\')
+        return {1, std::string("\\") + static_cast<char>(c), 2};
+    if (needsEscape(c)) {
+        const std::string text = escapeOf(c);
+        return {decoded.length, text, text.size()};
+    }
+    return {decoded.length, std::string(rest.substr(0, decoded.length)), 1};
+}
+
+} // namespace
+
+std::string quotedArgument(std::string_view argument) {
+    std::string shown = "\"";
+    std::size_t width = 0;
+    while (!argument.empty()) {
+        const ShownCharacter next = nextCharacter(argument);
+        if (width + next.width > kShownArgumentLength) {
+            shown += "…";
+            break;
+        }
+        shown += next.text;
+        width += next.width;
+        argument.remove_prefix(next.bytes);
+    }
+    return shown + '"';
+}
+
+} // namespace cli
