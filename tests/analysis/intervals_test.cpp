@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <stdexcept>
 #include <vector>
 
@@ -61,6 +62,10 @@ struct Case {
     std::int64_t trials;
     double confidence;
 };
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.count << " of " << c.trials << " at " << c.confidence;
+}
 
 class ClopperPearson : public ::testing::TestWithParam<Case> {};
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <stdexcept>
 #include <vector>
 
@@ -52,6 +53,11 @@ struct SeriesCase {
     bool signalOn;
     std::uint32_t seed;
 };
+
+void PrintTo(const SeriesCase& c, std::ostream* out) {
+    *out << (c.signalOn ? "detection" : "false alarm") << " at K = " << c.gain << ", seed "
+         << c.seed;
+}
 
 class ThresholdSeries : public ::testing::TestWithParam<SeriesCase> {};
 

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -18,6 +19,10 @@ struct VarianceRun {
     double gain;
     std::uint32_t seed;
 };
+
+void PrintTo(const VarianceRun& run, std::ostream* out) {
+    *out << "K = " << run.gain << ", seed " << run.seed;
+}
 
 class VarianceReadings : public ::testing::TestWithParam<VarianceRun> {};
 
@@ -63,6 +68,11 @@ struct CountRun {
     bool signalOn;
     std::uint32_t seed;
 };
+
+void PrintTo(const CountRun& run, std::ostream* out) {
+    *out << (run.signalOn ? "detection" : "false alarm") << " at K = " << run.gain
+         << ", H = " << run.threshold << ", seed " << run.seed;
+}
 
 class PooledCounts : public ::testing::TestWithParam<CountRun> {};
 
