@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-translations-l10n libjpeg62-turbo-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
     xvfb xauth xdotool xclip x11-utils imagemagick desktop-file-utils
     fonts-liberation fonts-dejavu-core
 )

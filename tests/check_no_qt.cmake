@@ -1,4 +1,4 @@
-# Fails when a file under MODEL_DIR includes a Qt header.
+# Fails when a file under MODEL_DIR (the model, or the analysis library) includes a Qt header.
 file(GLOB_RECURSE sources "${MODEL_DIR}/*.h" "${MODEL_DIR}/*.hpp" "${MODEL_DIR}/*.cpp")
 set(offenders "")
 foreach(source IN LISTS sources)
@@ -8,7 +8,7 @@ foreach(source IN LISTS sources)
     endif()
 endforeach()
 if(offenders)
-    message(FATAL_ERROR "The model includes Qt headers:\n${offenders}")
+    message(FATAL_ERROR "Files under ${MODEL_DIR} include Qt headers:\n${offenders}")
 endif()
 list(LENGTH sources count)
-message(STATUS "${count} model files checked, no Qt headers")
+message(STATUS "${count} files under ${MODEL_DIR} checked, no Qt headers")

@@ -1,0 +1,139 @@
+#include "theory.h"
+
+#include "extended_arithmetic.h"
+#include "noise_source.h"
+
+#include <boost/math/distributions/gamma.hpp>
+#include <boost/math/special_functions/erf.hpp>
+
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+
+namespace detector::analysis {
+
+namespace {
+
+constexpr std::int64_t kModulus = NoiseSource::kRemainderModulus;
+// RandomNext returns 31 bits, each value equally often over the generator's period.
+constexpr std::int64_t kValues = std::int64_t{1} << 31;
+constexpr std::int64_t kTerms = NoiseSource::kTermsPerSample;
+
+// How many of the 2^31 values v leave the remainder r: one more for the remainders below
+// 2^31 mod 100000 = 83648.
+std::int64_t remainderWeight(std::int64_t r) {
+    return kValues / kModulus + (r < kValues % kModulus ? 1 : 0);
+}
+
+TermMoments sumTermMoments() {
+    // A term is r/M - 1/2 = (2r - M) / 2M; the numerators sum exactly in integers.
+    std::int64_t numerator = 0;
+    for (std::int64_t r = 0; r < kModulus; ++r)
+        numerator += remainderWeight(r) * (2 * r - kModulus);
+    TermMoments m;
+    m.mean = static_cast<long double>(numerator) / (2.0L * kModulus * kValues);
+    for (std::int64_t r = 0; r < kModulus; ++r) {
+        const long double p = static_cast<long double>(remainderWeight(r)) / kValues;
+        const long double d =
+            static_cast<long double>(2 * r - kModulus) / (2.0L * kModulus) - m.mean;
+        m.variance += p * d * d;
+        m.third += p * d * d * d;
+        m.fourth += p * d * d * d * d;
+    }
+    return m;
+}
+
+long double square(long double x) {
+    return x * x;
+}
+
+} // namespace
+
+const TermMoments& termMoments() {
+    static const TermMoments moments = sumTermMoments();
+    return moments;
+}
+
+SampleCumulants sampleCumulants(double gain) {
+    // A sample is K/sqrt2 times the sum of kTerms independent terms: cumulants add over the
+    // terms and the k-th scales with (K/sqrt2)^k.
+    const TermMoments& t = termMoments();
+    const long double c = static_cast<long double>(gain) / kExtendedSqrt2;
+    SampleCumulants s;
+    s.mean = kTerms * t.mean * c;
+    s.variance = kTerms * t.variance * c * c;
+    s.third = kTerms * t.third * c * c * c;
+    s.fourth = kTerms * (t.fourth - 3.0L * square(t.variance)) * square(c * c);
+    return s;
+}
+
+double outputMean(double gain, bool signalOn) {
+    const long double pulse = signalOn ? kTaps : 0;
+    return static_cast<double>(kTaps * sampleCumulants(gain).mean + pulse);
+}
+
+double outputSd(double gain) {
+    return static_cast<double>(std::sqrt(kTaps * sampleCumulants(gain).variance));
+}
+
+double expectedVarianceReading(double gain) {
+    const SampleCumulants s = sampleCumulants(gain);
+    return static_cast<double>(square(kTaps * s.mean) + kTaps * s.variance);
+}
+
+double varianceReadingSd(double gain) {
+    // Outputs s and t share n = max(0, kTaps - |s - t|) samples; sum n and n^2 over all pairs.
+    const long double outputs = kVarianceOutputs;
+    long double pairs = outputs * kTaps;
+    long double pairsSquared = outputs * kTaps * kTaps;
+    for (int d = 1; d < kTaps; ++d) {
+        const long double shared = kTaps - d;
+        pairs += 2.0L * (outputs - d) * shared;
+        pairsSquared += 2.0L * (outputs - d) * shared * shared;
+    }
+    const SampleCumulants s = sampleCumulants(gain);
+    const long double m = kTaps * s.mean;
+    const long double linear = 4.0L * m * m * s.variance + 4.0L * m * s.third + s.fourth;
+    const long double variance =
+        (linear * pairs + 2.0L * square(s.variance) * pairsSquared) / square(outputs);
+    return static_cast<double>(std::sqrt(variance));
+}
+
+Interval varianceReadingRange(double gain, double confidence) {
+    if (!(confidence > 0.0 && confidence < 1.0))
+        throw std::invalid_argument("a confidence must lie strictly between 0 and 1");
+    const double mean = expectedVarianceReading(gain);
+    const double sd = varianceReadingSd(gain);
+    if (!(sd > 0.0))
+        return {mean, mean};
+    // A mean of many correlated squares: a gamma law with the same mean and variance.
+    const boost::math::gamma_distribution<double> reading(mean * mean / (sd * sd), sd * sd / mean);
+    const double tail = (1.0 - confidence) / 2.0;
+    return {quantile(reading, tail), quantile(reading, 1.0 - tail)};
+}
+
+double exceedProbability(double gain, double threshold, bool signalOn) {
+    const double mean = outputMean(gain, signalOn);
+    const double sd = outputSd(gain);
+    if (!(sd > 0.0))
+        return mean > threshold ? 1.0 : 0.0;
+    return 0.5 * std::erfc((threshold - mean) / (sd * std::sqrt(2.0)));
+}
+
+double falseAlarmProbability(double gain, double threshold) {
+    return exceedProbability(gain, threshold, false);
+}
+
+double detectionProbability(double gain, double threshold) {
+    return exceedProbability(gain, threshold, true);
+}
+
+double thresholdForFalseAlarm(double gain, double probability) {
+    if (!(probability > 0.0 && probability < 1.0))
+        throw std::invalid_argument("a probability must lie strictly between 0 and 1");
+    const double mean = outputMean(gain, false);
+    const double sd = outputSd(gain);
+    return mean + sd * std::sqrt(2.0) * boost::math::erfc_inv(2.0 * probability);
+}
+
+} // namespace detector::analysis

@@ -1,0 +1,55 @@
+// What the bench should read if the model works as designed: the moments of a noise sample, of
+// the filter output and of the variance reading, and the probabilities of the counting setups.
+// README.md beside this file derives every formula.
+#pragma once
+
+#include "intervals.h"
+
+namespace detector::analysis {
+
+// The bench's sizes, as the model fixes them: the filter's taps (also the samples of a trial)
+// and the filter outputs that one variance reading averages.
+inline constexpr int kTaps = 100;
+inline constexpr int kVarianceOutputs = 100000;
+
+// The central moments of one term u - 0.5 of a noise sample, summed exactly over the
+// generator's remainder distribution.
+struct TermMoments {
+    long double mean = 0.0L;
+    long double variance = 0.0L;
+    long double third = 0.0L;  // third central moment
+    long double fourth = 0.0L; // fourth central moment
+};
+const TermMoments& termMoments();
+
+// The first four cumulants of one noise sample of gain K (mean, variance, third, fourth).
+struct SampleCumulants {
+    long double mean = 0.0L;
+    long double variance = 0.0L;
+    long double third = 0.0L;
+    long double fourth = 0.0L;
+};
+SampleCumulants sampleCumulants(double gain);
+
+// The mean and the standard deviation of a filter output over a full window, in mV; with the
+// signal on, the pulse adds exactly kTaps to the mean.
+double outputMean(double gain, bool signalOn);
+double outputSd(double gain);
+
+// The expected variance reading (mean square of kVarianceOutputs outputs), in mV², the
+// standard deviation of one reading, and the central range that holds a reading with the
+// given probability.
+double expectedVarianceReading(double gain);
+double varianceReadingSd(double gain);
+Interval varianceReadingRange(double gain, double confidence = kConfidence);
+
+// The probability that a trial's last output lies above the threshold, by the normal tail.
+double falseAlarmProbability(double gain, double threshold);
+double detectionProbability(double gain, double threshold);
+double exceedProbability(double gain, double threshold, bool signalOn);
+
+// The threshold whose false-alarm probability is the given one. Throws std::invalid_argument
+// unless 0 < probability < 1. With zero gain every output is 0 and 0 is returned.
+double thresholdForFalseAlarm(double gain, double probability);
+
+} // namespace detector::analysis
