@@ -23,17 +23,19 @@ std::atomic<int> g_allocations{0};
 
 } // namespace
 
-void* operator new(std::size_t size) {
+// The replacements stay out of line: inlined on one side of a new-expression or a container only,
+// malloc() or free() meets the other operator, which GCC takes for a mismatched pair.
+[[gnu::noinline]] void* operator new(std::size_t size) {
     if (g_countAllocations)
         ++g_allocations;
     if (void* p = std::malloc(size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept {
+[[gnu::noinline]] void operator delete(void* p) noexcept {
     std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
 
