@@ -1,7 +1,9 @@
 // Times the three measurements on the straightforward path and on each kernel level of this
-// processor, in one run, and prints how many times faster each level is than the straightforward
-// path, from the best of the repetitions, by wall time and by the process's processor time (the
-// machine may be shared: processor time leaves out the time others had the core).
+// processor, with the gain 1 and with a subnormal gain, in one run. Prints how many times faster
+// each level is than the straightforward path, and how the subnormal gain's time compares with the
+// gain 1's on each path, from the best of the repetitions, by wall time and by the process's
+// processor time (the machine may be shared: processor time leaves out the time others had the
+// core).
 #include "detector_model.h"
 #include "fast_measure.h"
 
@@ -27,10 +29,14 @@ constexpr std::pair<Setup, const char*> kSetups[] = {
 };
 constexpr MeasurePath kPaths[] = {MeasurePath::Reference, MeasurePath::Portable, MeasurePath::Avx2,
                                   MeasurePath::Avx512};
+// The usual gain, and a subnormal one, whose samples and sums lie on the smallest doubles.
+constexpr std::pair<double, const char*> kGains[] = {{1.0, ""}, {1e-310, "/K=1e-310"}};
+constexpr const char* kTinyGain = kGains[1].second;
 
-void measureOnPath(benchmark::State& state, Setup setup, MeasurePath path) {
+void measureOnPath(benchmark::State& state, Setup setup, MeasurePath path, double gain) {
     detector::forceMeasurePath(path);
     DetectorModel model(12345);
+    model.FGain = gain;
     for (auto _ : state) {
         switch (setup) {
         case Setup::Variance:
@@ -47,8 +53,8 @@ void measureOnPath(benchmark::State& state, Setup setup, MeasurePath path) {
     detector::forceMeasurePath(std::nullopt);
 }
 
-std::string benchmarkName(const char* setup, MeasurePath path) {
-    return std::string(setup) + "/" + std::string(detector::measurePathName(path));
+std::string benchmarkName(const char* setup, MeasurePath path, const char* gain = "") {
+    return std::string(setup) + "/" + std::string(detector::measurePathName(path)) + gain;
 }
 
 double fastest(const std::vector<double>& times) {
@@ -69,6 +75,8 @@ public:
     void printRatios() const {
         printRatios("wall time", &Times::wall);
         printRatios("processor time", &Times::processor);
+        printGainRatios("wall time", &Times::wall);
+        printGainRatios("processor time", &Times::processor);
     }
 
 private:
@@ -97,22 +105,41 @@ private:
         }
     }
 
+    void printGainRatios(const char* clock, double Times::*time) const {
+        std::printf("\nTime with K = 1e-310 over the time with K = 1 on each path, best of the "
+                    "repetitions, %s:\n",
+                    clock);
+        for (const auto& [setup, key] : kSetups) {
+            std::printf("  %-12s", key);
+            for (const MeasurePath path : kPaths) {
+                const auto usual = m_best.find(benchmarkName(key, path));
+                const auto tiny = m_best.find(benchmarkName(key, path, kTinyGain));
+                if (usual == m_best.end() || tiny == m_best.end())
+                    continue;
+                std::printf("  %s %7.2f ms %5.2fx", std::string(measurePathName(path)).c_str(),
+                            tiny->second.*time, tiny->second.*time / (usual->second.*time));
+            }
+            std::printf("\n");
+        }
+    }
+
     std::map<std::string, Times> m_best;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
-    for (const auto& [setup, key] : kSetups)
-        for (const MeasurePath path : kPaths)
-            if (detector::isMeasurePathSupported(path))
-                benchmark::RegisterBenchmark(benchmarkName(key, path).c_str(), measureOnPath, setup,
-                                             path)
-                    ->Unit(benchmark::kMillisecond)
-                    ->MinTime(0.2)
-                    ->Repetitions(5)
-                    ->ComputeStatistics("best", fastest)
-                    ->ReportAggregatesOnly(true);
+    for (const auto& [gain, gainName] : kGains)
+        for (const auto& [setup, key] : kSetups)
+            for (const MeasurePath path : kPaths)
+                if (detector::isMeasurePathSupported(path))
+                    benchmark::RegisterBenchmark(benchmarkName(key, path, gainName).c_str(),
+                                                 measureOnPath, setup, path, gain)
+                        ->Unit(benchmark::kMillisecond)
+                        ->MinTime(0.2)
+                        ->Repetitions(5)
+                        ->ComputeStatistics("best", fastest)
+                        ->ReportAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

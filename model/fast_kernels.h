@@ -10,10 +10,17 @@ namespace detector::fast {
 // the stored double of (K S) / sqrt 2, plus 1.0 before storing when the signal is on.
 using SampleRecompute = double (*)(double sum, double gain, bool signalOn);
 
-// What every kernel needs to form samples: the gain, 1/sqrt 2 as an unevaluated pair of doubles
-// accurate far beyond 64 bits, and the extended-precision fallback for lanes it cannot settle.
+// What every kernel needs to form samples: the gain, the scale of the run, 1/sqrt 2 as an
+// unevaluated pair of doubles accurate far beyond 64 bits, and the extended-precision fallback for
+// lanes it cannot settle.
+//
+// A kernel works on every sample, filter output and threshold times `scale`, a power of two, and
+// on the squares and the recorder times its square; it stores on the grid 2^-1074 times the scale
+// what the model stores on the smallest doubles. A scale of 1 is the model itself; a tiny gain
+// needs a large one to keep every value far from the ends of the double range.
 struct SampleScaling {
     double gain = 1.0;
+    double scale = 1.0;
     double inverseSqrt2High = 0.0;
     double inverseSqrt2Low = 0.0;
     SampleRecompute recompute = nullptr;
@@ -27,6 +34,7 @@ struct LaneStarts {
     std::uint64_t jumpIncrement = 0;
 };
 
+// The samples come out at the scale of the run, the squares and the recorder at its square.
 struct VarianceJob {
     LaneStarts lanes; // lane i of the first batch begins at sample i
     SampleScaling scaling;
@@ -40,7 +48,7 @@ struct CountingJob {
     LaneStarts lanes; // lane i of the first batch begins at trial i
     SampleScaling scaling;
     bool signalOn = false;
-    double threshold = 0.0;
+    double threshold = 0.0;             // at the scale of the run, like the samples
     std::int32_t taps = 0;              // samples per trial, equal to the filter length
     std::int32_t trialCount = 0;        // a multiple of lanesPerBatch
     double* batchSamples = nullptr;     // room for taps * lanesPerBatch samples
@@ -68,7 +76,8 @@ struct FastKernels {
     void (*remainder)(const std::uint32_t* v, std::uint32_t* out, std::size_t n);
     // out = r / 100000 correctly rounded, for r below 100000.
     void (*uniform)(const std::uint32_t* r, double* out, std::size_t n);
-    // out = the stored sample for the sum of uniforms; returns how many lanes were recomputed.
+    // out = the stored sample for the sum of uniforms, at the scale; returns how many lanes were
+    // recomputed.
     std::size_t (*scaleSamples)(const double* sum, const SampleScaling& scaling, bool signalOn,
                                 double* out, std::size_t n);
 };

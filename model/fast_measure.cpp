@@ -104,11 +104,24 @@ const FastKernels* kernelsFor(MeasurePath path) {
     return nullptr;
 }
 
-// Zero, or a magnitude that keeps every value of the run a normal double far from both ends of
-// the range, where the kernels' exact steps hold.
+// A magnitude that keeps every value of the run far from overflow. The gains of the program,
+// 0 to 1000, all pass.
 bool gainIsSafe(double gain) {
+    return std::fabs(gain) <= 0x1p100;
+}
+
+// Gains from 2^-100 to 2^100 keep every nonzero value of a run (samples from about 2^-170, squares
+// from about 2^-444) far inside the normal doubles, where the kernels' exact steps hold. A smaller
+// gain runs with every value times 2^576 (squares and recorder times 2^1152): its smallest values,
+// on the grid 2^-1074 of the smallest doubles, then lie on 2^-498, their squares on 2^-996, and its
+// largest, the recorder below 10^5 (849 * 2^-100)^2 * 2^1152 < 2^989, far below overflow. Scaling
+// by a power of two is exact, and the extended format never underflows in the model, so the scaled
+// run is the model's run times the scale, except where the model stores a value on the smallest
+// doubles' grid: the kernels do that on the scaled grid. The filter's and the recorder's sums need
+// nothing more: two multiples of 2^-1074 whose sum lies below 2^-1022 add exactly.
+int scaleExponentFor(double gain) {
     const double k = std::fabs(gain);
-    return k == 0.0 || (k >= 0x1p-100 && k <= 0x1p100);
+    return k != 0.0 && k < 0x1p-100 ? 576 : 0;
 }
 
 const FastKernels* kernelsForModel(const DetectorModel& model) {
@@ -117,11 +130,6 @@ const FastKernels* kernelsForModel(const DetectorModel& model) {
         model.FFilter.count() != kTaps || !gainIsSafe(model.FGain))
         return nullptr;
     return kernels;
-}
-
-SampleScaling scalingFor(double gain) {
-    const InversePair inverse = inverseSqrt2();
-    return {gain, inverse.high, inverse.low, recomputeSample};
 }
 
 // Lane i starts `stretch` generator steps after lane i - 1; after its stretch a lane jumps over
@@ -139,10 +147,11 @@ struct Lanes {
     }
 };
 
-void loadTapsNewestFirst(CFilter& filter, const double* oldestFirst) {
+// The taps from the samples of the run, back from the run's scale (exact: they are doubles).
+void loadTapsNewestFirst(CFilter& filter, const double* oldestFirst, int scaleExponent) {
     double* taps = filter.taps();
     for (std::int32_t i = 0; i < kTaps; ++i)
-        taps[i] = oldestFirst[kTaps - 1 - i];
+        taps[i] = std::ldexp(oldestFirst[kTaps - 1 - i], -scaleExponent);
 }
 
 } // namespace
@@ -175,6 +184,12 @@ InversePair inverseSqrt2() {
     return pair;
 }
 
+SampleScaling sampleScalingFor(double gain) {
+    const InversePair inverse = inverseSqrt2();
+    return {gain, std::ldexp(1.0, scaleExponentFor(gain)), inverse.high, inverse.low,
+            recomputeSample};
+}
+
 double recomputeSample(double sum, double gain, bool signalOn) {
     const Extended sample = (static_cast<Extended>(gain) * sum) / kExtendedSqrt2;
     return toDouble(signalOn ? sample + 1.0L : sample);
@@ -188,7 +203,7 @@ bool measureVariance(DetectorModel& model, double* scratch, double& reading) {
     const Lanes lanes(start, kStepsPerSample, kernels->lanesPerBatch);
     VarianceJob job;
     job.lanes = lanes.starts;
-    job.scaling = scalingFor(model.FGain);
+    job.scaling = sampleScalingFor(model.FGain);
     job.taps = kTaps;
     job.outputCount = kVarianceOutputs;
     job.samples = scratch;
@@ -196,8 +211,9 @@ bool measureVariance(DetectorModel& model, double* scratch, double& reading) {
     const double recorder = kernels->varianceRecorder(job);
 
     constexpr std::int32_t sampleCount = kTaps + kVarianceOutputs;
-    model.FRecorder = recorder;
-    loadTapsNewestFirst(model.FFilter, job.samples + sampleCount - kTaps);
+    const int scaleExponent = scaleExponentFor(model.FGain);
+    model.FRecorder = std::ldexp(recorder, -2 * scaleExponent);
+    loadTapsNewestFirst(model.FFilter, job.samples + sampleCount - kTaps, scaleExponent);
     model.noise().setState(generatorJump(kStepsPerSample * sampleCount).apply(start));
     reading = divStored(model.FRecorder, static_cast<double>(model.FVarianceSamples));
     return true;
@@ -212,16 +228,18 @@ bool countTrialsAbove(DetectorModel& model, double* scratch, bool signalOn, std:
     const Lanes lanes(start, stepsPerTrial, kernels->lanesPerBatch);
     CountingJob job;
     job.lanes = lanes.starts;
-    job.scaling = scalingFor(model.FGain);
+    const int scaleExponent = scaleExponentFor(model.FGain);
+    job.scaling = sampleScalingFor(model.FGain);
     job.signalOn = signalOn;
-    job.threshold = model.FThreshold;
+    // An overflow to infinity keeps the comparison: the scaled outputs are finite.
+    job.threshold = std::ldexp(model.FThreshold, scaleExponent);
     job.taps = kTaps;
     job.trialCount = kTrials;
     job.batchSamples = scratch;
     job.lastTrialSamples = scratch + kSampleRoom;
     count = kernels->countTrials(job);
 
-    loadTapsNewestFirst(model.FFilter, job.lastTrialSamples);
+    loadTapsNewestFirst(model.FFilter, job.lastTrialSamples, scaleExponent);
     model.noise().setState(generatorJump(stepsPerTrial * kTrials).apply(start));
     return true;
 }

@@ -11,6 +11,10 @@ namespace detector {
 
 class DetectorModel;
 
+namespace fast {
+struct SampleScaling;
+}
+
 // Which code runs a measurement: the straightforward procedures or a kernel level.
 enum class MeasurePath { Reference, Portable, Avx2, Avx512 };
 
@@ -37,6 +41,9 @@ std::size_t scratchDoubles();
 // path is active or the model's state lies outside what the kernels are made for.
 bool measureVariance(DetectorModel& model, double* scratch, double& reading);
 bool countTrialsAbove(DetectorModel& model, double* scratch, bool signalOn, std::int32_t& count);
+
+// How the kernels form the samples for a gain, with the scale the gain's run takes.
+SampleScaling sampleScalingFor(double gain);
 
 // One stored noise sample from its sum of uniforms, in the double-extended arithmetic: the
 // fallback for the rare lanes the kernels cannot settle.

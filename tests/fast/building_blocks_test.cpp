@@ -227,6 +227,8 @@ double sampleReference(double sum, double gain, bool signalOn) {
 
 TEST_P(KernelLevel, ScaledSamplesMatchExtendedScaling) {
     Random random(5);
+    // Tiny gains put the samples on and around the smallest doubles, where the model stores them
+    // on the grid 2^-1074: the kernels give them times the scale of the gain's run.
     const double gains[] = {1.0,
                             0.37,
                             3.3,
@@ -237,8 +239,19 @@ TEST_P(KernelLevel, ScaledSamplesMatchExtendedScaling) {
                             0x1p100,
                             0.0,
                             -2.5,
-                            std::ldexp(1.0, randomInt(random, -90, 90)) * 1.2345};
-    const auto inverse = detector::fast::inverseSqrt2();
+                            std::ldexp(1.0, randomInt(random, -90, 90)) * 1.2345,
+                            std::nextafter(0x1p-100, 0.0),
+                            1e-300,
+                            0x1p-1000 * 1.2345,
+                            0x1p-1016,
+                            2.2250738585072014e-308, // the smallest normal double
+                            2.2e-308,
+                            1e-310,
+                            0x1p-1050 * 1.75,
+                            1e-320,
+                            4.9e-324, // the smallest double
+                            -1e-310,
+                            std::ldexp(1.0, randomInt(random, -1074, -101)) * 1.2345};
     for (const double gain : gains) {
         std::vector<double> sums;
         for (std::size_t i = 0; i < kCases * fast_test::kStressScale / 40; ++i) {
@@ -253,12 +266,13 @@ TEST_P(KernelLevel, ScaledSamplesMatchExtendedScaling) {
         }
         sums.push_back(0.0);
         sums.push_back(-0.0);
+        const detector::fast::SampleScaling scaling = detector::fast::sampleScalingFor(gain);
         for (const bool signalOn : {false, true}) {
-            const detector::fast::SampleScaling scaling{gain, inverse.high, inverse.low,
-                                                        detector::fast::recomputeSample};
             std::vector<double> out(sums.size());
             const std::size_t recomputed =
                 kernels().scaleSamples(sums.data(), scaling, signalOn, out.data(), sums.size());
+            for (double& sample : out)
+                sample /= scaling.scale;
             std::vector<double> gainsUsed(sums.size(), gain);
             expectBitsMatch(
                 sums, gainsUsed, out,

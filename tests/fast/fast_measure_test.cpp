@@ -23,17 +23,19 @@ std::atomic<int> g_allocations{0};
 
 } // namespace
 
-void* operator new(std::size_t size) {
+// The replacements stay out of line: inlined on one side of a new-expression or a container only,
+// malloc() or free() meets the other operator, which GCC takes for a mismatched pair.
+[[gnu::noinline]] void* operator new(std::size_t size) {
     if (g_countAllocations)
         ++g_allocations;
     if (void* p = std::malloc(size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept {
+[[gnu::noinline]] void operator delete(void* p) noexcept {
     std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
 
@@ -144,9 +146,8 @@ TEST(FastMeasure, GainsAndThresholdsMatchTheReference) {
         {11, 0.0, 100.0},          // the pulse alone reaches exactly 100: not above
         {12, 0.0, 99.0},           //
         {13, 0.0, 0.0},            //
-        {14, 1e-300, 0.0},         // below the kernels' range: the reference runs
         {15, 1e-30, 1e-29},        //
-        {16, 0x1p-100, 0.0},       // the smallest gain the kernels take
+        {16, 0x1p-100, 0.0},       // the smallest gain that runs at the model's own scale
         {17, 1e-5, 1e-4},          //
         {18, 1.0, 25.0},           //
         {19, 1.0, 0.0},            //
@@ -158,6 +159,53 @@ TEST(FastMeasure, GainsAndThresholdsMatchTheReference) {
     };
     for (const Case& c : cases)
         expectSameSession(c, kSession);
+}
+
+// Gains so small that the samples, the filter's sums or the squares meet the smallest doubles,
+// where the model stores them on the grid 2^-1074; the kernels run them scaled. The thresholds
+// lie near ten times the gain, about one standard deviation of the output, or at zero, where the
+// sign of the tiniest outputs counts.
+TEST(FastMeasure, TinyGainsMatchTheReference) {
+    const Case cases[] = {
+        {41, std::nextafter(0x1p-100, 0.0), 0x1p-97}, // the largest gain that runs scaled
+        {42, 1e-160, 1e-159},                         // squares around the smallest doubles
+        {43, 0x1p-540, 0.0},                          // only the largest squares above zero
+        {44, 1e-300, 1e-299},                         // squares all zero
+        {45, 1e-305, 0.0},                            //
+        {46, 0x1p-1016, 0x1p-1013},                   // the smallest samples below the normals
+        {47, 2.2250738585072014e-308, 2.2e-307},      // the smallest normal gain
+        {48, 2.2e-308, 0.0},                          // samples straddle the normals' end
+        {49, 1e-310, 1e-309},                         //
+        {50, 0x1p-1050 * 1.75, 0x1p-1047},            //
+        {51, 1e-320, 1e-319},                         //
+        {52, 4.9e-324, 4.9e-323},                     // the smallest double: samples -8 to 8 of it
+        {53, 4.9e-324, 0.0},                          //
+    };
+    for (const Case& c : cases)
+        expectSameSession(c, kSession);
+}
+
+// Every gain the program admits, down to the smallest double, runs on the kernels.
+TEST(FastMeasure, KernelsTakeEveryValidGain) {
+    const double gains[] = {0.0,    4.9e-324, 1e-310, 2.2e-308, 1e-305, 1e-300,
+                            1e-160, 0x1p-100, 1e-30,  1.0,      1000.0};
+    std::vector<double> scratch(detector::fast::scratchDoubles());
+    for (const MeasurePath level : supportedLevels()) {
+        ForcedPath forced(level);
+        for (const double gain : gains) {
+            DetectorModel model(7);
+            model.FGain = gain;
+            double reading = 0.0;
+            std::int32_t count = 0;
+            EXPECT_TRUE(detector::fast::measureVariance(model, scratch.data(), reading))
+                << detector::measurePathName(level) << ", K " << gain;
+            for (const bool signalOn : {false, true})
+                EXPECT_TRUE(
+                    detector::fast::countTrialsAbove(model, scratch.data(), signalOn, count))
+                    << detector::measurePathName(level) << ", K " << gain << ", signal "
+                    << signalOn;
+        }
+    }
 }
 
 TEST(FastMeasure, SeedSweepMatchesTheReference) {
