@@ -27,6 +27,32 @@ TEST(Application, ErrorInAHandlerIsReportedAndTheProgramGoesOn) {
     EXPECT_EQ(messages.texts(), (std::vector<QString>{"Диск переполнен", "Диск переполнен"}));
 }
 
+// A handler connected through the guard reports its own failure at once, while the click that
+// ran it is still being delivered: the exception never reaches the event loop, whose catch
+// would report it only later, from a queued call.
+TEST(Application, GuardedHandlerReportsItsFailureAtItsBoundary) {
+    struct Form {
+        void Fail() { throw std::runtime_error("Диск переполнен"); }
+        void FailWithoutAMessage() { throw 42; }
+    } form;
+    platform::MessageRecorder messages;
+    QPushButton failing;
+    QPushButton odd;
+    QObject::connect(&failing, &QPushButton::clicked, &failing,
+                     platform::guarded(&form, &Form::Fail));
+    QObject::connect(&odd, &QPushButton::clicked, &odd,
+                     platform::guarded(&form, &Form::FailWithoutAMessage));
+    failing.show();
+    odd.show();
+
+    QTest::mouseClick(&failing, Qt::LeftButton);
+    EXPECT_EQ(messages.texts(), std::vector<QString>{"Диск переполнен"});
+    QTest::mouseClick(&odd, Qt::LeftButton);
+    EXPECT_EQ(messages.texts(), (std::vector<QString>{"Диск переполнен", ""}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages.texts().size(), 2u); // reported once, not again by the last resort
+}
+
 } // namespace
 
 namespace {

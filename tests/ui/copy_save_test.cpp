@@ -177,16 +177,14 @@ TEST_F(CopyAndSave, CorrectedNameOfAnExistingFileIsReplacedOnlyWhenConfirmed) {
     EXPECT_TRUE(readAll(inDir("отчёт.bmp")).startsWith("BM"));
 }
 
+// A failed save ends at the command's own boundary with the standard error report: it never
+// leaves the handler, so nothing is thrown into the code that emitted the menu's signal.
 TEST_F(CopyAndSave, FailedWriteIsReportedAndKeepsTheOldFile) {
     writeAll(inDir("file.txt"), "x");
     chooseInDialog(inDir("file.txt/схема.bmp"));
-    try {
-        window->form().N11->trigger();
-        FAIL() << "a write into a missing folder must fail";
-    } catch (const std::runtime_error& error) {
-        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(inDir("file.txt/схема.bmp")))
-            << error.what();
-    }
+    EXPECT_NO_THROW(window->form().N11->trigger());
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_TRUE(messages.texts()[0].contains(inDir("file.txt/схема.bmp")));
 
     // A picture that cannot be written leaves the file it would have replaced untouched.
     writeAll(inDir("old.bmp"), "old contents");
