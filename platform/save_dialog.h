@@ -4,7 +4,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QFileDialog;
+class QWidget;
 
 namespace platform {
 
@@ -19,6 +23,12 @@ struct SaveDialogSettings {
 using SaveDialogRunner = std::function<std::optional<QString>(const SaveDialogSettings&)>;
 
 std::optional<QString> runSaveDialog(const SaveDialogSettings& settings);
+
+// The dialog that the real runner shows: Qt's own save dialog with the settings, and beside
+// its file list a preview of the picture file selected in it (scaled to fit, empty for any
+// other file). Made apart from running it so that tests can look at it.
+std::unique_ptr<QFileDialog> makeSaveDialog(const SaveDialogSettings& settings,
+                                            QWidget* parent = nullptr);
 
 // Installs a runner and returns the one it replaces; an empty runner restores the real dialog.
 SaveDialogRunner setSaveDialogRunner(SaveDialogRunner runner);

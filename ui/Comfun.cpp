@@ -1,13 +1,14 @@
 #include "Comfun.h"
 
+#include "atomic_file.h"
 #include "message_box.h"
 #include "picture_box.h"
 #include "question_box.h"
 #include "save_dialog.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <array>
 #include <charconv>
@@ -48,18 +49,23 @@ QString withBitmapExtension(const QString& path) {
     return path.left(cut) + QStringLiteral(".bmp");
 }
 
-// Writes through a temporary file in the same folder that replaces the target only once it
-// is complete, so a failed write never damages a file that was there.
+// Encodes the whole picture first, so that a picture that cannot be encoded never touches the
+// disk, and then writes it in one piece (see writeFileAtomically).
 void writeBitmap(const QImage& image, const QString& path) {
-    QSaveFile file(path);
-    QImageWriter writer(&file, "BMP");
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "BMP");
     QString reason;
-    if (!file.open(QIODevice::WriteOnly))
-        reason = file.errorString();
-    else if (!writer.write(image))
+    if (!writer.write(image)) {
         reason = writer.errorString();
-    else if (!file.commit())
-        reason = file.errorString();
+    } else {
+        try {
+            platform::writeFileAtomically(path, bytes);
+        } catch (const platform::FileWriteError& error) {
+            reason = error.reason();
+        }
+    }
     if (!reason.isEmpty())
         throw std::runtime_error(
             QStringLiteral("Не удаётся сохранить файл %1:\n%2").arg(path, reason).toStdString());

@@ -14,6 +14,8 @@ class PictureBox;
 QString DoubleToText(std::int32_t precision, double value);
 
 // Asks for a file name with the save dialog and writes the control's picture there as a BMP
-// file, correcting any other extension to ".bmp". A failed write throws std::runtime_error
-// naming the file and the reason, and leaves any existing file as it was.
+// file, correcting any other extension to ".bmp". A name that is a symbolic link is followed
+// to the file it finally names; only a regular file (or none) is replaced there. A failed write
+// throws std::runtime_error naming the file and the reason in Russian, and leaves any existing
+// file as it was.
 void SaveImageAsBitmap(const platform::PictureBox& image);

@@ -1,5 +1,6 @@
 #include "HelloUnit.h"
 
+#include "application.h"
 #include "screen_cursor.h"
 
 #include <QCloseEvent>
@@ -14,7 +15,7 @@ THelloForm::THelloForm(QWidget* owner)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
     Timer1.setInterval(5000);
-    connect(&Timer1, &QTimer::timeout, this, &THelloForm::Timer1Timer);
+    connect(&Timer1, &QTimer::timeout, this, platform::guarded(this, &THelloForm::Timer1Timer));
     Timer1.start();
     FormCreate();
 }
@@ -37,7 +38,7 @@ void THelloForm::Timer1Timer() {
 }
 
 void THelloForm::closeEvent(QCloseEvent* event) {
-    FormClose();
+    platform::runHandler([this] { FormClose(); });
     event->accept();
 }
 

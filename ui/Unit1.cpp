@@ -2,6 +2,7 @@
 
 #include "Comfun.h"
 #include "HelloUnit.h"
+#include "application.h"
 #include "clipboard.h"
 #include "jpeg_picture.h"
 #include "screen.h"
@@ -59,23 +60,27 @@ void TForm1::loadPictures() {
 }
 
 void TForm1::connectHandlers() {
-    connect(ui.ComboBox1, &QComboBox::activated, this, &TForm1::ComboBox1Change);
-    connect(ui.Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-    connect(ui.N9, &QAction::triggered, this, &TForm1::Button2Click);
-    connect(ui.N19, &QAction::triggered, this, &TForm1::Button2Click);
-    connect(ui.EditFloat1, &TEditFloat::OnExit, this, &TForm1::EditFloat1Exit);
-    connect(ui.EditFloat2, &TEditFloat::OnExit, this, &TForm1::EditFloat2Exit);
-    connect(ui.N10, &QAction::triggered, this, &TForm1::N1Click);
-    connect(ui.N1, &QAction::triggered, this, &TForm1::N1Click);
-    connect(ui.N11, &QAction::triggered, this, &TForm1::N2Click);
-    connect(ui.N2, &QAction::triggered, this, &TForm1::N2Click);
-    connect(ui.N13, &QAction::triggered, this, &TForm1::N13Click);
-    connect(ui.N5, &QAction::triggered, this, &TForm1::N5Click);
-    connect(ui.N15, &QAction::triggered, this, &TForm1::N5Click);
-    connect(ui.N6, &QAction::triggered, this, &TForm1::N6Click);
-    connect(ui.N16, &QAction::triggered, this, &TForm1::N6Click);
-    connect(ui.N7, &QAction::triggered, this, &TForm1::N7Click);
-    connect(ui.N17, &QAction::triggered, this, &TForm1::N7Click);
+    // Each handler reports its own failure, before it could unwind through Qt's signal code.
+    const auto guard = [this](void (TForm1::*handler)()) {
+        return platform::guarded(this, handler);
+    };
+    connect(ui.ComboBox1, &QComboBox::activated, this, guard(&TForm1::ComboBox1Change));
+    connect(ui.Button2, &QPushButton::clicked, this, guard(&TForm1::Button2Click));
+    connect(ui.N9, &QAction::triggered, this, guard(&TForm1::Button2Click));
+    connect(ui.N19, &QAction::triggered, this, guard(&TForm1::Button2Click));
+    connect(ui.EditFloat1, &TEditFloat::OnExit, this, guard(&TForm1::EditFloat1Exit));
+    connect(ui.EditFloat2, &TEditFloat::OnExit, this, guard(&TForm1::EditFloat2Exit));
+    connect(ui.N10, &QAction::triggered, this, guard(&TForm1::N1Click));
+    connect(ui.N1, &QAction::triggered, this, guard(&TForm1::N1Click));
+    connect(ui.N11, &QAction::triggered, this, guard(&TForm1::N2Click));
+    connect(ui.N2, &QAction::triggered, this, guard(&TForm1::N2Click));
+    connect(ui.N13, &QAction::triggered, this, guard(&TForm1::N13Click));
+    connect(ui.N5, &QAction::triggered, this, guard(&TForm1::N5Click));
+    connect(ui.N15, &QAction::triggered, this, guard(&TForm1::N5Click));
+    connect(ui.N6, &QAction::triggered, this, guard(&TForm1::N6Click));
+    connect(ui.N16, &QAction::triggered, this, guard(&TForm1::N6Click));
+    connect(ui.N7, &QAction::triggered, this, guard(&TForm1::N7Click));
+    connect(ui.N17, &QAction::triggered, this, guard(&TForm1::N7Click));
 }
 
 void TForm1::centreOnScreen() {
