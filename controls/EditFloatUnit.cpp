@@ -10,7 +10,6 @@
 #include <QKeySequence>
 
 #include <algorithm>
-#include <numeric>
 
 namespace {
 
@@ -36,8 +35,25 @@ const QString minRefused =
     QStringLiteral("TEditInt: Минимальное значение должно быть меньше максимального.");
 
 constexpr QChar backspaceCharacter = QChar(8);
-// The text is searched for its first decimal mark no further than this position.
-constexpr qsizetype lastMarkPosition = 3000;
+
+const QString& messageFor(editfloat::Correction correction) {
+    using editfloat::Correction;
+    switch (correction) {
+    case Correction::BelowMinCorrected:
+        return belowMinCorrected;
+    case Correction::BelowMinRestored:
+        return belowMinRestored;
+    case Correction::AboveMaxCorrected:
+        return aboveMaxCorrected;
+    case Correction::AboveMaxRestored:
+        return aboveMaxRestored;
+    case Correction::BadTextCorrected:
+        return badTextCorrected;
+    case Correction::BadTextRestored:
+        break;
+    }
+    return badTextRestored;
+}
 
 bool isDigit(QChar c) {
     return c >= u'0' && c <= u'9';
@@ -95,35 +111,25 @@ void TEditFloat::SetVal(double value) {
 }
 
 bool TEditFloat::GetModify() {
-    const double previous = FVal;
-    if (!TextToVal()) {
-        if (FCorrType) {
-            report(badTextCorrected);
-            FVal = std::midpoint(FMin, FMax);
-        } else {
-            report(badTextRestored);
-            FVal = previous;
-        }
-    }
-    const double candidate = FVal;
-    FVal = previous;
-    SetVal0(candidate);
+    const editfloat::Commit result =
+        editfloat::commit(text(), FVal, settings(), platform::decimalSeparator());
+    // The text stands normalised while a message is up, and shows the value once it is stored.
+    setText(result.normalised);
+    for (const editfloat::Correction correction : result.corrections)
+        report(correction);
+    FModify = result.modified;
+    FVal = result.value;
+    setText(result.shown);
     return FModify;
 }
 
 void TEditFloat::SetVal0(double value) {
-    // Written as "not at least Min" so that a NaN is caught here too.
-    if (!(value >= FMin)) {
-        report(FCorrType ? belowMinCorrected : belowMinRestored);
-        value = FCorrType ? FMin : FVal;
-    }
-    if (value > FMax) {
-        report(FCorrType ? aboveMaxCorrected : aboveMaxRestored);
-        value = FCorrType ? FMax : FVal;
-    }
-    FModify = FVal != value;
+    const editfloat::Kept kept = editfloat::keepWithinLimits(value, FVal, settings());
+    for (const editfloat::Correction correction : kept.corrections)
+        report(correction);
+    FModify = FVal != kept.value;
     if (FModify)
-        FVal = value;
+        FVal = kept.value;
     ValToText();
 }
 
@@ -137,35 +143,15 @@ bool TEditFloat::TextToVal() {
 }
 
 void TEditFloat::ValToText() {
-    if (FGFormat) {
-        setText(readableWithinLimits(platform::printG(FVal), u'.'));
-        CorrectText();
-    } else {
-        const QChar separator = platform::decimalSeparator();
-        setText(readableWithinLimits(platform::numberToText(FVal, separator), separator));
-    }
-}
-
-// Rounded to the format's digits, a value next to a limit may read back beyond it, and the
-// next commit of the untouched text would then correct it with a message. Such a value is
-// shown with the digits it needs to read back exactly.
-QString TEditFloat::readableWithinLimits(const QString& shown, QChar separator) const {
-    const std::optional<double> readBack = platform::textToNumber(shown, separator);
-    if (!readBack || (*readBack >= FMin && *readBack <= FMax))
-        return shown;
-    return platform::numberToExactText(FVal, separator);
+    setText(editfloat::textOf(FVal, settings(), platform::decimalSeparator()));
 }
 
 void TEditFloat::CorrectText() {
-    QString corrected = text();
-    const qsizetype end = std::min(corrected.size(), lastMarkPosition + 1);
-    for (qsizetype i = 0; i < end; ++i) {
-        if (corrected[i] == u'.' || corrected[i] == u',') {
-            corrected[i] = platform::decimalSeparator();
-            break;
-        }
-    }
-    setText(corrected);
+    setText(editfloat::withSeparator(text(), platform::decimalSeparator()));
+}
+
+editfloat::Settings TEditFloat::settings() const {
+    return {FMin, FMax, FCorrType, FGFormat};
 }
 
 void TEditFloat::KeyPress(QChar& Key) {
@@ -250,7 +236,7 @@ void TEditFloat::focusOutEvent(QFocusEvent* event) {
         emit OnExit();
 }
 
-void TEditFloat::report(const QString& message) const {
+void TEditFloat::report(editfloat::Correction correction) const {
     if (FCorrMsg)
-        platform::showMessage(message);
+        platform::showMessage(messageFor(correction));
 }

@@ -1,6 +1,8 @@
 // TEditFloat: a line edit that holds one real number between two limits and filters typing.
 #pragma once
 
+#include "edit_float_rules.h"
+
 #include <QLineEdit>
 
 class QFocusEvent;
@@ -66,8 +68,8 @@ private:
     void typeCharacter(QChar key);
     void pasteWithinTypingLimit();
     bool roomForTyping(QChar key) const;
-    QString readableWithinLimits(const QString& shown, QChar separator) const;
-    void report(const QString& message) const;
+    editfloat::Settings settings() const;
+    void report(editfloat::Correction correction) const;
 
     bool FModify = false;
     bool FCorrType = true;
