@@ -4,10 +4,16 @@
 #include "message_box.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 
 #include <algorithm>
 
@@ -218,14 +224,81 @@ void TEditFloat::typeCharacter(QChar key) {
 }
 
 bool TEditFloat::roomForTyping(QChar key) const {
-    return key == backspaceCharacter || text().size() - selectedText().size() < m_typingLimit;
+    return key == backspaceCharacter || roomForText() > 0;
+}
+
+qsizetype TEditFloat::roomForText() const {
+    return std::max<qsizetype>(m_typingLimit - (text().size() - selectedText().size()), 0);
+}
+
+// Every way but typing that brings text in ends here: the text replaces the selection as far
+// as the typing limit leaves room for it. Whether it reads as a number is left to the commit.
+void TEditFloat::insertWithinTypingLimit(const QString& incoming) {
+    if (isReadOnly())
+        return;
+    insert(incoming.left(roomForText()));
 }
 
 void TEditFloat::pasteWithinTypingLimit() {
-    if (isReadOnly())
+    insertWithinTypingLimit(QGuiApplication::clipboard()->text());
+}
+
+void TEditFloat::mouseReleaseEvent(QMouseEvent* event) {
+    // A middle click pastes the primary selection where the press put the caret, as in any
+    // line edit under X11, but no further than the limit.
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        if (!isReadOnly()) {
+            deselect();
+            insertWithinTypingLimit(QGuiApplication::clipboard()->text(QClipboard::Selection));
+        }
+        event->accept();
         return;
-    const qsizetype room = m_typingLimit - (text().size() - selectedText().size());
-    insert(QGuiApplication::clipboard()->text().left(std::max<qsizetype>(room, 0)));
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void TEditFloat::dropEvent(QDropEvent* event) {
+    // A drop goes in at the drop point and replaces nothing: only the free room counts.
+    const QString dropped = event->mimeData()->text();
+    const qsizetype room = std::max<qsizetype>(m_typingLimit - text().size(), 0);
+    if (dropped.size() <= room) {
+        QLineEdit::dropEvent(event);
+        return;
+    }
+    if (room == 0 || isReadOnly()) {
+        event->ignore();
+        return;
+    }
+    QMimeData fitting;
+    fitting.setText(dropped.left(room));
+    QDropEvent within(event->position(), event->possibleActions(), &fitting, event->buttons(),
+                      event->modifiers());
+    within.setDropAction(event->dropAction());
+    QLineEdit::dropEvent(&within);
+    event->setDropAction(within.dropAction());
+    event->setAccepted(within.isAccepted());
+}
+
+void TEditFloat::inputMethodEvent(QInputMethodEvent* event) {
+    // The field shows no text being composed; what an input method commits is typed, one
+    // character after another, through the filter and the limit.
+    for (const QChar key : event->commitString())
+        typeCharacter(key);
+    event->accept();
+}
+
+void TEditFloat::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* const menu = createStandardContextMenu();
+    // The standard item would paste the whole clipboard; this one pastes as Ctrl+V does.
+    const QString pasteCaption = QLineEdit::tr("&Paste");
+    for (QAction* item : menu->actions()) {
+        if (!pasteCaption.isEmpty() && item->text().startsWith(pasteCaption)) {
+            QObject::disconnect(item, &QAction::triggered, this, nullptr);
+            connect(item, &QAction::triggered, this, &TEditFloat::pasteWithinTypingLimit);
+        }
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 void TEditFloat::focusOutEvent(QFocusEvent* event) {

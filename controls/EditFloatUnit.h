@@ -5,13 +5,18 @@
 
 #include <QLineEdit>
 
+class QContextMenuEvent;
+class QDropEvent;
 class QFocusEvent;
+class QInputMethodEvent;
 class QKeyEvent;
+class QMouseEvent;
 
 class TEditFloat : public QLineEdit {
     Q_OBJECT
-    // Qt's own limit also cuts every text set from code; here it limits typing only, so the
-    // text written from a committed value always shows it whole.
+    // Qt's own limit also cuts every text set from code; here it limits only what the user
+    // brings in (typing, pasting, dropping), so the text written from a committed value always
+    // shows it whole.
     Q_PROPERTY(int maxLength READ maxLength WRITE setMaxLength)
     Q_PROPERTY(bool CorrType READ CorrType WRITE SetCorrType)
     Q_PROPERTY(bool CorrMsg READ CorrMsg WRITE SetCorrMsg)
@@ -61,13 +66,20 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // Each way that brings text in other than typing obeys the typing limit as well.
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     bool admitsInNormalMode(QChar key) const;
     bool admitsInExponentMode(QChar key) const;
     void typeCharacter(QChar key);
-    void pasteWithinTypingLimit();
     bool roomForTyping(QChar key) const;
+    qsizetype roomForText() const;
+    void insertWithinTypingLimit(const QString& incoming);
+    void pasteWithinTypingLimit();
     editfloat::Settings settings() const;
     void report(editfloat::Correction correction) const;
 

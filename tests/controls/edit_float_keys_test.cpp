@@ -7,7 +7,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -218,6 +223,84 @@ TEST_F(EditFloatKeys, TypingAndPastingStopAtTheTypingLimit) {
     field->setSelection(0, 2);
     type(u'5');
     EXPECT_EQ(field->text(), QStringLiteral("567"));
+}
+
+// A way of bringing text into the field other than typing it.
+struct Arrival {
+    const char* name;
+    void (*bring)(TEditFloat* field, const QString& text);
+};
+
+void pasteByShortcut(TEditFloat* field, const QString& text, const QKeySequence& shortcut) {
+    QApplication::clipboard()->setText(text);
+    const QKeyCombination keys = shortcut[0];
+    QTest::keyClick(field, keys.key(), keys.keyboardModifiers());
+}
+
+const Arrival arrivals[] = {
+    {"Ctrl+V",
+     [](TEditFloat* field, const QString& text) {
+         pasteByShortcut(field, text, QKeySequence(Qt::CTRL | Qt::Key_V));
+     }},
+    {"Shift+Insert",
+     [](TEditFloat* field, const QString& text) {
+         pasteByShortcut(field, text, QKeySequence(Qt::SHIFT | Qt::Key_Insert));
+     }},
+    {"the paste item of the context menu",
+     [](TEditFloat* field, const QString& text) {
+         QApplication::clipboard()->setText(text);
+         const QPoint inside = field->rect().center();
+         QContextMenuEvent request(QContextMenuEvent::Mouse, inside, field->mapToGlobal(inside));
+         QApplication::sendEvent(field, &request);
+         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+         ASSERT_TRUE(menu);
+         for (QAction* item : menu->actions())
+             if (item->text().endsWith(QKeySequence(QKeySequence::Paste).toString()))
+                 item->trigger();
+         menu->close();
+     }},
+    {"a drop",
+     [](TEditFloat* field, const QString& text) {
+         QMimeData dragged;
+         dragged.setText(text);
+         // At the right end of the field, behind the text.
+         const QPointF end(field->width() - 2, field->height() / 2);
+         QDragEnterEvent enter(end.toPoint(), Qt::CopyAction, &dragged, Qt::LeftButton,
+                               Qt::NoModifier);
+         QApplication::sendEvent(field, &enter);
+         QDropEvent drop(end, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(field, &drop);
+     }},
+    {"an input method",
+     [](TEditFloat* field, const QString& text) {
+         QInputMethodEvent composed;
+         composed.setCommitString(text);
+         QApplication::sendEvent(field, &composed);
+     }},
+};
+
+TEST_F(EditFloatKeys, EveryWayInStopsAtTheTypingLimit) {
+    field->setMaxLength(4);
+    for (const Arrival& arrival : arrivals) {
+        prepare(QStringLiteral("1"), 1, 0);
+        arrival.bring(field, QStringLiteral("2345678"));
+        EXPECT_EQ(field->text(), QStringLiteral("1234")) << "by " << arrival.name;
+        // A long text in the field from before leaves no room at all.
+        prepare(QStringLiteral("0.000123457"), 11, 0);
+        arrival.bring(field, QStringLiteral("9"));
+        EXPECT_EQ(field->text(), QStringLiteral("0.000123457")) << "by " << arrival.name;
+    }
+}
+
+TEST_F(EditFloatKeys, AnInputMethodTypesThroughTheFilter) {
+    field->setMaxLength(4);
+    QSignalSpy typed(field, &TEditFloat::OnKeyPress);
+    prepare(QString(), 0, 0);
+    QInputMethodEvent composed;
+    composed.setCommitString(QStringLiteral("5a.6,78"));
+    QApplication::sendEvent(field, &composed);
+    EXPECT_EQ(field->text(), QStringLiteral("5.67"));
+    EXPECT_EQ(typed.count(), 7);
 }
 
 TEST_F(EditFloatKeys, LeavingTheFieldEmitsOnExitAndACommitThereCorrectsTheEntry) {
