@@ -3,6 +3,7 @@
 #include "locale_numbers.h"
 #include "message_box.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
@@ -12,6 +13,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 
@@ -84,6 +86,8 @@ TEditFloat::TEditFloat(QWidget* parent) : QLineEdit(parent) {
     // Without an input method every character arrives as a key event and passes the filter.
     setAttribute(Qt::WA_InputMethodEnabled, false);
     ValToText();
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { focusMovedTo(now); });
 }
 
 void TEditFloat::setMaxLength(int length) {
@@ -301,12 +305,33 @@ void TEditFloat::contextMenuEvent(QContextMenuEvent* event) {
     menu->popup(event->globalPos());
 }
 
+void TEditFloat::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    m_entryAway = false;
+}
+
 void TEditFloat::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
-    // A popup menu or a switch to another window leaves the entry in progress; only a move
-    // to another control ends it.
-    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+    switch (event->reason()) {
+    case Qt::PopupFocusReason:
+    case Qt::MenuBarFocusReason:
+    case Qt::ActiveWindowFocusReason:
+        // A menu opened by the mouse or by Alt, or another window, has the focus only for a
+        // while: the entry goes on until the focus lands on another control.
+        m_entryAway = true;
+        break;
+    default:
         emit OnExit();
+        break;
+    }
+}
+
+void TEditFloat::focusMovedTo(QWidget* now) {
+    if (!m_entryAway || !now || now == this || now->window() != window() ||
+        qobject_cast<QMenuBar*>(now))
+        return;
+    m_entryAway = false;
+    emit OnExit();
 }
 
 void TEditFloat::report(editfloat::Correction correction) const {

@@ -65,6 +65,8 @@ protected:
     virtual void KeyPress(QChar& Key);
 
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    // The entry ends, with OnExit, when the focus moves on to another control of the window.
     void focusOutEvent(QFocusEvent* event) override;
     // Each way that brings text in other than typing obeys the typing limit as well.
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -76,6 +78,7 @@ private:
     bool admitsInNormalMode(QChar key) const;
     bool admitsInExponentMode(QChar key) const;
     void typeCharacter(QChar key);
+    void focusMovedTo(QWidget* now);
     bool roomForTyping(QChar key) const;
     qsizetype roomForText() const;
     void insertWithinTypingLimit(const QString& incoming);
@@ -92,4 +95,6 @@ private:
     double FMax = 1.0;
     double FMin = 0.0;
     int m_typingLimit = 32767;
+    // The focus went to a menu or another window while an entry was in progress.
+    bool m_entryAway = false;
 };

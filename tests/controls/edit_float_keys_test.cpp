@@ -11,7 +11,9 @@
 #include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
@@ -335,6 +337,74 @@ TEST_F(EditFloatKeys, SwitchingToAnotherWindowLeavesTheEntryInProgress) {
     QApplication::setActiveWindow(&second);
     ASSERT_FALSE(field->hasFocus());
     EXPECT_EQ(exits.count(), 0);
+}
+
+// The field in a main window with a menu bar, as in the program.
+class EditFloatInMainWindow : public ::testing::Test {
+protected:
+    EditFloatInMainWindow() {
+        auto* central = new QWidget(&window);
+        auto* layout = new QVBoxLayout(central);
+        layout->addWidget(field);
+        layout->addWidget(other);
+        window.setCentralWidget(central);
+        menu = window.menuBar()->addMenu(QStringLiteral("Файл"));
+        menu->addAction(QStringLiteral("Выход"));
+        window.show();
+        QApplication::setActiveWindow(&window);
+        field->setFocus();
+    }
+
+    void SetUp() override { ASSERT_TRUE(field->hasFocus()); }
+
+    QMainWindow window;
+    TEditFloat* field = new TEditFloat;
+    QLineEdit* other = new QLineEdit;
+    QMenu* menu = nullptr;
+    QSignalSpy exits{field, &TEditFloat::OnExit};
+};
+
+TEST_F(EditFloatInMainWindow, TappingAltGoesToTheMenuBarWithoutLeavingTheField) {
+    QTest::keyClick(field, Qt::Key_Alt);
+    ASSERT_EQ(QApplication::focusWidget(), window.menuBar());
+    EXPECT_EQ(exits.count(), 0);
+    QTest::keyClick(window.menuBar(), Qt::Key_Escape);
+    ASSERT_TRUE(field->hasFocus());
+    EXPECT_EQ(exits.count(), 0);
+    QTest::keyClick(field, Qt::Key_Tab);
+    ASSERT_TRUE(other->hasFocus());
+    EXPECT_EQ(exits.count(), 1);
+}
+
+TEST_F(EditFloatInMainWindow, OpeningAMenuByTheMouseDoesNotLeaveTheField) {
+    QMenuBar* bar = window.menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                      bar->actionGeometry(menu->menuAction()).center());
+    ASSERT_EQ(QApplication::activePopupWidget(), menu);
+    EXPECT_EQ(exits.count(), 0);
+    menu->close();
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(exits.count(), 0);
+}
+
+TEST_F(EditFloatInMainWindow, FocusLandingOnAnotherControlAfterAMenuOrWindowLeavesTheField) {
+    // From the menu bar, reached by Alt, straight to another control.
+    QTest::keyClick(field, Qt::Key_Alt);
+    ASSERT_EQ(QApplication::focusWidget(), window.menuBar());
+    other->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(exits.count(), 1);
+
+    // Back from another window straight to another control.
+    field->setFocus();
+    QWidget second;
+    second.show();
+    QApplication::setActiveWindow(&second);
+    ASSERT_FALSE(field->hasFocus());
+    EXPECT_EQ(exits.count(), 1);
+    other->setFocus();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(other->hasFocus());
+    EXPECT_EQ(exits.count(), 2);
 }
 
 } // namespace
