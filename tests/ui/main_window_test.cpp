@@ -328,6 +328,16 @@ TEST_F(MainWindow, TappingAltInAFieldCommitsNothingUntilTheFieldIsLeft) {
     EXPECT_EQ(window->model().FGain, 1000.0);
 }
 
+TEST_F(MainWindow, EnterOnTheFocusedButtonRunsTheMeasurement) {
+    // Choosing the setup clears the displays; only a measurement fills them again.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        ui().N5->trigger();
+        ui().Button2->setFocus();
+        QTest::keyClick(ui().Button2, key);
+        EXPECT_EQ(ui().StaticText2->text(), "1") << "key " << key;
+    }
+}
+
 TEST(MainWindowSize, SmallScreensMaximiseTheWindow) {
     struct Screen {
         QSize size;
