@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -238,6 +237,18 @@ double jsonNumber(const std::string& line, const std::string& key) {
     return std::strtod(line.c_str() + at + key.size() + 3, nullptr);
 }
 
+// The keys of a run of JSON fields ,"key":value,... in their order; the run must start with one.
+std::vector<std::string> keysOf(const std::string& fields) {
+    std::vector<std::string> keys;
+    if (!fields.starts_with(",\""))
+        return keys;
+    for (std::size_t at = 0; at != std::string::npos; at = fields.find(",\"", at + 1)) {
+        const std::size_t end = fields.find("\":", at + 2);
+        keys.push_back(fields.substr(at + 2, end - at - 2));
+    }
+    return keys;
+}
+
 // --theory adds its fields after the reading, which stays as it was; every number reads back
 // as the very double that the theory gives for that measurement's own gain and threshold and,
 // for a count, its interval.
@@ -253,8 +264,8 @@ TEST(DetectorMeasure, TheoryFollowsEachReadingWithItsOwnSettings) {
     ASSERT_EQ(r.status, 0) << r.err;
 
     namespace analysis = detector::analysis;
-    const std::regex countFields(R"(,"estimate":[^,]+,"low":[^,]+,"high":[^,]+,"theory":[^,]+)");
-    const std::regex varianceFields(R"(,"theory":[^,]+,"theory_low":[^,]+,"theory_high":[^,]+)");
+    const std::vector<std::string> countKeys = {"estimate", "low", "high", "theory"};
+    const std::vector<std::string> varianceKeys = {"theory", "theory_low", "theory_high"};
     std::istringstream plainLines(plain.out);
     std::istringstream lines(r.out);
     std::string plainLine;
@@ -267,14 +278,14 @@ TEST(DetectorMeasure, TheoryFollowsEachReadingWithItsOwnSettings) {
         const double gain = jsonNumber(line, "gain");
         const double threshold = jsonNumber(line, "threshold");
         if (line.find("\"variance\"") != std::string::npos) {
-            EXPECT_TRUE(std::regex_match(added, varianceFields)) << added;
+            EXPECT_EQ(keysOf(added), varianceKeys) << added;
             const analysis::Interval range = analysis::varianceReadingRange(gain);
             EXPECT_EQ(jsonNumber(line, "theory"), analysis::expectedVarianceReading(gain)) << line;
             EXPECT_EQ(jsonNumber(line, "theory_low"), range.low) << line;
             EXPECT_EQ(jsonNumber(line, "theory_high"), range.high) << line;
             continue;
         }
-        EXPECT_TRUE(std::regex_match(added, countFields)) << added;
+        EXPECT_EQ(keysOf(added), countKeys) << added;
         const double counter = jsonNumber(line, "counter");
         const analysis::Interval interval =
             analysis::clopperPearson(static_cast<std::int64_t>(counter), 1000);
