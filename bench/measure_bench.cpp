@@ -5,7 +5,8 @@
 // processor time (the machine may be shared: processor time leaves out the time others had the
 // core).
 #include "detector_model.h"
-#include "fast_measure.h"
+#include "measure_path.h"
+#include "setup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,8 +20,7 @@ namespace {
 
 using detector::DetectorModel;
 using detector::MeasurePath;
-
-enum class Setup { Variance, FalseAlarm, Detection };
+using detector::Setup;
 
 constexpr std::pair<Setup, const char*> kSetups[] = {
     {Setup::Variance, "variance"},
@@ -34,23 +34,10 @@ constexpr std::pair<double, const char*> kGains[] = {{1.0, ""}, {1e-310, "/K=1e-
 constexpr const char* kTinyGain = kGains[1].second;
 
 void measureOnPath(benchmark::State& state, Setup setup, MeasurePath path, double gain) {
-    detector::forceMeasurePath(path);
-    DetectorModel model(12345);
+    DetectorModel model(12345, path);
     model.FGain = gain;
-    for (auto _ : state) {
-        switch (setup) {
-        case Setup::Variance:
-            benchmark::DoNotOptimize(model.MeasureVariance());
-            break;
-        case Setup::FalseAlarm:
-            benchmark::DoNotOptimize(model.CountFalseAlarms());
-            break;
-        case Setup::Detection:
-            benchmark::DoNotOptimize(model.CountDetections());
-            break;
-        }
-    }
-    detector::forceMeasurePath(std::nullopt);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(detector::measure(model, setup));
 }
 
 std::string benchmarkName(const char* setup, MeasurePath path, const char* gain = "") {
@@ -126,6 +113,14 @@ private:
     std::map<std::string, Times> m_best;
 };
 
+void timeIt(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Unit(benchmark::kMillisecond)
+        ->MinTime(0.2)
+        ->Repetitions(5)
+        ->ComputeStatistics("best", fastest)
+        ->ReportAggregatesOnly(true);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -133,13 +128,8 @@ int main(int argc, char** argv) {
         for (const auto& [setup, key] : kSetups)
             for (const MeasurePath path : kPaths)
                 if (detector::isMeasurePathSupported(path))
-                    benchmark::RegisterBenchmark(benchmarkName(key, path, gainName).c_str(),
-                                                 measureOnPath, setup, path, gain)
-                        ->Unit(benchmark::kMillisecond)
-                        ->MinTime(0.2)
-                        ->Repetitions(5)
-                        ->ComputeStatistics("best", fastest)
-                        ->ReportAggregatesOnly(true);
+                    timeIt(benchmark::RegisterBenchmark(benchmarkName(key, path, gainName).c_str(),
+                                                        measureOnPath, setup, path, gain));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
