@@ -1,9 +1,10 @@
 // Times the three measurements on the straightforward path and on each kernel level of this
-// processor, with the gain 1 and with a subnormal gain, in one run. Prints how many times faster
-// each level is than the straightforward path, and how the subnormal gain's time compares with the
-// gain 1's on each path, from the best of the repetitions, by wall time and by the process's
-// processor time (the machine may be shared: processor time leaves out the time others had the
-// core).
+// processor, with the gain 1 and with a subnormal gain, and the trial outputs of a false-alarm
+// measurement (lastOutputs), in one run. Prints how many times faster each level is than the
+// straightforward path, how the subnormal gain's time compares with the gain 1's on each path,
+// and the trial outputs' time over the false-alarm count's, from the best of the repetitions, by
+// wall time and by the process's processor time (the machine may be shared: processor time leaves
+// out the time others had the core).
 #include "detector_model.h"
 #include "measure_path.h"
 #include "setup.h"
@@ -40,6 +41,19 @@ void measureOnPath(benchmark::State& state, Setup setup, MeasurePath path, doubl
         benchmark::DoNotOptimize(detector::measure(model, setup));
 }
 
+constexpr const char* kOutputsKey = "outputs";
+
+// The last outputs of the trials of one false-alarm measurement, into room made beforehand.
+void outputsOnPath(benchmark::State& state, MeasurePath path) {
+    DetectorModel model(12345, path);
+    std::vector<double> outputs(static_cast<std::size_t>(model.FTrialCount));
+    for (auto _ : state) {
+        model.lastOutputs(false, outputs);
+        benchmark::DoNotOptimize(outputs.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 std::string benchmarkName(const char* setup, MeasurePath path, const char* gain = "") {
     return std::string(setup) + "/" + std::string(detector::measurePathName(path)) + gain;
 }
@@ -64,6 +78,8 @@ public:
         printRatios("processor time", &Times::processor);
         printGainRatios("wall time", &Times::wall);
         printGainRatios("processor time", &Times::processor);
+        printOutputRatios("wall time", &Times::wall);
+        printOutputRatios("processor time", &Times::processor);
     }
 
 private:
@@ -110,6 +126,21 @@ private:
         }
     }
 
+    void printOutputRatios(const char* clock, double Times::*time) const {
+        std::printf("\nTrial outputs (lastOutputs) over the false-alarm count on each path, best "
+                    "of the repetitions, %s:\n ",
+                    clock);
+        for (const MeasurePath path : kPaths) {
+            const auto count = m_best.find(benchmarkName("false-alarm", path));
+            const auto outputs = m_best.find(benchmarkName(kOutputsKey, path));
+            if (count == m_best.end() || outputs == m_best.end())
+                continue;
+            std::printf(" %s %6.2f ms %5.2fx", std::string(measurePathName(path)).c_str(),
+                        outputs->second.*time, outputs->second.*time / (count->second.*time));
+        }
+        std::printf("\n");
+    }
+
     std::map<std::string, Times> m_best;
 };
 
@@ -130,6 +161,10 @@ int main(int argc, char** argv) {
                 if (detector::isMeasurePathSupported(path))
                     timeIt(benchmark::RegisterBenchmark(benchmarkName(key, path, gainName).c_str(),
                                                         measureOnPath, setup, path, gain));
+    for (const MeasurePath path : kPaths)
+        if (detector::isMeasurePathSupported(path))
+            timeIt(benchmark::RegisterBenchmark(benchmarkName(kOutputsKey, path).c_str(),
+                                                outputsOnPath, path));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -73,6 +73,32 @@ std::int32_t DetectorModel::countTrialsAbove(bool signalOn) {
     return count;
 }
 
+void DetectorModel::lastOutputs(bool signalOn, std::span<double> outputs) {
+    if (outputs.size() != static_cast<std::size_t>(FTrialCount))
+        throw std::invalid_argument("lastOutputs needs room for exactly FTrialCount outputs");
+    if (const auto run = fast::countTrialsAbove(m_path, runInput(), signalOn, m_fastScratch,
+                                                tapsOut(), outputs)) {
+        m_noise.setState(run->state);
+        return;
+    }
+    for (double& y : outputs)
+        y = lastOutputStepwise(signalOn);
+}
+
+TrialTrace DetectorModel::traceTrial(bool signalOn) {
+    const Extended signal = signalOn ? 1.0L : 0.0L;
+    TrialTrace trace;
+    trace.inputs.reserve(static_cast<std::size_t>(FSamplesPerTrial));
+    trace.outputs.reserve(static_cast<std::size_t>(FSamplesPerTrial));
+    FFilter.Reset();
+    for (std::int32_t i = 0; i < FSamplesPerTrial; ++i) {
+        const Extended noise = m_noise.Noise(FGain);
+        trace.inputs.push_back(toDouble(signalOn ? noise + signal : noise));
+        trace.outputs.push_back(FFilter.Process(trace.inputs.back()));
+    }
+    return trace;
+}
+
 double DetectorModel::measureVarianceStepwise() {
     FFilter.Reset();
     FRecorder = 0.0;

@@ -20,6 +20,12 @@ namespace fast {
 struct RunInput;
 }
 
+// One trial as it went by: the stored filter input of each sample and the output after it.
+struct TrialTrace {
+    std::vector<double> inputs;
+    std::vector<double> outputs;
+};
+
 class DetectorModel {
 public:
     // Seeds the generator from the calendar clock, as the program does at start, and measures on
@@ -35,6 +41,15 @@ public:
     std::int32_t CountFalseAlarms();
     // The number of signal-plus-noise trials whose last filter output exceeds FThreshold.
     std::int32_t CountDetections();
+
+    // The last filter output of each of FTrialCount trials, drawn as CountFalseAlarms (signal
+    // off) or CountDetections (signal on) draws them: as many lie above FThreshold as that
+    // count gives, and the generator and the taps are left as it leaves them. Throws
+    // std::invalid_argument unless outputs holds exactly FTrialCount doubles.
+    void lastOutputs(bool signalOn, std::span<double> outputs);
+    // One trial of the counting setups, sample by sample: its last output is the first that
+    // lastOutputs would give from the same state, and it draws the generator as one trial does.
+    TrialTrace traceTrial(bool signalOn);
 
     MeasurePath measurePath() const { return m_path; }
 

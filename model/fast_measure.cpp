@@ -153,9 +153,11 @@ std::optional<VarianceRun> measureVariance(MeasurePath path, const RunInput& inp
 }
 
 std::optional<CountingRun> countTrialsAbove(MeasurePath path, const RunInput& input, bool signalOn,
-                                            std::span<double> scratch, std::span<double> taps) {
+                                            std::span<double> scratch, std::span<double> taps,
+                                            std::span<double> outputs) {
     const FastKernels* kernels = kernelsForInput(path, input, scratch, taps);
-    if (!kernels || input.trialCount != kTrials)
+    if (!kernels || input.trialCount != kTrials ||
+        (!outputs.empty() && outputs.size() != std::size_t{kTrials}))
         return std::nullopt;
     constexpr std::int64_t stepsPerTrial = kStepsPerSample * kTaps;
     const Lanes lanes(input.state, stepsPerTrial, kernels->lanesPerBatch);
@@ -170,8 +172,13 @@ std::optional<CountingRun> countTrialsAbove(MeasurePath path, const RunInput& in
     job.trialCount = kTrials;
     job.batchSamples = scratch.data();
     job.lastTrialSamples = scratch.data() + kSampleRoom;
+    job.lastOutputs = outputs.empty() ? nullptr : outputs.data();
     const std::int32_t count = kernels->countTrials(job);
 
+    // The outputs are doubles of the model's run times the scale, so scaling back is exact.
+    if (scaleExponent != 0)
+        for (double& y : outputs)
+            y = std::ldexp(y, -scaleExponent);
     loadTapsNewestFirst(taps, job.lastTrialSamples, scaleExponent);
     return CountingRun{count, generatorJump(stepsPerTrial * kTrials).apply(input.state)};
 }

@@ -44,8 +44,11 @@ std::size_t scratchDoubles();
 // nothing, for the reference path or an input outside what the kernels are made for.
 std::optional<VarianceRun> measureVariance(MeasurePath path, const RunInput& input,
                                            std::span<double> scratch, std::span<double> taps);
+// With `outputs` not empty (trialCount of them), also writes there the last filter output of
+// every trial, in the order of the trials.
 std::optional<CountingRun> countTrialsAbove(MeasurePath path, const RunInput& input, bool signalOn,
-                                            std::span<double> scratch, std::span<double> taps);
+                                            std::span<double> scratch, std::span<double> taps,
+                                            std::span<double> outputs = {});
 
 // How the kernels form the samples for a gain, with the scale the gain's run takes.
 SampleScaling sampleScalingFor(double gain);
