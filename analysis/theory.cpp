@@ -106,10 +106,13 @@ Interval varianceReadingRange(double gain, double confidence) {
     const double sd = varianceReadingSd(gain);
     if (!(sd > 0.0))
         return {mean, mean};
-    // A mean of many correlated squares: a gamma law with the same mean and variance.
-    const boost::math::gamma_distribution<double> reading(mean * mean / (sd * sd), sd * sd / mean);
+    // A mean of many correlated squares: a gamma law with the same mean and variance, of shape
+    // (mean/sd)^2 and scale sd^2/mean. The scale is applied after the quantiles, as sd times
+    // sd/mean: at a gain below about 1e-100 sd^2 alone underflows to zero.
+    const double ratio = sd / mean;
+    const boost::math::gamma_distribution<double> unitScale(1.0 / (ratio * ratio));
     const double tail = (1.0 - confidence) / 2.0;
-    return {quantile(reading, tail), quantile(reading, 1.0 - tail)};
+    return {quantile(unitScale, tail) * ratio * sd, quantile(unitScale, 1.0 - tail) * ratio * sd};
 }
 
 double exceedProbability(double gain, double threshold, bool signalOn) {

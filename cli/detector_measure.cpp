@@ -2,6 +2,8 @@
 #include "detector_model.h"
 #include "quoted_argument.h"
 #include "record_output.h"
+#include "series.h"
+#include "theory.h"
 
 #include <unistd.h>
 
@@ -37,15 +39,35 @@ constexpr SetupName kSetups[] = {
 };
 
 constexpr const char* kUsage =
-    "Использование: detector-measure [--seed N] [--gain K] [--threshold H] [--runs N] [--json] "
-    "SETUP...\n"
-    "  SETUP         variance, false-alarm или detection; можно несколько\n"
+    "Использование: detector-measure [--seed N] [--gain K] [--threshold H] [--runs N] [--theory] "
+    "[--json] SETUP...\n"
+    "  SETUP         variance, false-alarm или detection; можно несколько. SETUP@K или\n"
+    "                SETUP@K@H задают этому измерению свои K и H (например, variance@1@25\n"
+    "                detection@5@120); чего нет, берётся из --gain и --threshold\n"
     "  --seed N      начальное значение генератора, 0..4294967295 (по умолчанию — часы)\n"
     "  --gain K      коэффициент передачи усилителя, 0..1000 (по умолчанию 1)\n"
     "  --threshold H порог принятия решения в мВ, 0..5000 (по умолчанию 25)\n"
     "  --runs N      сколько раз повторить список измерений, 1..1000000 (по умолчанию 1)\n"
+    "  --theory      добавить к показанию теорию: к счёту — оценку вероятности, её точный\n"
+    "                95-процентный интервал и вероятность по теории; к дисперсии — ожидаемое\n"
+    "                показание и диапазон, в который попадают 95 % показаний\n"
     "  --json        по одному объекту JSON на строку\n"
     "  --help        эта справка\n";
+
+// A setup as the call names it, with the gain and threshold it carries itself, if any.
+struct SetupArgument {
+    Setup setup = Setup::Variance;
+    std::optional<double> gain;
+    std::optional<double> threshold;
+};
+
+// One measurement of the list: the setup and the gain and threshold that the model is given
+// before it, as the window gives them from its fields.
+struct Measurement {
+    Setup setup = Setup::Variance;
+    double gain = 1.0;
+    double threshold = 25.0;
+};
 
 struct Options {
     std::optional<std::uint32_t> seed;
@@ -53,8 +75,9 @@ struct Options {
     double threshold = 25.0;
     long runs = 1;
     bool json = false;
+    bool theory = false;
     bool help = false;
-    std::vector<Setup> setups;
+    std::vector<SetupArgument> setups;
 };
 
 struct UsageError {
@@ -130,6 +153,15 @@ double numberInRange(std::string_view option, std::string_view text, double low,
     return *value;
 }
 
+// The gain and the threshold within the limits of the window's entry fields.
+double gainValue(std::string_view option, std::string_view text) {
+    return numberInRange(option, text, 0, 1000);
+}
+
+double thresholdValue(std::string_view option, std::string_view text) {
+    return numberInRange(option, text, 0, 5000);
+}
+
 std::uint64_t wholeInRange(std::string_view option, std::string_view text, std::uint64_t low,
                            std::uint64_t high) {
     const auto value = parseWhole(text, high);
@@ -146,6 +178,30 @@ Setup setupByKey(std::string_view key) {
             return s.setup;
     throw UsageError{"неизвестная установка " + cli::quotedArgument(key) +
                      "; допускаются variance, false-alarm, detection"};
+}
+
+// SETUP, SETUP@K or SETUP@K@H. The gain and threshold are read as --gain and --threshold read
+// theirs; a message about one names it by its place, as variance@K or variance@K@H.
+SetupArgument setupArgument(std::string_view arg) {
+    std::vector<std::string_view> fields;
+    for (std::size_t start = 0;;) {
+        const std::size_t at = arg.find('@', start);
+        fields.push_back(arg.substr(start, at - start));
+        if (at == std::string_view::npos)
+            break;
+        start = at + 1;
+    }
+    SetupArgument setup;
+    setup.setup = setupByKey(fields[0]);
+    if (fields.size() > 3)
+        throw UsageError{"лишнее поле в " + cli::quotedArgument(arg) +
+                         "; допускаются SETUP, SETUP@K и SETUP@K@H"};
+    const std::string key(fields[0]);
+    if (fields.size() > 1)
+        setup.gain = gainValue(key + "@K", fields[1]);
+    if (fields.size() > 2)
+        setup.threshold = thresholdValue(key + "@K@H", fields[2]);
+    return setup;
 }
 
 Options parseArguments(const std::vector<std::string_view>& args) {
@@ -170,18 +226,20 @@ Options parseArguments(const std::vector<std::string_view>& args) {
             options.help = true;
         else if (arg == "--json" && !attached)
             options.json = true;
+        else if (arg == "--theory" && !attached)
+            options.theory = true;
         else if (arg == "--seed")
             options.seed = static_cast<std::uint32_t>(wholeInRange(arg, value(), 0, 4294967295u));
         else if (arg == "--gain")
-            options.gain = numberInRange(arg, value(), 0, 1000);
+            options.gain = gainValue(arg, value());
         else if (arg == "--threshold")
-            options.threshold = numberInRange(arg, value(), 0, 5000);
+            options.threshold = thresholdValue(arg, value());
         else if (arg == "--runs")
             options.runs = static_cast<long>(wholeInRange(arg, value(), 1, 1000000));
         else if (arg.starts_with("-") && arg.size() > 1)
             throw UsageError{"неизвестный параметр " + cli::quotedArgument(args[i])};
         else
-            options.setups.push_back(setupByKey(arg));
+            options.setups.push_back(setupArgument(arg));
     }
     if (!options.help && options.setups.empty())
         throw UsageError{"не указана ни одна установка; допускаются variance, false-alarm, "
@@ -189,13 +247,32 @@ Options parseArguments(const std::vector<std::string_view>& args) {
     return options;
 }
 
-// The reading as the window shows it: two decimals with a decimal comma.
-std::string recorderText(double value) {
+// The list of measurements in order, each with its own gain and threshold or the call's.
+std::vector<Measurement> measurements(const Options& options) {
+    std::vector<Measurement> list;
+    for (const SetupArgument& s : options.setups)
+        list.push_back(
+            {s.setup, s.gain.value_or(options.gain), s.threshold.value_or(options.threshold)});
+    return list;
+}
+
+// A number printed by a printf format, with a decimal comma as the window writes it.
+std::string decimalCommaText(const char* format, double value) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.2f", value);
+    std::snprintf(text, sizeof text, format, value);
     if (char* point = std::strchr(text, '.'))
         *point = ',';
     return text;
+}
+
+// The reading as the window shows it: two decimals with a decimal comma.
+std::string recorderText(double value) {
+    return decimalCommaText("%.2f", value);
+}
+
+// A probability to four significant digits, enough to set it beside a count of 1000.
+std::string probabilityText(double value) {
+    return decimalCommaText("%.4g", value);
 }
 
 // The shortest text that reads back as the same double.
@@ -223,34 +300,79 @@ Reading measure(DetectorModel& model, Setup setup) {
     return {};
 }
 
-// One reading as one line of output: a JSON object, or the instruments' texts.
-std::string readingLine(const Options& options, std::uint32_t seed, Setup setup, const Reading& r) {
-    const SetupName& name = kSetups[static_cast<int>(setup)];
+// What the theory of the bench says beside a reading, for the gain and threshold it was taken
+// with: for a count, the estimate with its exact 95 % interval and the probability; for the
+// variance, the expected reading and the range that holds 95 % of readings.
+struct Theory {
+    bool count = false;
+    double estimate = 0.0;
+    double low = 0.0;
+    double high = 0.0;
+    double theory = 0.0;
+};
+
+Theory theoryOf(const Measurement& m, const Reading& r) {
+    namespace analysis = detector::analysis;
+    if (m.setup == Setup::Variance) {
+        const analysis::Interval range = analysis::varianceReadingRange(m.gain);
+        return {false, 0.0, range.low, range.high, analysis::expectedVarianceReading(m.gain)};
+    }
+    const analysis::CountRow row =
+        analysis::countRow(m.gain, m.threshold, m.setup == Setup::Detection, r.counter, r.trials);
+    return {true, row.estimate, row.low, row.high, row.theory};
+}
+
+std::string theoryJson(const Theory& t) {
+    if (!t.count)
+        return ",\"theory\":" + roundTrip(t.theory) + ",\"theory_low\":" + roundTrip(t.low) +
+               ",\"theory_high\":" + roundTrip(t.high);
+    return ",\"estimate\":" + roundTrip(t.estimate) + ",\"low\":" + roundTrip(t.low) +
+           ",\"high\":" + roundTrip(t.high) + ",\"theory\":" + roundTrip(t.theory);
+}
+
+std::string theoryText(const Theory& t) {
+    if (!t.count)
+        return "; теория " + recorderText(t.theory) + " (95 % показаний от " + recorderText(t.low) +
+               " до " + recorderText(t.high) + ")";
+    return "; оценка " + probabilityText(t.estimate) + " (95 % от " + probabilityText(t.low) +
+           " до " + probabilityText(t.high) + "); теория " + probabilityText(t.theory);
+}
+
+// One reading as one line of output: a JSON object, or the instruments' texts; with --theory,
+// the theory follows the reading on the same line.
+std::string readingLine(const Options& options, std::uint32_t seed, const Measurement& m,
+                        const Reading& r) {
+    const SetupName& name = kSetups[static_cast<int>(m.setup)];
+    std::string extra;
+    if (options.theory)
+        extra = options.json ? theoryJson(theoryOf(m, r)) : theoryText(theoryOf(m, r));
     if (options.json) {
         char recorder[40];
         std::snprintf(recorder, sizeof recorder, "%.17g", r.recorder);
         return "{\"setup\":\"" + std::string(name.key) + "\",\"seed\":" + std::to_string(seed) +
-               ",\"gain\":" + roundTrip(options.gain) +
-               ",\"threshold\":" + roundTrip(options.threshold) + ",\"recorder\":" + recorder +
-               ",\"trials\":" + std::to_string(r.trials) +
-               ",\"counter\":" + std::to_string(r.counter) + "}\n";
+               ",\"gain\":" + roundTrip(m.gain) + ",\"threshold\":" + roundTrip(m.threshold) +
+               ",\"recorder\":" + recorder + ",\"trials\":" + std::to_string(r.trials) +
+               ",\"counter\":" + std::to_string(r.counter) + extra + "}\n";
     }
     return std::string(name.title) + ": регистратор " + recorderText(r.recorder) +
            "; количество опытов " + std::to_string(r.trials) + "; счётчик " +
-           std::to_string(r.counter) + '\n';
+           std::to_string(r.counter) + extra + '\n';
 }
 
 // Each reading goes out as soon as it is taken, a whole line at a time, so that output cut
-// short by a failure still ends at a whole record.
+// short by a failure still ends at a whole record. Before each measurement the model is given
+// that measurement's gain and threshold, as the window does from its fields, so that a list
+// replays any sequence of measurements made in the window from the same seed.
 void run(const Options& options) {
     const std::uint32_t seed = options.seed ? *options.seed : detector::clockSeed();
+    const std::vector<Measurement> list = measurements(options);
     DetectorModel model(seed);
-    model.FGain = options.gain;
-    model.FThreshold = options.threshold;
     for (long run = 0; run < options.runs; ++run)
-        for (Setup setup : options.setups)
-            cli::writeRecord(STDOUT_FILENO,
-                             readingLine(options, seed, setup, measure(model, setup)));
+        for (const Measurement& m : list) {
+            model.FGain = m.gain;
+            model.FThreshold = m.threshold;
+            cli::writeRecord(STDOUT_FILENO, readingLine(options, seed, m, measure(model, m.setup)));
+        }
 }
 
 // A message on standard error; if even that fails there is no one left to tell.

@@ -3,14 +3,21 @@
 #include "locale_numbers.h"
 #include "message_box.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
 
 #include <algorithm>
-#include <numeric>
 
 namespace {
 
@@ -36,8 +43,25 @@ const QString minRefused =
     QStringLiteral("TEditInt: Минимальное значение должно быть меньше максимального.");
 
 constexpr QChar backspaceCharacter = QChar(8);
-// The text is searched for its first decimal mark no further than this position.
-constexpr qsizetype lastMarkPosition = 3000;
+
+const QString& messageFor(editfloat::Correction correction) {
+    using editfloat::Correction;
+    switch (correction) {
+    case Correction::BelowMinCorrected:
+        return belowMinCorrected;
+    case Correction::BelowMinRestored:
+        return belowMinRestored;
+    case Correction::AboveMaxCorrected:
+        return aboveMaxCorrected;
+    case Correction::AboveMaxRestored:
+        return aboveMaxRestored;
+    case Correction::BadTextCorrected:
+        return badTextCorrected;
+    case Correction::BadTextRestored:
+        break;
+    }
+    return badTextRestored;
+}
 
 bool isDigit(QChar c) {
     return c >= u'0' && c <= u'9';
@@ -62,6 +86,8 @@ TEditFloat::TEditFloat(QWidget* parent) : QLineEdit(parent) {
     // Without an input method every character arrives as a key event and passes the filter.
     setAttribute(Qt::WA_InputMethodEnabled, false);
     ValToText();
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { focusMovedTo(now); });
 }
 
 void TEditFloat::setMaxLength(int length) {
@@ -95,35 +121,25 @@ void TEditFloat::SetVal(double value) {
 }
 
 bool TEditFloat::GetModify() {
-    const double previous = FVal;
-    if (!TextToVal()) {
-        if (FCorrType) {
-            report(badTextCorrected);
-            FVal = std::midpoint(FMin, FMax);
-        } else {
-            report(badTextRestored);
-            FVal = previous;
-        }
-    }
-    const double candidate = FVal;
-    FVal = previous;
-    SetVal0(candidate);
+    const editfloat::Commit result =
+        editfloat::commit(text(), FVal, settings(), platform::decimalSeparator());
+    // The text stands normalised while a message is up, and shows the value once it is stored.
+    setText(result.normalised);
+    for (const editfloat::Correction correction : result.corrections)
+        report(correction);
+    FModify = result.modified;
+    FVal = result.value;
+    setText(result.shown);
     return FModify;
 }
 
 void TEditFloat::SetVal0(double value) {
-    // Written as "not at least Min" so that a NaN is caught here too.
-    if (!(value >= FMin)) {
-        report(FCorrType ? belowMinCorrected : belowMinRestored);
-        value = FCorrType ? FMin : FVal;
-    }
-    if (value > FMax) {
-        report(FCorrType ? aboveMaxCorrected : aboveMaxRestored);
-        value = FCorrType ? FMax : FVal;
-    }
-    FModify = FVal != value;
+    const editfloat::Kept kept = editfloat::keepWithinLimits(value, FVal, settings());
+    for (const editfloat::Correction correction : kept.corrections)
+        report(correction);
+    FModify = FVal != kept.value;
     if (FModify)
-        FVal = value;
+        FVal = kept.value;
     ValToText();
 }
 
@@ -137,35 +153,15 @@ bool TEditFloat::TextToVal() {
 }
 
 void TEditFloat::ValToText() {
-    if (FGFormat) {
-        setText(readableWithinLimits(platform::printG(FVal), u'.'));
-        CorrectText();
-    } else {
-        const QChar separator = platform::decimalSeparator();
-        setText(readableWithinLimits(platform::numberToText(FVal, separator), separator));
-    }
-}
-
-// Rounded to the format's digits, a value next to a limit may read back beyond it, and the
-// next commit of the untouched text would then correct it with a message. Such a value is
-// shown with the digits it needs to read back exactly.
-QString TEditFloat::readableWithinLimits(const QString& shown, QChar separator) const {
-    const std::optional<double> readBack = platform::textToNumber(shown, separator);
-    if (!readBack || (*readBack >= FMin && *readBack <= FMax))
-        return shown;
-    return platform::numberToExactText(FVal, separator);
+    setText(editfloat::textOf(FVal, settings(), platform::decimalSeparator()));
 }
 
 void TEditFloat::CorrectText() {
-    QString corrected = text();
-    const qsizetype end = std::min(corrected.size(), lastMarkPosition + 1);
-    for (qsizetype i = 0; i < end; ++i) {
-        if (corrected[i] == u'.' || corrected[i] == u',') {
-            corrected[i] = platform::decimalSeparator();
-            break;
-        }
-    }
-    setText(corrected);
+    setText(editfloat::withSeparator(text(), platform::decimalSeparator()));
+}
+
+editfloat::Settings TEditFloat::settings() const {
+    return {FMin, FMax, FCorrType, FGFormat};
 }
 
 void TEditFloat::KeyPress(QChar& Key) {
@@ -232,25 +228,113 @@ void TEditFloat::typeCharacter(QChar key) {
 }
 
 bool TEditFloat::roomForTyping(QChar key) const {
-    return key == backspaceCharacter || text().size() - selectedText().size() < m_typingLimit;
+    return key == backspaceCharacter || roomForText() > 0;
+}
+
+qsizetype TEditFloat::roomForText() const {
+    return std::max<qsizetype>(m_typingLimit - (text().size() - selectedText().size()), 0);
+}
+
+// Every way but typing that brings text in ends here: the text replaces the selection as far
+// as the typing limit leaves room for it. Whether it reads as a number is left to the commit.
+void TEditFloat::insertWithinTypingLimit(const QString& incoming) {
+    if (isReadOnly())
+        return;
+    insert(incoming.left(roomForText()));
 }
 
 void TEditFloat::pasteWithinTypingLimit() {
-    if (isReadOnly())
+    insertWithinTypingLimit(QGuiApplication::clipboard()->text());
+}
+
+void TEditFloat::mouseReleaseEvent(QMouseEvent* event) {
+    // A middle click pastes the primary selection where the press put the caret, as in any
+    // line edit under X11, but no further than the limit.
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        if (!isReadOnly()) {
+            deselect();
+            insertWithinTypingLimit(QGuiApplication::clipboard()->text(QClipboard::Selection));
+        }
+        event->accept();
         return;
-    const qsizetype room = m_typingLimit - (text().size() - selectedText().size());
-    insert(QGuiApplication::clipboard()->text().left(std::max<qsizetype>(room, 0)));
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void TEditFloat::dropEvent(QDropEvent* event) {
+    // A drop goes in at the drop point and replaces nothing: only the free room counts.
+    const QString dropped = event->mimeData()->text();
+    const qsizetype room = std::max<qsizetype>(m_typingLimit - text().size(), 0);
+    if (dropped.size() <= room) {
+        QLineEdit::dropEvent(event);
+        return;
+    }
+    if (room == 0 || isReadOnly()) {
+        event->ignore();
+        return;
+    }
+    QMimeData fitting;
+    fitting.setText(dropped.left(room));
+    QDropEvent within(event->position(), event->possibleActions(), &fitting, event->buttons(),
+                      event->modifiers());
+    within.setDropAction(event->dropAction());
+    QLineEdit::dropEvent(&within);
+    event->setDropAction(within.dropAction());
+    event->setAccepted(within.isAccepted());
+}
+
+void TEditFloat::inputMethodEvent(QInputMethodEvent* event) {
+    // The field shows no text being composed; what an input method commits is typed, one
+    // character after another, through the filter and the limit.
+    for (const QChar key : event->commitString())
+        typeCharacter(key);
+    event->accept();
+}
+
+void TEditFloat::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* const menu = createStandardContextMenu();
+    // The standard item would paste the whole clipboard; this one pastes as Ctrl+V does.
+    const QString pasteCaption = QLineEdit::tr("&Paste");
+    for (QAction* item : menu->actions()) {
+        if (!pasteCaption.isEmpty() && item->text().startsWith(pasteCaption)) {
+            QObject::disconnect(item, &QAction::triggered, this, nullptr);
+            connect(item, &QAction::triggered, this, &TEditFloat::pasteWithinTypingLimit);
+        }
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void TEditFloat::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    m_entryAway = false;
 }
 
 void TEditFloat::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
-    // A popup menu or a switch to another window leaves the entry in progress; only a move
-    // to another control ends it.
-    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+    switch (event->reason()) {
+    case Qt::PopupFocusReason:
+    case Qt::MenuBarFocusReason:
+    case Qt::ActiveWindowFocusReason:
+        // A menu opened by the mouse or by Alt, or another window, has the focus only for a
+        // while: the entry goes on until the focus lands on another control.
+        m_entryAway = true;
+        break;
+    default:
         emit OnExit();
+        break;
+    }
 }
 
-void TEditFloat::report(const QString& message) const {
+void TEditFloat::focusMovedTo(QWidget* now) {
+    if (!m_entryAway || !now || now == this || now->window() != window() ||
+        qobject_cast<QMenuBar*>(now))
+        return;
+    m_entryAway = false;
+    emit OnExit();
+}
+
+void TEditFloat::report(editfloat::Correction correction) const {
     if (FCorrMsg)
-        platform::showMessage(message);
+        platform::showMessage(messageFor(correction));
 }

@@ -1,15 +1,22 @@
 // TEditFloat: a line edit that holds one real number between two limits and filters typing.
 #pragma once
 
+#include "edit_float_rules.h"
+
 #include <QLineEdit>
 
+class QContextMenuEvent;
+class QDropEvent;
 class QFocusEvent;
+class QInputMethodEvent;
 class QKeyEvent;
+class QMouseEvent;
 
 class TEditFloat : public QLineEdit {
     Q_OBJECT
-    // Qt's own limit also cuts every text set from code; here it limits typing only, so the
-    // text written from a committed value always shows it whole.
+    // Qt's own limit also cuts every text set from code; here it limits only what the user
+    // brings in (typing, pasting, dropping), so the text written from a committed value always
+    // shows it whole.
     Q_PROPERTY(int maxLength READ maxLength WRITE setMaxLength)
     Q_PROPERTY(bool CorrType READ CorrType WRITE SetCorrType)
     Q_PROPERTY(bool CorrMsg READ CorrMsg WRITE SetCorrMsg)
@@ -58,16 +65,26 @@ protected:
     virtual void KeyPress(QChar& Key);
 
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    // The entry ends, with OnExit, when the focus moves on to another control of the window.
     void focusOutEvent(QFocusEvent* event) override;
+    // Each way that brings text in other than typing obeys the typing limit as well.
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     bool admitsInNormalMode(QChar key) const;
     bool admitsInExponentMode(QChar key) const;
     void typeCharacter(QChar key);
-    void pasteWithinTypingLimit();
+    void focusMovedTo(QWidget* now);
     bool roomForTyping(QChar key) const;
-    QString readableWithinLimits(const QString& shown, QChar separator) const;
-    void report(const QString& message) const;
+    qsizetype roomForText() const;
+    void insertWithinTypingLimit(const QString& incoming);
+    void pasteWithinTypingLimit();
+    editfloat::Settings settings() const;
+    void report(editfloat::Correction correction) const;
 
     bool FModify = false;
     bool FCorrType = true;
@@ -78,4 +95,6 @@ private:
     double FMax = 1.0;
     double FMin = 0.0;
     int m_typingLimit = 32767;
+    // The focus went to a menu or another window while an entry was in progress.
+    bool m_entryAway = false;
 };

@@ -7,6 +7,7 @@ packages=(
     qt6-base-dev qt6-translations-l10n libjpeg62-turbo-dev
     libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
     xvfb xauth xdotool xclip x11-utils imagemagick desktop-file-utils
+    dpkg-dev lintian
     fonts-liberation fonts-dejavu-core
 )
 

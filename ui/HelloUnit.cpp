@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 
 THelloForm::THelloForm(QWidget* owner)
@@ -24,8 +25,10 @@ void THelloForm::FormCreate() {
     platform::setScreenCursor(platform::ScreenCursor::AppStart);
 }
 
-void THelloForm::mousePressEvent(QMouseEvent*) {
-    FormClick();
+void THelloForm::mousePressEvent(QMouseEvent* event) {
+    // A click is the left button; the others leave the splash up.
+    if (event->button() == Qt::LeftButton)
+        FormClick();
 }
 
 void THelloForm::FormClick() {

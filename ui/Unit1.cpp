@@ -37,10 +37,8 @@ TForm1::TForm1(std::optional<std::uint32_t> seed) {
     centreOnScreen();
     ui.EditFloat1->setFocus();
 
-    if (seed)
-        m_model.emplace(*seed);
-    else
-        m_model.emplace();
+    m_seed = seed ? *seed : detector::clockSeed();
+    m_model.emplace(m_seed);
 
     // The splash is painted at once: the event loop that would paint it has not started yet.
     auto* splash = new THelloForm(this);

@@ -17,13 +17,15 @@ class TForm1 : public QMainWindow {
 public:
     using CFilter = detector::CFilter;
 
-    // Seeds the model from the clock, or with the given seed where one is given (tests).
+    // Seeds the model from the clock, or with the given seed where one is given (--seed, tests).
     explicit TForm1(std::optional<std::uint32_t> seed = std::nullopt);
     ~TForm1() override;
 
     Ui::TForm1& form() { return ui; }
     QMenu& popupMenu() { return PopupMenu1; }
     detector::DetectorModel& model() { return *m_model; }
+    // The generator's seed of this session, whether it came from the clock or was given.
+    std::uint32_t seed() const { return m_seed; }
 
     void EditFloat1Exit();
     void ComboBox1Change();
@@ -51,6 +53,7 @@ private:
 
     Ui::TForm1 ui;
     QMenu PopupMenu1;
+    std::uint32_t m_seed = 0;
     std::optional<detector::DetectorModel> m_model;
     // Watches the splash without owning it: it frees itself when it closes.
     QPointer<QWidget> m_splash;

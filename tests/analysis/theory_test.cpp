@@ -127,4 +127,25 @@ TEST(Theory, VarianceRangeIsCentralAndAsWideAsTheSpread) {
     }
 }
 
+// The range scales with K^2 like the reading itself, down to gains whose reading is far below
+// the smallest normal double, and a gain whose square of a spread underflows gives a range
+// rather than an error.
+TEST(Theory, VarianceRangeHoldsAtEveryGain) {
+    const Interval unit = varianceReadingRange(1.0);
+    const double unitMean = expectedVarianceReading(1.0);
+    for (double gain : {1e-150, 1e-100, 1e-20, 1e-3, 1000.0}) {
+        const double mean = expectedVarianceReading(gain);
+        const Interval range = varianceReadingRange(gain);
+        EXPECT_NEAR(range.low / mean, unit.low / unitMean, 1e-12) << "K = " << gain;
+        EXPECT_NEAR(range.high / mean, unit.high / unitMean, 1e-12) << "K = " << gain;
+    }
+    for (double gain : {1e-155, 1e-160, 1e-161, 1e-162, 5e-324}) {
+        const double mean = expectedVarianceReading(gain);
+        const Interval range = varianceReadingRange(gain);
+        EXPECT_LE(range.low, mean) << "K = " << gain;
+        EXPECT_GE(range.high, mean) << "K = " << gain;
+        EXPECT_TRUE(std::isfinite(range.high)) << "K = " << gain;
+    }
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 // Runs the real detector-measure executable and checks its output, errors and exit status.
 #include "detector_model.h"
+#include "intervals.h"
+#include "theory.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +13,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -88,16 +92,49 @@ Result runTool(const std::vector<std::string>& args, const ChildSetup& setup = {
     return r;
 }
 
+// The readings of the three setups in turn from seed 0 at the defaults K = 1, H = 25.
+const std::string kSeedZeroReadings =
+    "{\"setup\":\"variance\",\"seed\":0,\"gain\":1,\"threshold\":25,"
+    "\"recorder\":97.918037704833722,\"trials\":1,\"counter\":0}\n"
+    "{\"setup\":\"false-alarm\",\"seed\":0,\"gain\":1,\"threshold\":25,"
+    "\"recorder\":0,\"trials\":1000,\"counter\":8}\n"
+    "{\"setup\":\"detection\",\"seed\":0,\"gain\":1,\"threshold\":25,"
+    "\"recorder\":0,\"trials\":1000,\"counter\":1000}\n";
+
 TEST(DetectorMeasure, SeedZeroJsonReadings) {
     const Result r = runTool({"--seed", "0", "--json", "variance", "false-alarm", "detection"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, "{\"setup\":\"variance\",\"seed\":0,\"gain\":1,\"threshold\":25,"
-                     "\"recorder\":97.918037704833722,\"trials\":1,\"counter\":0}\n"
-                     "{\"setup\":\"false-alarm\",\"seed\":0,\"gain\":1,\"threshold\":25,"
-                     "\"recorder\":0,\"trials\":1000,\"counter\":8}\n"
-                     "{\"setup\":\"detection\",\"seed\":0,\"gain\":1,\"threshold\":25,"
-                     "\"recorder\":0,\"trials\":1000,\"counter\":1000}\n");
+    EXPECT_EQ(r.out, kSeedZeroReadings);
+}
+
+// A gain and threshold written with a setup stand for that measurement alone, in place of
+// --gain and --threshold: the defaults written out give the known readings, whatever the call's.
+TEST(DetectorMeasure, SettingsWithTheSetupGiveTheKnownReadings) {
+    // The variance does not look at H, so another one changes only what the line shows.
+    std::string varianceAt4000 = kSeedZeroReadings;
+    const std::string defaultThreshold = "\"threshold\":25,";
+    varianceAt4000.replace(varianceAt4000.find(defaultThreshold), defaultThreshold.size(),
+                           "\"threshold\":4000,");
+    const std::pair<std::vector<std::string>, std::string> calls[] = {
+        {{"--seed", "0", "--json", "variance@1@25", "false-alarm@1@25", "detection@1@25"},
+         kSeedZeroReadings},
+        {{"--seed", "0", "--json", "variance@1", "false-alarm@1", "detection@1"},
+         kSeedZeroReadings},
+        {{"--seed", "0", "--gain", "7", "--threshold", "3", "--json", "variance@1@25",
+          "false-alarm@1@25", "detection@1@25"},
+         kSeedZeroReadings},
+        {{"--seed", "0", "--gain", "3", "--json", "variance@1", "false-alarm@1", "detection@1"},
+         kSeedZeroReadings},
+        {{"--seed", "0", "--threshold", "25.0", "--json", "variance@1.0@4e3", "false-alarm@+1",
+          "detection@1e0@2.5e1"},
+         varianceAt4000},
+    };
+    for (const auto& [args, expected] : calls) {
+        const Result r = runTool(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, expected) << args[args.size() - 3];
+    }
 }
 
 TEST(DetectorMeasure, TextShowsTheInstrumentsAsTheWindowDoes) {
@@ -131,10 +168,144 @@ TEST(DetectorMeasure, RunsRepeatTheListOnOneGenerator) {
     EXPECT_EQ(r.out, expected);
 }
 
+// Each measurement of a list takes its own gain and threshold, or else the call's, and the
+// readings are those of one model given these settings before each measurement in turn, as the
+// window gives them from its fields: so a list replays a session of the window from its seed.
+TEST(DetectorMeasure, SettingsPerSetupReplayMeasurementsOfOneModel) {
+    enum Kind { Variance, FalseAlarm, Detection };
+    struct Step {
+        std::string arg;
+        Kind kind;
+        double gain;
+        double threshold;
+        std::string shown; // the gain and threshold as the output shows them
+    };
+    const Step steps[] = {
+        {"variance@0.5", Variance, 0.5, 40, "\"gain\":0.5,\"threshold\":40"},
+        {"false-alarm@2@30", FalseAlarm, 2, 30, "\"gain\":2,\"threshold\":30"},
+        {"detection@1@110", Detection, 1, 110, "\"gain\":1,\"threshold\":110"},
+        {"false-alarm", FalseAlarm, 3, 40, "\"gain\":3,\"threshold\":40"},
+        {"detection@0.8", Detection, 0.8, 40, "\"gain\":0.8,\"threshold\":40"},
+        {"variance", Variance, 3, 40, "\"gain\":3,\"threshold\":40"},
+        {"detection@5@120", Detection, 5, 120, "\"gain\":5,\"threshold\":120"},
+    };
+    std::vector<std::string> args = {"--seed", "23",     "--gain", "3",     "--threshold",
+                                     "40",     "--runs", "2",      "--json"};
+    for (const Step& step : steps)
+        args.push_back(step.arg);
+    const Result r = runTool(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    detector::DetectorModel model(23);
+    std::istringstream lines(r.out);
+    for (int run = 0; run < 2; ++run) {
+        for (const Step& step : steps) {
+            model.FGain = step.gain;
+            model.FThreshold = step.threshold;
+            std::string expected;
+            char recorder[40];
+            switch (step.kind) {
+            case Variance:
+                std::snprintf(recorder, sizeof recorder, "%.17g", model.MeasureVariance());
+                expected = "{\"setup\":\"variance\",\"seed\":23," + step.shown +
+                           ",\"recorder\":" + recorder + ",\"trials\":1,\"counter\":0}";
+                break;
+            case FalseAlarm:
+                expected = "{\"setup\":\"false-alarm\",\"seed\":23," + step.shown +
+                           ",\"recorder\":0,\"trials\":1000,\"counter\":" +
+                           std::to_string(model.CountFalseAlarms()) + "}";
+                break;
+            case Detection:
+                expected = "{\"setup\":\"detection\",\"seed\":23," + step.shown +
+                           ",\"recorder\":0,\"trials\":1000,\"counter\":" +
+                           std::to_string(model.CountDetections()) + "}";
+                break;
+            }
+            std::string line;
+            std::getline(lines, line);
+            EXPECT_EQ(line, expected) << "run " << run << ", " << step.arg;
+        }
+    }
+    std::string rest;
+    EXPECT_FALSE(std::getline(lines, rest)) << rest;
+}
+
+// The number that follows "key": in a JSON line.
+double jsonNumber(const std::string& line, const std::string& key) {
+    const auto at = line.find("\"" + key + "\":");
+    if (at == std::string::npos)
+        return -1.0;
+    return std::strtod(line.c_str() + at + key.size() + 3, nullptr);
+}
+
+// --theory adds its fields after the reading, which stays as it was; every number reads back
+// as the very double that the theory gives for that measurement's own gain and threshold and,
+// for a count, its interval.
+TEST(DetectorMeasure, TheoryFollowsEachReadingWithItsOwnSettings) {
+    const std::vector<std::string> list = {"variance", "false-alarm@2@30", "detection@1@110",
+                                           "variance@0.3", "detection"};
+    std::vector<std::string> plainArgs = {"--seed", "5", "--json"};
+    plainArgs.insert(plainArgs.end(), list.begin(), list.end());
+    std::vector<std::string> theoryArgs = plainArgs;
+    theoryArgs.push_back("--theory");
+    const Result plain = runTool(plainArgs);
+    const Result r = runTool(theoryArgs);
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    namespace analysis = detector::analysis;
+    const std::regex countFields(R"(,"estimate":[^,]+,"low":[^,]+,"high":[^,]+,"theory":[^,]+)");
+    const std::regex varianceFields(R"(,"theory":[^,]+,"theory_low":[^,]+,"theory_high":[^,]+)");
+    std::istringstream plainLines(plain.out);
+    std::istringstream lines(r.out);
+    std::string plainLine;
+    std::string line;
+    while (std::getline(plainLines, plainLine)) {
+        ASSERT_TRUE(std::getline(lines, line)) << "missing after " << plainLine;
+        const std::string reading = plainLine.substr(0, plainLine.size() - 1);
+        ASSERT_TRUE(line.starts_with(reading)) << line << "\nnot after\n" << plainLine;
+        const std::string added = line.substr(reading.size(), line.size() - reading.size() - 1);
+        const double gain = jsonNumber(line, "gain");
+        const double threshold = jsonNumber(line, "threshold");
+        if (line.find("\"variance\"") != std::string::npos) {
+            EXPECT_TRUE(std::regex_match(added, varianceFields)) << added;
+            const analysis::Interval range = analysis::varianceReadingRange(gain);
+            EXPECT_EQ(jsonNumber(line, "theory"), analysis::expectedVarianceReading(gain)) << line;
+            EXPECT_EQ(jsonNumber(line, "theory_low"), range.low) << line;
+            EXPECT_EQ(jsonNumber(line, "theory_high"), range.high) << line;
+            continue;
+        }
+        EXPECT_TRUE(std::regex_match(added, countFields)) << added;
+        const double counter = jsonNumber(line, "counter");
+        const analysis::Interval interval =
+            analysis::clopperPearson(static_cast<std::int64_t>(counter), 1000);
+        const bool signalOn = line.find("\"detection\"") != std::string::npos;
+        EXPECT_EQ(jsonNumber(line, "estimate"), counter / 1000) << line;
+        EXPECT_EQ(jsonNumber(line, "low"), interval.low) << line;
+        EXPECT_EQ(jsonNumber(line, "high"), interval.high) << line;
+        EXPECT_EQ(jsonNumber(line, "theory"),
+                  analysis::exceedProbability(gain, threshold, signalOn))
+            << line;
+    }
+    EXPECT_FALSE(std::getline(lines, line)) << line;
+}
+
+// In the table the theory follows the instruments on the reading's line, with decimal commas.
+TEST(DetectorMeasure, TheoryInTheTableStandsOnTheReadingsLine) {
+    const Result r = runTool({"--seed", "0", "--theory", "variance", "false-alarm", "detection"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Измерение дисперсии: регистратор 97,92; количество опытов 1; счётчик 0; "
+                     "теория 100,00 (95 % показаний от 92,97 до 107,28)\n"
+                     "Вероятность ложной тревоги: регистратор 0,00; количество опытов 1000; "
+                     "счётчик 8; оценка 0,008 (95 % от 0,00346 до 0,0157); теория 0,006185\n"
+                     "Вероятность правильного обнаружения: регистратор 0,00; количество опытов "
+                     "1000; счётчик 1000; оценка 1 (95 % от 0,9963 до 1); теория 1\n");
+}
+
 TEST(DetectorMeasure, HelpPrintsUsage) {
     const Result r = runTool({"--help"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("detector-measure [--seed N]"), std::string::npos);
+    for (const char* part : {"detector-measure [--seed N]", "--theory", "SETUP@K@H"})
+        EXPECT_NE(r.out.find(part), std::string::npos) << part;
 }
 
 // A text of a letter repeated, between a head and a tail.
@@ -187,6 +358,28 @@ TEST(DetectorMeasure, BadInputIsRefusedWithoutMeasuring) {
         {{repeated("", 100000, 'a', "")}, repeated("\"", 60, 'a', "…\"")},
         {{"--runs", repeated("", 100, 'x', "\n")}, repeated("\"", 60, 'x', "…\"")},
         {{repeated("ж", 59, 'z', "жж")}, repeated("\"ж", 59, 'z', "…\"")},
+        // A setup's own gain and threshold, read as --gain and --threshold read theirs.
+        {{"variance@"}, "variance@K: недопустимое значение \"\";"},
+        {{"variance@@25"}, "variance@K: недопустимое значение \"\";"},
+        {{"variance@x@1"}, "variance@K: недопустимое значение \"x\";"},
+        {{"variance@2000@1"},
+         "variance@K: недопустимое значение \"2000\"; допускается число от 0 до 1000"},
+        {{"detection@-0.5"}, "detection@K: недопустимое значение \"-0.5\""},
+        {{"variance@nan"}, "\"nan\""},
+        {{"false-alarm@1,5"}, "\"1,5\""},
+        {{"variance@1@"}, "variance@K@H: недопустимое значение \"\";"},
+        {{"detection@1@5000.5"},
+         "detection@K@H: недопустимое значение \"5000.5\"; допускается число от 0 до 5000"},
+        {{"detection@1@1e400"}, "\"1e400\""},
+        {{"foo@1@1"}, "неизвестная установка \"foo\""},
+        {{"@1@1"}, "неизвестная установка \"\""},
+        {{"Variance@1"}, "\"Variance\""},
+        {{"variance@1@1@1"}, "лишнее поле в \"variance@1@1@1\""},
+        {{"variance@1@1@"}, "\"variance@1@1@\""},
+        {{"variance", "detection@1@1@1@1"}, "\"detection@1@1@1@1\""},
+        {{"variance@1\n"}, "\"1\\n\""},
+        {{"variance@" + repeated("", 100000, '7', "")}, repeated("\"", 60, '7', "…\"")},
+        {{"--theory=1", "variance"}, "\"--theory=1\""},
     };
     for (const auto& call : calls) {
         const Result r = runTool(call.args);

@@ -7,7 +7,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -220,6 +227,84 @@ TEST_F(EditFloatKeys, TypingAndPastingStopAtTheTypingLimit) {
     EXPECT_EQ(field->text(), QStringLiteral("567"));
 }
 
+// A way of bringing text into the field other than typing it.
+struct Arrival {
+    const char* name;
+    void (*bring)(TEditFloat* field, const QString& text);
+};
+
+void pasteByShortcut(TEditFloat* field, const QString& text, const QKeySequence& shortcut) {
+    QApplication::clipboard()->setText(text);
+    const QKeyCombination keys = shortcut[0];
+    QTest::keyClick(field, keys.key(), keys.keyboardModifiers());
+}
+
+const Arrival arrivals[] = {
+    {"Ctrl+V",
+     [](TEditFloat* field, const QString& text) {
+         pasteByShortcut(field, text, QKeySequence(Qt::CTRL | Qt::Key_V));
+     }},
+    {"Shift+Insert",
+     [](TEditFloat* field, const QString& text) {
+         pasteByShortcut(field, text, QKeySequence(Qt::SHIFT | Qt::Key_Insert));
+     }},
+    {"the paste item of the context menu",
+     [](TEditFloat* field, const QString& text) {
+         QApplication::clipboard()->setText(text);
+         const QPoint inside = field->rect().center();
+         QContextMenuEvent request(QContextMenuEvent::Mouse, inside, field->mapToGlobal(inside));
+         QApplication::sendEvent(field, &request);
+         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+         ASSERT_TRUE(menu);
+         for (QAction* item : menu->actions())
+             if (item->text().endsWith(QKeySequence(QKeySequence::Paste).toString()))
+                 item->trigger();
+         menu->close();
+     }},
+    {"a drop",
+     [](TEditFloat* field, const QString& text) {
+         QMimeData dragged;
+         dragged.setText(text);
+         // At the right end of the field, behind the text.
+         const QPointF end(field->width() - 2, field->height() / 2);
+         QDragEnterEvent enter(end.toPoint(), Qt::CopyAction, &dragged, Qt::LeftButton,
+                               Qt::NoModifier);
+         QApplication::sendEvent(field, &enter);
+         QDropEvent drop(end, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(field, &drop);
+     }},
+    {"an input method",
+     [](TEditFloat* field, const QString& text) {
+         QInputMethodEvent composed;
+         composed.setCommitString(text);
+         QApplication::sendEvent(field, &composed);
+     }},
+};
+
+TEST_F(EditFloatKeys, EveryWayInStopsAtTheTypingLimit) {
+    field->setMaxLength(4);
+    for (const Arrival& arrival : arrivals) {
+        prepare(QStringLiteral("1"), 1, 0);
+        arrival.bring(field, QStringLiteral("2345678"));
+        EXPECT_EQ(field->text(), QStringLiteral("1234")) << "by " << arrival.name;
+        // A long text in the field from before leaves no room at all.
+        prepare(QStringLiteral("0.000123457"), 11, 0);
+        arrival.bring(field, QStringLiteral("9"));
+        EXPECT_EQ(field->text(), QStringLiteral("0.000123457")) << "by " << arrival.name;
+    }
+}
+
+TEST_F(EditFloatKeys, AnInputMethodTypesThroughTheFilter) {
+    field->setMaxLength(4);
+    QSignalSpy typed(field, &TEditFloat::OnKeyPress);
+    prepare(QString(), 0, 0);
+    QInputMethodEvent composed;
+    composed.setCommitString(QStringLiteral("5a.6,78"));
+    QApplication::sendEvent(field, &composed);
+    EXPECT_EQ(field->text(), QStringLiteral("5.67"));
+    EXPECT_EQ(typed.count(), 7);
+}
+
 TEST_F(EditFloatKeys, LeavingTheFieldEmitsOnExitAndACommitThereCorrectsTheEntry) {
     // The gain field of the main window: 0 to 1000, correcting with messages, four characters.
     field->setMaxLength(4);
@@ -252,6 +337,74 @@ TEST_F(EditFloatKeys, SwitchingToAnotherWindowLeavesTheEntryInProgress) {
     QApplication::setActiveWindow(&second);
     ASSERT_FALSE(field->hasFocus());
     EXPECT_EQ(exits.count(), 0);
+}
+
+// The field in a main window with a menu bar, as in the program.
+class EditFloatInMainWindow : public ::testing::Test {
+protected:
+    EditFloatInMainWindow() {
+        auto* central = new QWidget(&window);
+        auto* layout = new QVBoxLayout(central);
+        layout->addWidget(field);
+        layout->addWidget(other);
+        window.setCentralWidget(central);
+        menu = window.menuBar()->addMenu(QStringLiteral("Файл"));
+        menu->addAction(QStringLiteral("Выход"));
+        window.show();
+        QApplication::setActiveWindow(&window);
+        field->setFocus();
+    }
+
+    void SetUp() override { ASSERT_TRUE(field->hasFocus()); }
+
+    QMainWindow window;
+    TEditFloat* field = new TEditFloat;
+    QLineEdit* other = new QLineEdit;
+    QMenu* menu = nullptr;
+    QSignalSpy exits{field, &TEditFloat::OnExit};
+};
+
+TEST_F(EditFloatInMainWindow, TappingAltGoesToTheMenuBarWithoutLeavingTheField) {
+    QTest::keyClick(field, Qt::Key_Alt);
+    ASSERT_EQ(QApplication::focusWidget(), window.menuBar());
+    EXPECT_EQ(exits.count(), 0);
+    QTest::keyClick(window.menuBar(), Qt::Key_Escape);
+    ASSERT_TRUE(field->hasFocus());
+    EXPECT_EQ(exits.count(), 0);
+    QTest::keyClick(field, Qt::Key_Tab);
+    ASSERT_TRUE(other->hasFocus());
+    EXPECT_EQ(exits.count(), 1);
+}
+
+TEST_F(EditFloatInMainWindow, OpeningAMenuByTheMouseDoesNotLeaveTheField) {
+    QMenuBar* bar = window.menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                      bar->actionGeometry(menu->menuAction()).center());
+    ASSERT_EQ(QApplication::activePopupWidget(), menu);
+    EXPECT_EQ(exits.count(), 0);
+    menu->close();
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(exits.count(), 0);
+}
+
+TEST_F(EditFloatInMainWindow, FocusLandingOnAnotherControlAfterAMenuOrWindowLeavesTheField) {
+    // From the menu bar, reached by Alt, straight to another control.
+    QTest::keyClick(field, Qt::Key_Alt);
+    ASSERT_EQ(QApplication::focusWidget(), window.menuBar());
+    other->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(exits.count(), 1);
+
+    // Back from another window straight to another control.
+    field->setFocus();
+    QWidget second;
+    second.show();
+    QApplication::setActiveWindow(&second);
+    ASSERT_FALSE(field->hasFocus());
+    EXPECT_EQ(exits.count(), 1);
+    other->setFocus();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(other->hasFocus());
+    EXPECT_EQ(exits.count(), 2);
 }
 
 } // namespace

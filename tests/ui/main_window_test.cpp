@@ -312,6 +312,32 @@ TEST_F(MainWindow, ExitEndsTheEventLoop) {
     EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
+TEST_F(MainWindow, TappingAltInAFieldCommitsNothingUntilTheFieldIsLeft) {
+    platform::MessageRecorder messages;
+    ui().EditFloat1->setFocus();
+    ui().EditFloat1->setText("2000");
+    QTest::keyClick(ui().EditFloat1, Qt::Key_Alt);
+    ASSERT_EQ(QApplication::focusWidget(), ui().MainMenu1);
+    QTest::keyClick(ui().MainMenu1, Qt::Key_Escape);
+    ASSERT_EQ(QApplication::focusWidget(), ui().EditFloat1);
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_EQ(window->model().FGain, 1.0);
+
+    QTest::keyClick(ui().EditFloat1, Qt::Key_Tab);
+    EXPECT_EQ(messages.texts().size(), 1u);
+    EXPECT_EQ(window->model().FGain, 1000.0);
+}
+
+TEST_F(MainWindow, EnterOnTheFocusedButtonRunsTheMeasurement) {
+    // Choosing the setup clears the displays; only a measurement fills them again.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        ui().N5->trigger();
+        ui().Button2->setFocus();
+        QTest::keyClick(ui().Button2, key);
+        EXPECT_EQ(ui().StaticText2->text(), "1") << "key " << key;
+    }
+}
+
 TEST(MainWindowSize, SmallScreensMaximiseTheWindow) {
     struct Screen {
         QSize size;

@@ -62,6 +62,20 @@ TEST_F(Splash, ClickClosesAndFreesIt) {
     EXPECT_TRUE(window.isVisible());
 }
 
+TEST_F(Splash, OtherButtonsLeaveItUp) {
+    TForm1 window(0u);
+    window.show();
+    QPointer<THelloForm> splash = findSplash();
+    ASSERT_TRUE(splash);
+    for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton, Qt::BackButton}) {
+        QTest::mouseClick(splash->findChild<QLabel*>("Image1"), button);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(splash) << "button " << button;
+        EXPECT_TRUE(splash->isVisible());
+    }
+    EXPECT_EQ(platform::screenCursor(), ScreenCursor::AppStart);
+}
+
 TEST_F(Splash, TimerClosesItOnceAndStops) {
     TForm1 window(0u);
     QPointer<THelloForm> splash = findSplash();

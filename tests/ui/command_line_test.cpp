@@ -1,0 +1,230 @@
+#include "Unit1.h"
+#include "command_line.h"
+#include "noise_source.h"
+#include "screen.h"
+
+#include <QApplication>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using lab::StartOptions;
+using Action = StartOptions::Action;
+
+struct ParseCase {
+    std::vector<std::string_view> args;
+    Action action;
+    std::optional<std::uint32_t> seed;
+    std::string error;
+};
+
+const std::string kHelpHint = " (справка: detector-lab --help)";
+
+const ParseCase kParseCases[] = {
+    {{}, Action::Run, std::nullopt, ""},
+    {{"--seed", "0"}, Action::Run, 0u, ""},
+    {{"--seed", "4294967295"}, Action::Run, 4294967295u, ""},
+    {{"--seed=17"}, Action::Run, 17u, ""},
+    {{"--seed", "00042"}, Action::Run, 42u, ""},
+    {{"--seed", "1", "--seed", "2"}, Action::Run, 2u, ""},
+    {{"--help"}, Action::Help, std::nullopt, ""},
+    {{"--version"}, Action::Version, std::nullopt, ""},
+    {{"--version", "--help"}, Action::Help, std::nullopt, ""},
+    {{"--seed", "5", "--version"}, Action::Version, 5u, ""},
+    {{"--seed", "4294967296"},
+     Action::Error,
+     std::nullopt,
+     "detector-lab: --seed: недопустимое значение \"4294967296\"; допускается целое число от 0 "
+     "до 4294967295"},
+    {{"--seed", "-1"},
+     Action::Error,
+     std::nullopt,
+     "detector-lab: --seed: недопустимое значение \"-1\"; допускается целое число от 0 до "
+     "4294967295"},
+    {{"--seed", "+1"},
+     Action::Error,
+     std::nullopt,
+     "detector-lab: --seed: недопустимое значение \"+1\"; допускается целое число от 0 до "
+     "4294967295"},
+    {{"--seed", " 1"},
+     Action::Error,
+     std::nullopt,
+     "detector-lab: --seed: недопустимое значение \" 1\"; допускается целое число от 0 до "
+     "4294967295"},
+    {{"--seed="},
+     Action::Error,
+     std::nullopt,
+     "detector-lab: --seed: недопустимое значение \"\"; допускается целое число от 0 до "
+     "4294967295"},
+    {{"--seed", "99999999999999999999999"},
+     Action::Error,
+     std::nullopt,
+     "detector-lab: --seed: недопустимое значение \"99999999999999999999999\"; допускается "
+     "целое число от 0 до 4294967295"},
+    {{"--seed"}, Action::Error, std::nullopt, "detector-lab: --seed: не указано значение"},
+    // An error anywhere wins over a request for the help.
+    {{"--help", "--seed", "x"},
+     Action::Error,
+     std::nullopt,
+     "detector-lab: --seed: недопустимое значение \"x\"; допускается целое число от 0 до "
+     "4294967295"},
+    // Qt's own options are not the program's.
+    {{"-platform", "offscreen"},
+     Action::Error,
+     std::nullopt,
+     "detector-lab: неизвестный параметр \"-platform\""},
+    {{"--style=fusion"},
+     Action::Error,
+     std::nullopt,
+     "detector-lab: неизвестный параметр \"--style=fusion\""},
+    {{"-seed", "1"}, Action::Error, std::nullopt, "detector-lab: неизвестный параметр \"-seed\""},
+    {{"--seeds=1"},
+     Action::Error,
+     std::nullopt,
+     "detector-lab: неизвестный параметр \"--seeds=1\""},
+    {{"--help=1"}, Action::Error, std::nullopt, "detector-lab: неизвестный параметр \"--help=1\""},
+    {{"--"}, Action::Error, std::nullopt, "detector-lab: неизвестный параметр \"--\""},
+    {{"variance"},
+     Action::Error,
+     std::nullopt,
+     "detector-lab: лишний аргумент \"variance\"; программа принимает только параметры"},
+    // Whatever an argument holds, the error stays one line that does nothing to a terminal.
+    {{"--x\n\x1b[2J\"\\"},
+     Action::Error,
+     std::nullopt,
+     "detector-lab: неизвестный параметр \"--x\\x0a\\x1b[2J\\\"\\\\\""},
+};
+
+// A failing case shows its arguments, not the bytes of the struct.
+void PrintTo(const ParseCase& c, std::ostream* out) {
+    for (std::string_view arg : c.args)
+        *out << '[' << arg << ']';
+}
+
+class ParseCommandLine : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseCommandLine, GivesActionSeedAndError) {
+    const ParseCase& c = GetParam();
+    const StartOptions options = lab::parseCommandLine(c.args);
+    EXPECT_EQ(options.action, c.action);
+    if (c.action != Action::Error) {
+        EXPECT_EQ(options.seed, c.seed);
+    }
+    EXPECT_EQ(options.error, c.error.empty() ? c.error : c.error + kHelpHint);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParseCommandLine, ::testing::ValuesIn(kParseCases));
+
+TEST(CommandLineTexts, HelpNamesEveryOptionAndVersionTheProject) {
+    const std::string help = lab::helpText();
+    EXPECT_TRUE(help.starts_with("Использование: detector-lab [--seed N]\n"));
+    for (const char* option : {"--seed N", "--version", "--help"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    EXPECT_EQ(lab::versionText(), "detector-lab " DETECTOR_LAB_VERSION "\n");
+}
+
+// The seed that the window reports is the one its generator started from.
+TEST(MainWindowSeed, GivenSeedOrTheClock) {
+    const auto previous = platform::setScreenSizeSource([] { return QSize(1920, 1080); });
+    {
+        TForm1 given(4294967295u);
+        EXPECT_EQ(given.seed(), 4294967295u);
+        EXPECT_EQ(given.model().noise().state(),
+                  detector::DetectorModel(4294967295u).noise().state());
+
+        const std::uint32_t before = detector::clockSeed();
+        TForm1 fromClock;
+        const std::uint32_t after = detector::clockSeed();
+        EXPECT_GE(fromClock.seed(), before);
+        EXPECT_LE(fromClock.seed(), after);
+        EXPECT_EQ(fromClock.model().noise().state(),
+                  detector::DetectorModel(fromClock.seed()).noise().state());
+    }
+    platform::setScreenSizeSource(previous);
+}
+
+// The program itself, started with arguments as a user would give them.
+struct ProgramCase {
+    QStringList args;
+    int status;
+    std::string out;
+    std::string err;
+};
+
+struct Finished {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+Finished runProgram(const QStringList& args) {
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(DETECTOR_LAB), args);
+    if (!program.waitForFinished(10000)) {
+        program.kill();
+        program.waitForFinished();
+        return {};
+    }
+    return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
+            program.readAllStandardOutput().toStdString(),
+            program.readAllStandardError().toStdString()};
+}
+
+TEST(DetectorLabProgram, AnswersOptionsWithoutAWindow) {
+    const std::string help = lab::helpText();
+    const std::string version = lab::versionText();
+    const std::string hint = kHelpHint + "\n";
+    const ProgramCase cases[] = {
+        {{"--help"}, 0, help, ""},
+        {{"--version"}, 0, version, ""},
+        {{"--seed", "3", "--version"}, 0, version, ""},
+        {{"-platform", "offscreen"},
+         2,
+         "",
+         "detector-lab: неизвестный параметр \"-platform\"" + hint},
+        {{"-style", "fusion"}, 2, "", "detector-lab: неизвестный параметр \"-style\"" + hint},
+        {{"--seed", "abc"},
+         2,
+         "",
+         "detector-lab: --seed: недопустимое значение \"abc\"; допускается целое число от 0 до "
+         "4294967295" +
+             hint},
+    };
+    for (const ProgramCase& c : cases) {
+        const Finished finished = runProgram(c.args);
+        const std::string shown = c.args.join(' ').toStdString();
+        EXPECT_EQ(finished.status, c.status) << shown;
+        EXPECT_EQ(finished.out, c.out) << shown;
+        EXPECT_EQ(finished.err, c.err) << shown;
+    }
+}
+
+// With no options or a valid seed the program opens its window and keeps running.
+TEST(DetectorLabProgram, StartsTheWindowWithValidOptions) {
+    for (const QStringList& args : {QStringList(), QStringList({"--seed", "0"})}) {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(DETECTOR_LAB), args);
+        ASSERT_TRUE(program.waitForStarted(10000));
+        EXPECT_FALSE(program.waitForFinished(1500))
+            << args.join(' ').toStdString() << ": ended with " << program.exitCode() << ", "
+            << program.readAllStandardError().toStdString();
+        program.kill();
+        program.waitForFinished(10000);
+    }
+}
+
+} // namespace

@@ -1,0 +1,34 @@
+// The options of detector-lab: what a start with these arguments does, read before any window
+// exists.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lab {
+
+struct StartOptions {
+    enum class Action { Run, Help, Version, Error };
+
+    Action action = Action::Run;
+    // The generator's seed for Run; none means the clock.
+    std::optional<std::uint32_t> seed;
+    // For Error: the one line to print to stderr, without its newline.
+    std::string error;
+};
+
+// Reads the arguments after the program's name. Only the program's own options are known:
+// Qt's (-platform, -style, ...) are errors like any other unknown option.
+StartOptions parseCommandLine(const std::vector<std::string_view>& args);
+
+// What --help and --version print, each ending in a newline.
+std::string helpText();
+std::string versionText();
+
+// What main does for options other than Run: prints the text and gives the exit status.
+int finishWithoutWindow(const StartOptions& options);
+
+} // namespace lab
