@@ -1,8 +1,10 @@
 // detector-measure: runs the laboratory measurements headless and prints the instruments' readings.
 #include "detector_model.h"
+#include "measure_path.h"
 #include "quoted_argument.h"
 #include "record_output.h"
 #include "series.h"
+#include "setup.h"
 #include "theory.h"
 
 #include <unistd.h>
@@ -23,8 +25,8 @@
 namespace {
 
 using detector::DetectorModel;
-
-enum class Setup { Variance, FalseAlarm, Detection };
+using detector::Reading;
+using detector::Setup;
 
 struct SetupName {
     Setup setup;
@@ -282,24 +284,6 @@ std::string roundTrip(double value) {
     return std::string(text, ec == std::errc() ? end : text);
 }
 
-struct Reading {
-    double recorder = 0.0;
-    std::int32_t trials = 0;
-    std::int32_t counter = 0;
-};
-
-Reading measure(DetectorModel& model, Setup setup) {
-    switch (setup) {
-    case Setup::Variance:
-        return {model.MeasureVariance(), 1, 0};
-    case Setup::FalseAlarm:
-        return {0.0, model.FTrialCount, model.CountFalseAlarms()};
-    case Setup::Detection:
-        return {0.0, model.FTrialCount, model.CountDetections()};
-    }
-    return {};
-}
-
 // What the theory of the bench says beside a reading, for the gain and threshold it was taken
 // with: for a count, the estimate with its exact 95 % interval and the probability; for the
 // variance, the expected reading and the range that holds 95 % of readings.
@@ -366,12 +350,13 @@ std::string readingLine(const Options& options, std::uint32_t seed, const Measur
 void run(const Options& options) {
     const std::uint32_t seed = options.seed ? *options.seed : detector::clockSeed();
     const std::vector<Measurement> list = measurements(options);
-    DetectorModel model(seed);
+    DetectorModel model(seed, detector::measurePathFromEnvironment());
     for (long run = 0; run < options.runs; ++run)
         for (const Measurement& m : list) {
             model.FGain = m.gain;
             model.FThreshold = m.threshold;
-            cli::writeRecord(STDOUT_FILENO, readingLine(options, seed, m, measure(model, m.setup)));
+            cli::writeRecord(STDOUT_FILENO,
+                             readingLine(options, seed, m, detector::measure(model, m.setup)));
         }
 }
 
