@@ -1,12 +1,14 @@
 // Times the three measurements on the straightforward path and on each kernel level of this
-// processor, with the gain 1 and with a subnormal gain, and the trial outputs of a false-alarm
-// measurement (lastOutputs), in one run. Prints how many times faster each level is than the
-// straightforward path, how the subnormal gain's time compares with the gain 1's on each path,
-// and the trial outputs' time over the false-alarm count's, from the best of the repetitions, by
-// wall time and by the process's processor time (the machine may be shared: processor time leaves
-// out the time others had the core).
+// processor, with the gain 1 and with a subnormal gain, the trial outputs of a false-alarm
+// measurement (lastOutputs), and a threshold series built on them, in one run. Prints how many
+// times faster each level is than the straightforward path, how the subnormal gain's time
+// compares with the gain 1's on each path, the trial outputs' time over the false-alarm count's,
+// and the series' time over ten counts', from the best of the repetitions, by wall time and by the
+// process's processor time (the machine may be shared: processor time leaves out the time others
+// had the core).
 #include "detector_model.h"
 #include "measure_path.h"
+#include "series.h"
 #include "setup.h"
 
 #include <benchmark/benchmark.h>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -51,6 +54,26 @@ void outputsOnPath(benchmark::State& state, MeasurePath path) {
         model.lastOutputs(false, outputs);
         benchmark::DoNotOptimize(outputs.data());
         benchmark::ClobberMemory();
+    }
+}
+
+constexpr const char* kSeriesKey = "series";
+constexpr int kSeriesRuns = 10;
+
+// A false-alarm series over 101 thresholds from 10 runs: the trials' outputs, sorted once, counted
+// at each threshold, with each row's interval and theory.
+void seriesOnPath(benchmark::State& state, MeasurePath path) {
+    DetectorModel model(12345, path);
+    const auto trials = static_cast<std::size_t>(model.FTrialCount);
+    std::vector<double> outputs(trials * kSeriesRuns);
+    std::vector<double> thresholds;
+    for (int i = 0; i <= 100; ++i)
+        thresholds.push_back(0.5 * i);
+    for (auto _ : state) {
+        for (int run = 0; run < kSeriesRuns; ++run)
+            model.lastOutputs(false, std::span(outputs).subspan(trials * run, trials));
+        benchmark::DoNotOptimize(
+            detector::analysis::thresholdSeries(outputs, 1.0, false, thresholds));
     }
 }
 
@@ -139,6 +162,18 @@ private:
                         outputs->second.*time, outputs->second.*time / (count->second.*time));
         }
         std::printf("\n");
+        std::printf("\nA 101-threshold series over %d runs over %d false-alarm counts, %s:\n ",
+                    kSeriesRuns, kSeriesRuns, clock);
+        for (const MeasurePath path : kPaths) {
+            const auto count = m_best.find(benchmarkName("false-alarm", path));
+            const auto series = m_best.find(benchmarkName(kSeriesKey, path));
+            if (count == m_best.end() || series == m_best.end())
+                continue;
+            std::printf(" %s %6.2f ms %5.2fx", std::string(measurePathName(path)).c_str(),
+                        series->second.*time,
+                        series->second.*time / (kSeriesRuns * (count->second.*time)));
+        }
+        std::printf("\n");
     }
 
     std::map<std::string, Times> m_best;
@@ -162,9 +197,12 @@ int main(int argc, char** argv) {
                     timeIt(benchmark::RegisterBenchmark(benchmarkName(key, path, gainName).c_str(),
                                                         measureOnPath, setup, path, gain));
     for (const MeasurePath path : kPaths)
-        if (detector::isMeasurePathSupported(path))
+        if (detector::isMeasurePathSupported(path)) {
             timeIt(benchmark::RegisterBenchmark(benchmarkName(kOutputsKey, path).c_str(),
                                                 outputsOnPath, path));
+            timeIt(benchmark::RegisterBenchmark(benchmarkName(kSeriesKey, path).c_str(),
+                                                seriesOnPath, path));
+        }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
