@@ -1,17 +1,22 @@
 // Times the three measurements on the straightforward path and on each kernel level of this
-// processor, with the gain 1 and with a subnormal gain, in one run. Prints how many times faster
-// each level is than the straightforward path, and how the subnormal gain's time compares with the
-// gain 1's on each path, from the best of the repetitions, by wall time and by the process's
-// processor time (the machine may be shared: processor time leaves out the time others had the
-// core).
+// processor, with the gain 1 and with a subnormal gain, the trial outputs of a false-alarm
+// measurement (lastOutputs), and a threshold series built on them, in one run. Prints how many
+// times faster each level is than the straightforward path, how the subnormal gain's time
+// compares with the gain 1's on each path, the trial outputs' time over the false-alarm count's,
+// and the series' time over ten counts', from the best of the repetitions, by wall time and by the
+// process's processor time (the machine may be shared: processor time leaves out the time others
+// had the core).
 #include "detector_model.h"
-#include "fast_measure.h"
+#include "measure_path.h"
+#include "series.h"
+#include "setup.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,8 +24,7 @@ namespace {
 
 using detector::DetectorModel;
 using detector::MeasurePath;
-
-enum class Setup { Variance, FalseAlarm, Detection };
+using detector::Setup;
 
 constexpr std::pair<Setup, const char*> kSetups[] = {
     {Setup::Variance, "variance"},
@@ -34,23 +38,43 @@ constexpr std::pair<double, const char*> kGains[] = {{1.0, ""}, {1e-310, "/K=1e-
 constexpr const char* kTinyGain = kGains[1].second;
 
 void measureOnPath(benchmark::State& state, Setup setup, MeasurePath path, double gain) {
-    detector::forceMeasurePath(path);
-    DetectorModel model(12345);
+    DetectorModel model(12345, path);
     model.FGain = gain;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(detector::measure(model, setup));
+}
+
+constexpr const char* kOutputsKey = "outputs";
+
+// The last outputs of the trials of one false-alarm measurement, into room made beforehand.
+void outputsOnPath(benchmark::State& state, MeasurePath path) {
+    DetectorModel model(12345, path);
+    std::vector<double> outputs(static_cast<std::size_t>(model.FTrialCount));
     for (auto _ : state) {
-        switch (setup) {
-        case Setup::Variance:
-            benchmark::DoNotOptimize(model.MeasureVariance());
-            break;
-        case Setup::FalseAlarm:
-            benchmark::DoNotOptimize(model.CountFalseAlarms());
-            break;
-        case Setup::Detection:
-            benchmark::DoNotOptimize(model.CountDetections());
-            break;
-        }
+        model.lastOutputs(false, outputs);
+        benchmark::DoNotOptimize(outputs.data());
+        benchmark::ClobberMemory();
     }
-    detector::forceMeasurePath(std::nullopt);
+}
+
+constexpr const char* kSeriesKey = "series";
+constexpr int kSeriesRuns = 10;
+
+// A false-alarm series over 101 thresholds from 10 runs: the trials' outputs, sorted once, counted
+// at each threshold, with each row's interval and theory.
+void seriesOnPath(benchmark::State& state, MeasurePath path) {
+    DetectorModel model(12345, path);
+    const auto trials = static_cast<std::size_t>(model.FTrialCount);
+    std::vector<double> outputs(trials * kSeriesRuns);
+    std::vector<double> thresholds;
+    for (int i = 0; i <= 100; ++i)
+        thresholds.push_back(0.5 * i);
+    for (auto _ : state) {
+        for (int run = 0; run < kSeriesRuns; ++run)
+            model.lastOutputs(false, std::span(outputs).subspan(trials * run, trials));
+        benchmark::DoNotOptimize(
+            detector::analysis::thresholdSeries(outputs, 1.0, false, thresholds));
+    }
 }
 
 std::string benchmarkName(const char* setup, MeasurePath path, const char* gain = "") {
@@ -77,6 +101,8 @@ public:
         printRatios("processor time", &Times::processor);
         printGainRatios("wall time", &Times::wall);
         printGainRatios("processor time", &Times::processor);
+        printOutputRatios("wall time", &Times::wall);
+        printOutputRatios("processor time", &Times::processor);
     }
 
 private:
@@ -123,8 +149,43 @@ private:
         }
     }
 
+    void printOutputRatios(const char* clock, double Times::*time) const {
+        std::printf("\nTrial outputs (lastOutputs) over the false-alarm count on each path, best "
+                    "of the repetitions, %s:\n ",
+                    clock);
+        for (const MeasurePath path : kPaths) {
+            const auto count = m_best.find(benchmarkName("false-alarm", path));
+            const auto outputs = m_best.find(benchmarkName(kOutputsKey, path));
+            if (count == m_best.end() || outputs == m_best.end())
+                continue;
+            std::printf(" %s %6.2f ms %5.2fx", std::string(measurePathName(path)).c_str(),
+                        outputs->second.*time, outputs->second.*time / (count->second.*time));
+        }
+        std::printf("\n");
+        std::printf("\nA 101-threshold series over %d runs over %d false-alarm counts, %s:\n ",
+                    kSeriesRuns, kSeriesRuns, clock);
+        for (const MeasurePath path : kPaths) {
+            const auto count = m_best.find(benchmarkName("false-alarm", path));
+            const auto series = m_best.find(benchmarkName(kSeriesKey, path));
+            if (count == m_best.end() || series == m_best.end())
+                continue;
+            std::printf(" %s %6.2f ms %5.2fx", std::string(measurePathName(path)).c_str(),
+                        series->second.*time,
+                        series->second.*time / (kSeriesRuns * (count->second.*time)));
+        }
+        std::printf("\n");
+    }
+
     std::map<std::string, Times> m_best;
 };
+
+void timeIt(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Unit(benchmark::kMillisecond)
+        ->MinTime(0.2)
+        ->Repetitions(5)
+        ->ComputeStatistics("best", fastest)
+        ->ReportAggregatesOnly(true);
+}
 
 } // namespace
 
@@ -133,13 +194,15 @@ int main(int argc, char** argv) {
         for (const auto& [setup, key] : kSetups)
             for (const MeasurePath path : kPaths)
                 if (detector::isMeasurePathSupported(path))
-                    benchmark::RegisterBenchmark(benchmarkName(key, path, gainName).c_str(),
-                                                 measureOnPath, setup, path, gain)
-                        ->Unit(benchmark::kMillisecond)
-                        ->MinTime(0.2)
-                        ->Repetitions(5)
-                        ->ComputeStatistics("best", fastest)
-                        ->ReportAggregatesOnly(true);
+                    timeIt(benchmark::RegisterBenchmark(benchmarkName(key, path, gainName).c_str(),
+                                                        measureOnPath, setup, path, gain));
+    for (const MeasurePath path : kPaths)
+        if (detector::isMeasurePathSupported(path)) {
+            timeIt(benchmark::RegisterBenchmark(benchmarkName(kOutputsKey, path).c_str(),
+                                                outputsOnPath, path));
+            timeIt(benchmark::RegisterBenchmark(benchmarkName(kSeriesKey, path).c_str(),
+                                                seriesOnPath, path));
+        }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -1,12 +1,16 @@
 // detector-measure: runs the laboratory measurements headless and prints the instruments' readings.
 #include "detector_model.h"
+#include "measure_path.h"
 #include "quoted_argument.h"
 #include "record_output.h"
 #include "series.h"
+#include "setup.h"
 #include "theory.h"
+#include "value_range.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -16,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +28,8 @@
 namespace {
 
 using detector::DetectorModel;
-
-enum class Setup { Variance, FalseAlarm, Detection };
+using detector::Reading;
+using detector::Setup;
 
 struct SetupName {
     Setup setup;
@@ -52,7 +57,17 @@ constexpr const char* kUsage =
     "                95-процентный интервал и вероятность по теории; к дисперсии — ожидаемое\n"
     "                показание и диапазон, в который попадают 95 % показаний\n"
     "  --json        по одному объекту JSON на строку\n"
-    "  --help        эта справка\n";
+    "  --help        эта справка\n"
+    "\n"
+    "       detector-measure series [--seed N] [--runs N] [--gain K|FROM:TO:STEP]\n"
+    "                [--threshold H|FROM:TO:STEP] [--csv|--json] false-alarm|detection|roc\n"
+    "  Ряд счётов: диапазоном FROM:TO:STEP задаётся ровно одно из K и H (для roc — H),\n"
+    "  значения FROM, FROM+STEP, ... до TO включительно, не больше 10001.\n"
+    "  По порогам опыты (--runs N раз по 1000, N до 10000) разыгрываются один раз и\n"
+    "  считаются при каждом H; по усилениям каждое K разыгрывает свои опыты по порядку;\n"
+    "  roc — сначала опыты без сигнала, затем столько же с сигналом.\n"
+    "  --csv         таблица CSV (RFC 4180); --json — по объекту JSON на строку;\n"
+    "                без них — выровненная таблица\n";
 
 // A setup as the call names it, with the gain and threshold it carries itself, if any.
 struct SetupArgument {
@@ -282,24 +297,6 @@ std::string roundTrip(double value) {
     return std::string(text, ec == std::errc() ? end : text);
 }
 
-struct Reading {
-    double recorder = 0.0;
-    std::int32_t trials = 0;
-    std::int32_t counter = 0;
-};
-
-Reading measure(DetectorModel& model, Setup setup) {
-    switch (setup) {
-    case Setup::Variance:
-        return {model.MeasureVariance(), 1, 0};
-    case Setup::FalseAlarm:
-        return {0.0, model.FTrialCount, model.CountFalseAlarms()};
-    case Setup::Detection:
-        return {0.0, model.FTrialCount, model.CountDetections()};
-    }
-    return {};
-}
-
 // What the theory of the bench says beside a reading, for the gain and threshold it was taken
 // with: for a count, the estimate with its exact 95 % interval and the probability; for the
 // variance, the expected reading and the range that holds 95 % of readings.
@@ -366,13 +363,328 @@ std::string readingLine(const Options& options, std::uint32_t seed, const Measur
 void run(const Options& options) {
     const std::uint32_t seed = options.seed ? *options.seed : detector::clockSeed();
     const std::vector<Measurement> list = measurements(options);
-    DetectorModel model(seed);
+    DetectorModel model(seed, detector::measurePathFromEnvironment());
     for (long run = 0; run < options.runs; ++run)
         for (const Measurement& m : list) {
             model.FGain = m.gain;
             model.FThreshold = m.threshold;
-            cli::writeRecord(STDOUT_FILENO, readingLine(options, seed, m, measure(model, m.setup)));
+            cli::writeRecord(STDOUT_FILENO,
+                             readingLine(options, seed, m, detector::measure(model, m.setup)));
         }
+}
+
+// ---- series: counts over a range of thresholds or gains, and ROC pairs ----
+
+enum class SeriesKind { FalseAlarm, Detection, Roc };
+enum class SeriesFormat { Table, Csv, Json };
+
+// The series' trials live in memory at once: 10000 runs of 1000 outputs are 80 MB of each kind.
+constexpr std::uint64_t kMaxSeriesRuns = 10000;
+
+// The values a setting takes in a series: one, or a whole range.
+struct SettingValues {
+    std::vector<double> values;
+    bool range = false;
+};
+
+struct SeriesOptions {
+    std::optional<std::uint32_t> seed;
+    long runs = 1;
+    SettingValues gains{{1.0}, false};
+    SettingValues thresholds{{25.0}, false};
+    SeriesFormat format = SeriesFormat::Table;
+    std::optional<SeriesKind> kind;
+    bool help = false;
+};
+
+SeriesKind seriesKindByKey(std::string_view key) {
+    if (key == "false-alarm")
+        return SeriesKind::FalseAlarm;
+    if (key == "detection")
+        return SeriesKind::Detection;
+    if (key == "roc")
+        return SeriesKind::Roc;
+    throw UsageError{"series: неизвестный ряд " + cli::quotedArgument(key) +
+                     "; допускаются false-alarm, detection, roc"};
+}
+
+std::string rangeProblem(detector::analysis::RangeError error) {
+    using detector::analysis::RangeError;
+    switch (error) {
+    case RangeError::ZeroStep:
+        return "шаг равен нулю";
+    case RangeError::NegativeStep:
+        return "шаг отрицателен";
+    case RangeError::Reversed:
+        return "TO меньше FROM, диапазон пуст";
+    case RangeError::TooManyValues:
+        return "в нём больше " + std::to_string(detector::analysis::kMaxRangeValues) + " значений";
+    case RangeError::NotFinite:
+    case RangeError::None:
+        break;
+    }
+    return "в нём не число";
+}
+
+// FROM:TO:STEP, each a number read as --gain and --threshold read theirs, every value within
+// [low, high].
+SettingValues rangeValues(std::string_view option, std::string_view text, double low, double high) {
+    const std::string head = std::string(option) + ": диапазон " + cli::quotedArgument(text);
+    std::vector<std::string_view> fields;
+    for (std::size_t start = 0;;) {
+        const std::size_t colon = text.find(':', start);
+        fields.push_back(text.substr(start, colon - start));
+        if (colon == std::string_view::npos)
+            break;
+        start = colon + 1;
+    }
+    if (fields.size() != 3)
+        throw UsageError{head + " не вида FROM:TO:STEP"};
+    double numbers[3] = {};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto value = parseNumber(fields[i]);
+        if (!value)
+            throw UsageError{head + ": недопустимое число " + cli::quotedArgument(fields[i])};
+        numbers[i] = *value;
+    }
+    detector::analysis::ValueRange range =
+        detector::analysis::valueRange(numbers[0], numbers[1], numbers[2]);
+    if (range.error != detector::analysis::RangeError::None)
+        throw UsageError{head + ": " + rangeProblem(range.error)};
+    for (const double v : range.values)
+        if (v < low || v > high) {
+            char limits[64];
+            std::snprintf(limits, sizeof limits, "%g до %g", low, high);
+            throw UsageError{head + " выходит за пределы от " + std::string(limits)};
+        }
+    return {std::move(range.values), true};
+}
+
+SettingValues settingValues(std::string_view option, std::string_view text, double low,
+                            double high) {
+    if (text.find(':') != std::string_view::npos)
+        return rangeValues(option, text, low, high);
+    return {{numberInRange(option, text, low, high)}, false};
+}
+
+void checkSeries(const SeriesOptions& options) {
+    if (options.help)
+        return;
+    if (!options.kind)
+        throw UsageError{"series: не указан ряд; допускаются false-alarm, detection, roc"};
+    if (options.gains.range && options.thresholds.range)
+        throw UsageError{"series: диапазоном может быть только одно из --gain и --threshold"};
+    if (*options.kind == SeriesKind::Roc && options.gains.range)
+        throw UsageError{"series roc: диапазоном задаётся только --threshold"};
+    if (!options.gains.range && !options.thresholds.range)
+        throw UsageError{"series: не задан диапазон; укажите --gain или --threshold как "
+                         "FROM:TO:STEP"};
+}
+
+SeriesOptions parseSeriesArguments(const std::vector<std::string_view>& args) {
+    SeriesOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        std::optional<std::string_view> attached;
+        if (arg.starts_with("--"))
+            if (const auto eq = arg.find('='); eq != std::string_view::npos) {
+                attached = arg.substr(eq + 1);
+                arg = arg.substr(0, eq);
+            }
+        auto value = [&]() -> std::string_view {
+            if (attached)
+                return *attached;
+            if (i + 1 >= args.size())
+                throw UsageError{std::string(arg) + ": не указано значение"};
+            return args[++i];
+        };
+        if (arg == "--help" && !attached)
+            options.help = true;
+        else if (arg == "--json" && !attached)
+            options.format = SeriesFormat::Json;
+        else if (arg == "--csv" && !attached)
+            options.format = SeriesFormat::Csv;
+        else if (arg == "--seed")
+            options.seed = static_cast<std::uint32_t>(wholeInRange(arg, value(), 0, 4294967295u));
+        else if (arg == "--runs")
+            options.runs = static_cast<long>(wholeInRange(arg, value(), 1, kMaxSeriesRuns));
+        else if (arg == "--gain")
+            options.gains = settingValues(arg, value(), 0, 1000);
+        else if (arg == "--threshold")
+            options.thresholds = settingValues(arg, value(), 0, 5000);
+        else if (arg.starts_with("-") && arg.size() > 1)
+            throw UsageError{"series: неизвестный параметр " + cli::quotedArgument(args[i])};
+        else if (options.kind)
+            throw UsageError{"series: лишний ряд " + cli::quotedArgument(arg) +
+                             "; допускается один"};
+        else
+            options.kind = seriesKindByKey(arg);
+    }
+    checkSeries(options);
+    return options;
+}
+
+// The last outputs of runs counting measurements in a row, each of the model's FTrialCount.
+std::vector<double> runOutputs(DetectorModel& model, long runs, bool signalOn) {
+    const auto trials = static_cast<std::size_t>(model.FTrialCount);
+    std::vector<double> outputs(trials * static_cast<std::size_t>(runs));
+    for (long run = 0; run < runs; ++run)
+        model.lastOutputs(signalOn, std::span(outputs).subspan(trials * run, trials));
+    return outputs;
+}
+
+// Each gain in turn draws its own runs measurements, as that list of measurements would.
+std::vector<detector::analysis::CountRow> gainRows(DetectorModel& model,
+                                                   const SeriesOptions& options, bool signalOn) {
+    const double threshold = options.thresholds.values[0];
+    std::vector<std::int64_t> counts;
+    for (const double gain : options.gains.values) {
+        model.FGain = gain;
+        model.FThreshold = threshold;
+        std::int64_t count = 0;
+        for (long run = 0; run < options.runs; ++run)
+            count += signalOn ? model.CountDetections() : model.CountFalseAlarms();
+        counts.push_back(count);
+    }
+    return detector::analysis::gainSeries(options.gains.values, counts, threshold,
+                                          std::int64_t{options.runs} * model.FTrialCount, signalOn);
+}
+
+// A series as rows of cells: the header's keys (CSV and JSON), its Russian titles (the table),
+// and for each row its numbers as text that reads back to the same value.
+struct SeriesTable {
+    std::vector<std::string_view> keys;
+    std::vector<std::string_view> titles;
+    std::vector<std::vector<std::string>> rows;
+    std::vector<bool> probability; // columns shown as probabilities in the table
+};
+
+std::string wholeText(std::int64_t value) {
+    return std::to_string(value);
+}
+
+SeriesTable countTable(const std::vector<detector::analysis::CountRow>& rows, bool signalOn) {
+    SeriesTable table;
+    table.keys = {"gain", "threshold", "trials", "count", "estimate", "low", "high", "theory"};
+    table.titles = {"K",      "H, мВ", "опытов", signalOn ? "обнаружений" : "ложных тревог",
+                    "оценка", "от",    "до",     "теория"};
+    table.probability = {false, false, false, false, true, true, true, true};
+    for (const auto& r : rows)
+        table.rows.push_back({roundTrip(r.gain), roundTrip(r.threshold), wholeText(r.trials),
+                              wholeText(r.count), roundTrip(r.estimate), roundTrip(r.low),
+                              roundTrip(r.high), roundTrip(r.theory)});
+    return table;
+}
+
+SeriesTable rocTable(const std::vector<detector::analysis::RocRow>& rows) {
+    SeriesTable table;
+    table.keys = {"gain",    "threshold", "trials",     "false_alarms", "pfa",
+                  "pfa_low", "pfa_high",  "pfa_theory", "detections",   "pd",
+                  "pd_low",  "pd_high",   "pd_theory"};
+    table.titles = {"K",  "H, мВ", "опытов", "ложных тревог", "Pлт",
+                    "от", "до",    "теория", "обнаружений",   "Pпо",
+                    "от", "до",    "теория"};
+    table.probability = {false, false, false, false, true, true, true,
+                         true,  false, true,  true,  true, true};
+    for (const auto& r : rows)
+        table.rows.push_back({roundTrip(r.gain), roundTrip(r.threshold), wholeText(r.trials),
+                              wholeText(r.falseAlarms), roundTrip(r.pfa), roundTrip(r.pfaLow),
+                              roundTrip(r.pfaHigh), roundTrip(r.pfaTheory), wholeText(r.detections),
+                              roundTrip(r.pd), roundTrip(r.pdLow), roundTrip(r.pdHigh),
+                              roundTrip(r.pdTheory)});
+    return table;
+}
+
+std::string joined(const std::vector<std::string>& cells, std::string_view separator) {
+    std::string line;
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        line += (i ? std::string(separator) : std::string()) + cells[i];
+    return line;
+}
+
+// RFC 4180: records end in CRLF; no field holds a comma, quote or line break, so none is quoted.
+void writeCsv(const SeriesTable& table) {
+    cli::writeRecord(STDOUT_FILENO, joined({table.keys.begin(), table.keys.end()}, ",") + "\r\n");
+    for (const auto& row : table.rows)
+        cli::writeRecord(STDOUT_FILENO, joined(row, ",") + "\r\n");
+}
+
+void writeJson(const SeriesTable& table) {
+    for (const auto& row : table.rows) {
+        std::string line = "{";
+        for (std::size_t i = 0; i < row.size(); ++i)
+            line += (i ? ",\"" : "\"") + std::string(table.keys[i]) + "\":" + row[i];
+        cli::writeRecord(STDOUT_FILENO, line + "}\n");
+    }
+}
+
+// Characters, not bytes, so that Cyrillic titles align.
+std::size_t displayWidth(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+// The table as a student reads it: decimal commas, probabilities to four digits, each column
+// right-aligned under its title.
+void writeAlignedTable(const SeriesTable& table) {
+    std::vector<std::vector<std::string>> lines{{table.titles.begin(), table.titles.end()}};
+    for (const auto& row : table.rows) {
+        std::vector<std::string> cells;
+        for (std::size_t i = 0; i < row.size(); ++i)
+            cells.push_back(table.probability[i]
+                                ? probabilityText(std::strtod(row[i].c_str(), nullptr))
+                                : decimalCommaText("%.10g", std::strtod(row[i].c_str(), nullptr)));
+        lines.push_back(std::move(cells));
+    }
+    std::vector<std::size_t> widths(table.titles.size(), 0);
+    for (const auto& cells : lines)
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            widths[i] = std::max(widths[i], displayWidth(cells[i]));
+    for (const auto& cells : lines) {
+        std::string line;
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            line += std::string(widths[i] - displayWidth(cells[i]) + (i ? 2 : 0), ' ') + cells[i];
+        cli::writeRecord(STDOUT_FILENO, line + '\n');
+    }
+}
+
+void writeSeries(const SeriesTable& table, SeriesFormat format) {
+    switch (format) {
+    case SeriesFormat::Csv:
+        return writeCsv(table);
+    case SeriesFormat::Json:
+        return writeJson(table);
+    case SeriesFormat::Table:
+        return writeAlignedTable(table);
+    }
+}
+
+void runSeries(const SeriesOptions& options) {
+    if (options.help) {
+        cli::writeRecord(STDOUT_FILENO, kUsage);
+        return;
+    }
+    const std::uint32_t seed = options.seed ? *options.seed : detector::clockSeed();
+    DetectorModel model(seed, detector::measurePathFromEnvironment());
+    const double gain = options.gains.values[0];
+    model.FGain = gain;
+    if (*options.kind == SeriesKind::Roc) {
+        std::vector<double> noise = runOutputs(model, options.runs, false);
+        std::vector<double> signal = runOutputs(model, options.runs, true);
+        return writeSeries(
+            rocTable(detector::analysis::rocSeries(noise, signal, gain, options.thresholds.values)),
+            options.format);
+    }
+    const bool signalOn = *options.kind == SeriesKind::Detection;
+    if (options.gains.range)
+        return writeSeries(countTable(gainRows(model, options, signalOn), signalOn),
+                           options.format);
+    std::vector<double> outputs = runOutputs(model, options.runs, signalOn);
+    writeSeries(countTable(detector::analysis::thresholdSeries(outputs, gain, signalOn,
+                                                               options.thresholds.values),
+                           signalOn),
+                options.format);
 }
 
 // A message on standard error; if even that fails there is no one left to tell.
@@ -388,6 +700,10 @@ void complain(const std::string& lines) {
 int main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
     try {
+        if (!args.empty() && args[0] == "series") {
+            runSeries(parseSeriesArguments({args.begin() + 1, args.end()}));
+            return 0;
+        }
         const Options options = parseArguments(args);
         if (options.help)
             cli::writeRecord(STDOUT_FILENO, kUsage);

@@ -2,13 +2,19 @@
 
 #include "fast_measure.h"
 
+#include <stdexcept>
+#include <string>
+
 namespace detector {
 
-DetectorModel::DetectorModel() {
+DetectorModel::DetectorModel() : m_path(bestMeasurePath()) {
     setDefaults(clockSeed());
 }
 
-DetectorModel::DetectorModel(std::uint32_t seed) {
+DetectorModel::DetectorModel(std::uint32_t seed, MeasurePath path) : m_path(path) {
+    if (!isMeasurePathSupported(path))
+        throw std::invalid_argument("this processor lacks the " +
+                                    std::string(measurePathName(path)) + " level");
     setDefaults(seed);
 }
 
@@ -24,28 +30,76 @@ void DetectorModel::setDefaults(std::uint32_t seed) {
     m_fastScratch.assign(fast::scratchDoubles(), 0.0);
 }
 
+fast::RunInput DetectorModel::runInput() const {
+    return {m_noise.state(),  FGain,      FThreshold, FSamplesPerTrial, FFilter.count(),
+            FVarianceSamples, FTrialCount};
+}
+
+std::span<double> DetectorModel::tapsOut() {
+    return {FFilter.taps(), static_cast<std::size_t>(FFilter.count())};
+}
+
+double DetectorModel::recorderMean() const {
+    return divStored(FRecorder, static_cast<double>(FVarianceSamples));
+}
+
 double DetectorModel::MeasureVariance() {
-    double reading = 0.0;
-    if (fast::measureVariance(*this, m_fastScratch.data(), reading))
-        return reading;
-    return MeasureVarianceReference();
+    const auto run = fast::measureVariance(m_path, runInput(), m_fastScratch, tapsOut());
+    if (!run)
+        return measureVarianceStepwise();
+    FRecorder = run->recorder;
+    m_noise.setState(run->state);
+    return recorderMean();
 }
 
 std::int32_t DetectorModel::CountFalseAlarms() {
-    std::int32_t count = 0;
-    if (fast::countTrialsAbove(*this, m_fastScratch.data(), false, count))
-        return count;
-    return CountFalseAlarmsReference();
+    return countTrialsAbove(false);
 }
 
 std::int32_t DetectorModel::CountDetections() {
-    std::int32_t count = 0;
-    if (fast::countTrialsAbove(*this, m_fastScratch.data(), true, count))
-        return count;
-    return CountDetectionsReference();
+    return countTrialsAbove(true);
 }
 
-double DetectorModel::MeasureVarianceReference() {
+std::int32_t DetectorModel::countTrialsAbove(bool signalOn) {
+    if (const auto run =
+            fast::countTrialsAbove(m_path, runInput(), signalOn, m_fastScratch, tapsOut())) {
+        m_noise.setState(run->state);
+        return run->count;
+    }
+    std::int32_t count = 0;
+    for (std::int32_t trial = 0; trial < FTrialCount; ++trial)
+        if (lastOutputStepwise(signalOn) > FThreshold)
+            ++count;
+    return count;
+}
+
+void DetectorModel::lastOutputs(bool signalOn, std::span<double> outputs) {
+    if (outputs.size() != static_cast<std::size_t>(FTrialCount))
+        throw std::invalid_argument("lastOutputs needs room for exactly FTrialCount outputs");
+    if (const auto run = fast::countTrialsAbove(m_path, runInput(), signalOn, m_fastScratch,
+                                                tapsOut(), outputs)) {
+        m_noise.setState(run->state);
+        return;
+    }
+    for (double& y : outputs)
+        y = lastOutputStepwise(signalOn);
+}
+
+TrialTrace DetectorModel::traceTrial(bool signalOn) {
+    const Extended signal = signalOn ? 1.0L : 0.0L;
+    TrialTrace trace;
+    trace.inputs.reserve(static_cast<std::size_t>(FSamplesPerTrial));
+    trace.outputs.reserve(static_cast<std::size_t>(FSamplesPerTrial));
+    FFilter.Reset();
+    for (std::int32_t i = 0; i < FSamplesPerTrial; ++i) {
+        const Extended noise = m_noise.Noise(FGain);
+        trace.inputs.push_back(toDouble(signalOn ? noise + signal : noise));
+        trace.outputs.push_back(FFilter.Process(trace.inputs.back()));
+    }
+    return trace;
+}
+
+double DetectorModel::measureVarianceStepwise() {
     FFilter.Reset();
     FRecorder = 0.0;
     for (std::int32_t i = 0; i < FSamplesPerTrial; ++i)
@@ -54,31 +108,19 @@ double DetectorModel::MeasureVarianceReference() {
         const double y = FFilter.Process(toDouble(m_noise.Noise(FGain)));
         FRecorder = addStored(FRecorder, mulStored(y, y));
     }
-    return divStored(FRecorder, static_cast<double>(FVarianceSamples));
+    return recorderMean();
 }
 
-std::int32_t DetectorModel::CountFalseAlarmsReference() {
-    return countTrialsAbove(false);
-}
-
-std::int32_t DetectorModel::CountDetectionsReference() {
-    return countTrialsAbove(true);
-}
-
-std::int32_t DetectorModel::countTrialsAbove(bool signalOn) {
+// One trial: a reset filter fed FSamplesPerTrial samples, of which only the last output counts.
+double DetectorModel::lastOutputStepwise(bool signalOn) {
     const Extended signal = signalOn ? 1.0L : 0.0L;
-    std::int32_t count = 0;
-    for (std::int32_t trial = 0; trial < FTrialCount; ++trial) {
-        FFilter.Reset();
-        double y = 0.0;
-        for (std::int32_t i = 0; i < FSamplesPerTrial; ++i) {
-            const Extended noise = m_noise.Noise(FGain);
-            y = FFilter.Process(toDouble(signalOn ? noise + signal : noise));
-        }
-        if (y > FThreshold)
-            ++count;
+    FFilter.Reset();
+    double y = 0.0;
+    for (std::int32_t i = 0; i < FSamplesPerTrial; ++i) {
+        const Extended noise = m_noise.Noise(FGain);
+        y = FFilter.Process(toDouble(signalOn ? noise + signal : noise));
     }
-    return count;
+    return y;
 }
 
 } // namespace detector

@@ -53,6 +53,7 @@ struct CountingJob {
     std::int32_t trialCount = 0;        // a multiple of lanesPerBatch
     double* batchSamples = nullptr;     // room for taps * lanesPerBatch samples
     double* lastTrialSamples = nullptr; // receives the last trial's samples, oldest first
+    double* lastOutputs = nullptr;      // if set, receives each trial's last output, in order
 };
 
 struct FastKernels {
@@ -62,7 +63,8 @@ struct FastKernels {
     // The recorder's total as the straightforward variance measurement forms it; leaves the
     // samples and the stored squares of the outputs in the job's buffers.
     double (*varianceRecorder)(const VarianceJob& job);
-    // The number of trials whose last filter output exceeds the threshold.
+    // The number of trials whose last filter output exceeds the threshold; also stores those
+    // outputs where the job asks for them.
     std::int32_t (*countTrials)(const CountingJob& job);
 
     // The building blocks over arrays, for the stress tests; each element on its own.

@@ -1,81 +1,14 @@
 #include "fast_measure.h"
 
-#include "detector_model.h"
 #include "extended_arithmetic.h"
 #include "fast_kernels.h"
 #include "generator_jump.h"
+#include "noise_source.h"
 
 #include <array>
 #include <cmath>
-#include <cstdlib>
 
-namespace detector {
-
-namespace {
-
-constexpr std::array kPathNames = {
-    std::pair{MeasurePath::Reference, std::string_view("reference")},
-    std::pair{MeasurePath::Portable, std::string_view("portable")},
-    std::pair{MeasurePath::Avx2, std::string_view("avx2")},
-    std::pair{MeasurePath::Avx512, std::string_view("avx512")},
-};
-
-std::optional<MeasurePath> g_forcedPath;
-
-MeasurePath pathFromEnvironment() {
-    const char* name = std::getenv("DETECTOR_MODEL_PATH");
-    const auto path = name ? measurePathFromName(name) : std::nullopt;
-    return path && isMeasurePathSupported(*path) ? *path : bestMeasurePath();
-}
-
-} // namespace
-
-std::string_view measurePathName(MeasurePath path) {
-    for (const auto& [p, name] : kPathNames)
-        if (p == path)
-            return name;
-    return {};
-}
-
-std::optional<MeasurePath> measurePathFromName(std::string_view name) {
-    for (const auto& [p, n] : kPathNames)
-        if (n == name)
-            return p;
-    return std::nullopt;
-}
-
-bool isMeasurePathSupported(MeasurePath path) {
-    switch (path) {
-    case MeasurePath::Reference:
-    case MeasurePath::Portable:
-        return true;
-    case MeasurePath::Avx2:
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    case MeasurePath::Avx512:
-        return isMeasurePathSupported(MeasurePath::Avx2) && __builtin_cpu_supports("avx512f") &&
-               __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl") &&
-               __builtin_cpu_supports("avx512bw");
-    }
-    return false;
-}
-
-MeasurePath bestMeasurePath() {
-    for (const auto path : {MeasurePath::Avx512, MeasurePath::Avx2})
-        if (isMeasurePathSupported(path))
-            return path;
-    return MeasurePath::Portable;
-}
-
-MeasurePath activeMeasurePath() {
-    static const MeasurePath fromEnvironment = pathFromEnvironment();
-    return g_forcedPath.value_or(fromEnvironment);
-}
-
-void forceMeasurePath(std::optional<MeasurePath> path) {
-    g_forcedPath = path;
-}
-
-namespace fast {
+namespace detector::fast {
 
 namespace {
 
@@ -124,10 +57,13 @@ int scaleExponentFor(double gain) {
     return k != 0.0 && k < 0x1p-100 ? 576 : 0;
 }
 
-const FastKernels* kernelsForModel(const DetectorModel& model) {
-    const FastKernels* kernels = kernelsFor(activeMeasurePath());
-    if (!kernels || kernels->lanesPerBatch > kLargestBatch || model.FSamplesPerTrial != kTaps ||
-        model.FFilter.count() != kTaps || !gainIsSafe(model.FGain))
+// The kernels for an input they are made for, or null.
+const FastKernels* kernelsForInput(MeasurePath path, const RunInput& input,
+                                   std::span<const double> scratch, std::span<const double> taps) {
+    const FastKernels* kernels = kernelsFor(path);
+    if (!kernels || kernels->lanesPerBatch > kLargestBatch || input.samplesPerTrial != kTaps ||
+        input.filterTaps != kTaps || taps.size() != std::size_t{kTaps} ||
+        scratch.size() < scratchDoubles() || !gainIsSafe(input.gain))
         return nullptr;
     return kernels;
 }
@@ -148,10 +84,9 @@ struct Lanes {
 };
 
 // The taps from the samples of the run, back from the run's scale (exact: they are doubles).
-void loadTapsNewestFirst(CFilter& filter, const double* oldestFirst, int scaleExponent) {
-    double* taps = filter.taps();
+void loadTapsNewestFirst(std::span<double> taps, const double* oldestFirst, int scaleExponent) {
     for (std::int32_t i = 0; i < kTaps; ++i)
-        taps[i] = std::ldexp(oldestFirst[kTaps - 1 - i], -scaleExponent);
+        taps[static_cast<std::size_t>(i)] = std::ldexp(oldestFirst[kTaps - 1 - i], -scaleExponent);
 }
 
 } // namespace
@@ -195,54 +130,57 @@ double recomputeSample(double sum, double gain, bool signalOn) {
     return toDouble(signalOn ? sample + 1.0L : sample);
 }
 
-bool measureVariance(DetectorModel& model, double* scratch, double& reading) {
-    const FastKernels* kernels = kernelsForModel(model);
-    if (!kernels || model.FVarianceSamples != kVarianceOutputs)
-        return false;
-    const std::uint64_t start = model.noise().state();
-    const Lanes lanes(start, kStepsPerSample, kernels->lanesPerBatch);
+std::optional<VarianceRun> measureVariance(MeasurePath path, const RunInput& input,
+                                           std::span<double> scratch, std::span<double> taps) {
+    const FastKernels* kernels = kernelsForInput(path, input, scratch, taps);
+    if (!kernels || input.varianceOutputs != kVarianceOutputs)
+        return std::nullopt;
+    const Lanes lanes(input.state, kStepsPerSample, kernels->lanesPerBatch);
     VarianceJob job;
     job.lanes = lanes.starts;
-    job.scaling = sampleScalingFor(model.FGain);
+    job.scaling = sampleScalingFor(input.gain);
     job.taps = kTaps;
     job.outputCount = kVarianceOutputs;
-    job.samples = scratch;
-    job.squares = scratch + kSampleRoom;
+    job.samples = scratch.data();
+    job.squares = scratch.data() + kSampleRoom;
     const double recorder = kernels->varianceRecorder(job);
 
     constexpr std::int32_t sampleCount = kTaps + kVarianceOutputs;
-    const int scaleExponent = scaleExponentFor(model.FGain);
-    model.FRecorder = std::ldexp(recorder, -2 * scaleExponent);
-    loadTapsNewestFirst(model.FFilter, job.samples + sampleCount - kTaps, scaleExponent);
-    model.noise().setState(generatorJump(kStepsPerSample * sampleCount).apply(start));
-    reading = divStored(model.FRecorder, static_cast<double>(model.FVarianceSamples));
-    return true;
+    const int scaleExponent = scaleExponentFor(input.gain);
+    loadTapsNewestFirst(taps, job.samples + sampleCount - kTaps, scaleExponent);
+    return VarianceRun{std::ldexp(recorder, -2 * scaleExponent),
+                       generatorJump(kStepsPerSample * sampleCount).apply(input.state)};
 }
 
-bool countTrialsAbove(DetectorModel& model, double* scratch, bool signalOn, std::int32_t& count) {
-    const FastKernels* kernels = kernelsForModel(model);
-    if (!kernels || model.FTrialCount != kTrials)
-        return false;
-    const std::uint64_t start = model.noise().state();
+std::optional<CountingRun> countTrialsAbove(MeasurePath path, const RunInput& input, bool signalOn,
+                                            std::span<double> scratch, std::span<double> taps,
+                                            std::span<double> outputs) {
+    const FastKernels* kernels = kernelsForInput(path, input, scratch, taps);
+    if (!kernels || input.trialCount != kTrials ||
+        (!outputs.empty() && outputs.size() != std::size_t{kTrials}))
+        return std::nullopt;
     constexpr std::int64_t stepsPerTrial = kStepsPerSample * kTaps;
-    const Lanes lanes(start, stepsPerTrial, kernels->lanesPerBatch);
+    const Lanes lanes(input.state, stepsPerTrial, kernels->lanesPerBatch);
     CountingJob job;
     job.lanes = lanes.starts;
-    const int scaleExponent = scaleExponentFor(model.FGain);
-    job.scaling = sampleScalingFor(model.FGain);
+    const int scaleExponent = scaleExponentFor(input.gain);
+    job.scaling = sampleScalingFor(input.gain);
     job.signalOn = signalOn;
     // An overflow to infinity keeps the comparison: the scaled outputs are finite.
-    job.threshold = std::ldexp(model.FThreshold, scaleExponent);
+    job.threshold = std::ldexp(input.threshold, scaleExponent);
     job.taps = kTaps;
     job.trialCount = kTrials;
-    job.batchSamples = scratch;
-    job.lastTrialSamples = scratch + kSampleRoom;
-    count = kernels->countTrials(job);
+    job.batchSamples = scratch.data();
+    job.lastTrialSamples = scratch.data() + kSampleRoom;
+    job.lastOutputs = outputs.empty() ? nullptr : outputs.data();
+    const std::int32_t count = kernels->countTrials(job);
 
-    loadTapsNewestFirst(model.FFilter, job.lastTrialSamples, scaleExponent);
-    model.noise().setState(generatorJump(stepsPerTrial * kTrials).apply(start));
-    return true;
+    // The outputs are doubles of the model's run times the scale, so scaling back is exact.
+    if (scaleExponent != 0)
+        for (double& y : outputs)
+            y = std::ldexp(y, -scaleExponent);
+    loadTapsNewestFirst(taps, job.lastTrialSamples, scaleExponent);
+    return CountingRun{count, generatorJump(stepsPerTrial * kTrials).apply(input.state)};
 }
 
-} // namespace fast
-} // namespace detector
+} // namespace detector::fast

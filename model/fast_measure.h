@@ -1,46 +1,54 @@
-// The fast measurements: the same readings as the straightforward procedures, bit for bit, from
-// vectorised kernels chosen by the processor's instruction set.
+// The fast measurements: the same results as the straightforward procedures, bit for bit, from
+// vectorised kernels of a chosen instruction-set level. Values in, values out: a run takes the
+// generator state, the gain, the threshold and the sizes, and hands back the total or the count,
+// the state after it and the taps; the model applies them.
 #pragma once
+
+#include "measure_path.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string_view>
+#include <span>
 
-namespace detector {
+namespace detector::fast {
 
-class DetectorModel;
-
-namespace fast {
 struct SampleScaling;
-}
 
-// Which code runs a measurement: the straightforward procedures or a kernel level.
-enum class MeasurePath { Reference, Portable, Avx2, Avx512 };
+// What a run takes in: the model's state as the straightforward procedure would read it.
+struct RunInput {
+    std::uint64_t state = 0; // the generator's state before the run
+    double gain = 0.0;
+    double threshold = 0.0;           // counting runs only
+    std::int32_t samplesPerTrial = 0; // also the variance run's warm-up
+    std::int32_t filterTaps = 0;
+    std::int32_t varianceOutputs = 0;
+    std::int32_t trialCount = 0;
+};
 
-std::string_view measurePathName(MeasurePath path);
-std::optional<MeasurePath> measurePathFromName(std::string_view name);
-bool isMeasurePathSupported(MeasurePath path);
-// The fastest level this processor runs.
-MeasurePath bestMeasurePath();
+struct VarianceRun {
+    double recorder = 0.0; // the running sum of the squared outputs
+    std::uint64_t state = 0;
+};
 
-// The path measurements take: one forced by forceMeasurePath, else the environment variable
-// DETECTOR_MODEL_PATH (reference, portable, avx2 or avx512; a level this processor lacks gives
-// the best one it has), else the best.
-MeasurePath activeMeasurePath();
-// Forces a path for tests and benchmarks; nullopt returns to the default choice.
-void forceMeasurePath(std::optional<MeasurePath> path);
-
-namespace fast {
+struct CountingRun {
+    std::int32_t count = 0; // trials whose last output lies above the threshold
+    std::uint64_t state = 0;
+};
 
 // The scratch room a model keeps for the fast measurements, in doubles.
 std::size_t scratchDoubles();
 
-// Each runs the measurement on the active kernel level and returns true, leaving the model as
-// the straightforward procedure would; or returns false, touching nothing, when the reference
-// path is active or the model's state lies outside what the kernels are made for.
-bool measureVariance(DetectorModel& model, double* scratch, double& reading);
-bool countTrialsAbove(DetectorModel& model, double* scratch, bool signalOn, std::int32_t& count);
+// Each runs on the given kernel level and returns its results, having written the filter's taps
+// after the run into `taps` (newest first, filterTaps of them); or returns nullopt, writing
+// nothing, for the reference path or an input outside what the kernels are made for.
+std::optional<VarianceRun> measureVariance(MeasurePath path, const RunInput& input,
+                                           std::span<double> scratch, std::span<double> taps);
+// With `outputs` not empty (trialCount of them), also writes there the last filter output of
+// every trial, in the order of the trials.
+std::optional<CountingRun> countTrialsAbove(MeasurePath path, const RunInput& input, bool signalOn,
+                                            std::span<double> scratch, std::span<double> taps,
+                                            std::span<double> outputs = {});
 
 // How the kernels form the samples for a gain, with the scale the gain's run takes.
 SampleScaling sampleScalingFor(double gain);
@@ -56,5 +64,4 @@ struct InversePair {
 };
 InversePair inverseSqrt2();
 
-} // namespace fast
-} // namespace detector
+} // namespace detector::fast

@@ -23,9 +23,23 @@ QImage schematic(const QString& resource) {
     return platform::decodeJpeg(file.readAll());
 }
 
+// The setup of an item of the setup list, in the list's order; none for no item.
+std::optional<detector::Setup> setupAt(int index) {
+    switch (index) {
+    case 0:
+        return detector::Setup::Variance;
+    case 1:
+        return detector::Setup::FalseAlarm;
+    case 2:
+        return detector::Setup::Detection;
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
-TForm1::TForm1(std::optional<std::uint32_t> seed) {
+TForm1::TForm1(std::optional<std::uint32_t> seed, detector::MeasurePath path) {
     ui.setupUi(this);
     for (QAction* item : {ui.N1, ui.N2, ui.N14, ui.N15, ui.N16, ui.N17, ui.N18, ui.N19})
         PopupMenu1.addAction(item);
@@ -38,7 +52,7 @@ TForm1::TForm1(std::optional<std::uint32_t> seed) {
     ui.EditFloat1->setFocus();
 
     m_seed = seed ? *seed : detector::clockSeed();
-    m_model.emplace(m_seed);
+    m_model.emplace(m_seed, path);
 
     // The splash is painted at once: the event loop that would paint it has not started yet.
     auto* splash = new THelloForm(this);
@@ -170,26 +184,16 @@ void TForm1::Button2Click() {
     detector::DetectorModel& model = *m_model;
     model.FGain = ui.EditFloat1->Val();
     model.FThreshold = ui.EditFloat2->Val();
-    switch (ui.ComboBox1->currentIndex()) {
-    case 0: {
-        const double variance = model.MeasureVariance();
-        ui.StaticText3->setText(DoubleToText(2, variance));
-        ui.StaticText2->setText(QStringLiteral("1"));
-        ui.StaticText1->setText(QStringLiteral("0"));
-        break;
-    }
-    case 1:
-    case 2: {
-        const bool detection = ui.ComboBox1->currentIndex() == 2;
-        const std::int32_t count = detection ? model.CountDetections() : model.CountFalseAlarms();
-        ui.StaticText3->setText(QStringLiteral("0"));
-        ui.StaticText2->setText(QString::number(model.FTrialCount));
-        ui.StaticText1->setText(QString::number(count));
-        break;
-    }
-    default:
-        break;
-    }
+    if (const std::optional<detector::Setup> setup = setupAt(ui.ComboBox1->currentIndex()))
+        showReading(*setup, detector::measure(model, *setup));
+}
+
+// The recorder shows the variance with two decimals and stays "0" for the counting setups.
+void TForm1::showReading(detector::Setup setup, const detector::Reading& reading) {
+    ui.StaticText3->setText(setup == detector::Setup::Variance ? DoubleToText(2, reading.recorder)
+                                                               : QStringLiteral("0"));
+    ui.StaticText2->setText(QString::number(reading.trials));
+    ui.StaticText1->setText(QString::number(reading.counter));
 }
 
 platform::PictureBox* TForm1::currentPicture() const {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "detector_model.h"
+#include "measure_path.h"
+#include "setup.h"
 #include "ui_Unit1.h"
 
 #include <QMainWindow>
@@ -17,8 +19,10 @@ class TForm1 : public QMainWindow {
 public:
     using CFilter = detector::CFilter;
 
-    // Seeds the model from the clock, or with the given seed where one is given (--seed, tests).
-    explicit TForm1(std::optional<std::uint32_t> seed = std::nullopt);
+    // Seeds the model from the clock, or with the given seed where one is given (--seed, tests);
+    // the model measures on the given path, by default the best this processor runs.
+    explicit TForm1(std::optional<std::uint32_t> seed = std::nullopt,
+                    detector::MeasurePath path = detector::bestMeasurePath());
     ~TForm1() override;
 
     Ui::TForm1& form() { return ui; }
@@ -49,6 +53,7 @@ private:
     void centreOnScreen();
     void selectSetup(int index);
     void clearDisplays();
+    void showReading(detector::Setup setup, const detector::Reading& reading);
     platform::PictureBox* currentPicture() const;
 
     Ui::TForm1 ui;

@@ -3,6 +3,7 @@
 #include "Unit1.h"
 #include "application.h"
 #include "command_line.h"
+#include "measure_path.h"
 
 #include <QIcon>
 
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
     platform::Application application(qtArgc, qtArgv);
     application.setWindowIcon(QIcon(QStringLiteral(":/resources/app_icon.png")));
     try {
-        TForm1 Form1(options.seed);
+        TForm1 Form1(options.seed, detector::measurePathFromEnvironment());
         Form1.show();
         application.exec();
     } catch (const std::exception& error) {

@@ -20,19 +20,10 @@ using namespace detector::analysis;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// The last filter output of each trial of one counting measurement, drawn as the model's
-// counting draws them, through the model's own noise source and filter.
+// The last filter output of each trial of one counting measurement.
 std::vector<double> trialOutputs(detector::DetectorModel& model, bool signalOn) {
-    std::vector<double> outputs;
-    for (std::int32_t trial = 0; trial < model.FTrialCount; ++trial) {
-        model.FFilter.Reset();
-        double y = 0.0;
-        for (std::int32_t i = 0; i < model.FSamplesPerTrial; ++i) {
-            const detector::Extended noise = model.noise().Noise(model.FGain);
-            y = model.FFilter.Process(detector::toDouble(signalOn ? noise + 1.0L : noise));
-        }
-        outputs.push_back(y);
-    }
+    std::vector<double> outputs(static_cast<std::size_t>(model.FTrialCount));
+    model.lastOutputs(signalOn, outputs);
     return outputs;
 }
 

@@ -513,4 +513,243 @@ TEST(DetectorMeasure, OutputCutShortEndsAtAWholeRecord) {
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
 }
 
+// ---- series ----
+
+std::vector<std::string> outputLines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The counters of a list of single measurements, each added into the group its index names.
+std::vector<double> groupedCounters(const std::vector<std::string>& args, std::size_t groups) {
+    const Result r = runTool(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = outputLines(r.out);
+    std::vector<double> sums(groups, 0.0);
+    if (lines.size() % groups != 0) {
+        ADD_FAILURE() << "lines " << lines.size() << " not in " << groups << " groups";
+        return sums;
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        sums[i / (lines.size() / groups)] += jsonNumber(lines[i], "counter");
+    return sums;
+}
+
+std::string numberText(double value) {
+    std::ostringstream text;
+    text.precision(17);
+    text << value;
+    return text.str();
+}
+
+struct SeriesCase {
+    std::string name;
+    std::vector<std::string> series;
+    // For one row of the series: the single measurements that must give its counts, and the keys
+    // those counts stand under, one for each consecutive group of the measurements' lines.
+    std::function<std::vector<std::string>(double gain, double threshold)> singles;
+    std::vector<std::string> keys;
+    std::size_t rows;
+    double trials; // of each row
+};
+
+// Each row of a series equals, count for count, the measurements it stands for, made one by one
+// from the same seed: a threshold range counts the trials of --runs N SETUP at every H; a gain
+// range draws each gain's trials in turn; roc draws N false-alarm, then N detection measurements.
+TEST(DetectorMeasureSeries, RowsEqualSingleMeasurementsFromTheSameSeed) {
+    const auto list = [](std::vector<std::string> head, const std::string& setup, int times) {
+        for (int i = 0; i < times; ++i)
+            head.push_back(setup);
+        return head;
+    };
+    const SeriesCase cases[] = {
+        {"threshold range, one run",
+         {"series", "--seed", "7", "--gain", "1.5", "--threshold", "0:45:7.5", "--json",
+          "false-alarm"},
+         [&](double, double h) {
+             return list({"--seed", "7", "--gain", "1.5", "--threshold", numberText(h), "--json"},
+                         "false-alarm", 1);
+         },
+         {"count"},
+         7,
+         1000},
+        {"threshold range, three runs",
+         {"series", "--seed", "8", "--runs", "3", "--threshold", "90:110:0.1", "--json",
+          "detection"},
+         [&](double, double h) {
+             return list({"--seed", "8", "--threshold", numberText(h), "--json"}, "detection", 3);
+         },
+         {"count"},
+         201,
+         3000},
+        {"gain range",
+         {"series", "--seed", "3", "--runs", "2", "--gain", "0:6:1.5", "--threshold", "20",
+          "--json", "false-alarm"},
+         [&](double, double) {
+             std::vector<std::string> args{"--seed", "3", "--threshold", "20", "--json"};
+             for (const char* k : {"0", "1.5", "3", "4.5", "6"})
+                 args = list(args, std::string("false-alarm@") + k, 2);
+             return args;
+         },
+         {"count"},
+         5,
+         2000},
+        {"roc",
+         {"series", "--seed", "5", "--runs", "2", "--gain", "4", "--threshold", "60:140:20",
+          "--json", "roc"},
+         [&](double, double h) {
+             auto args =
+                 list({"--seed", "5", "--gain", "4", "--threshold", numberText(h), "--json"},
+                      "false-alarm", 2);
+             return list(args, "detection", 2);
+         },
+         {"false_alarms", "detections"},
+         5,
+         2000},
+    };
+    for (const SeriesCase& c : cases) {
+        const Result r = runTool(c.series);
+        ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+        const std::vector<std::string> rows = outputLines(r.out);
+        ASSERT_EQ(rows.size(), c.rows) << c.name;
+        // The gain series' measurements are the same for every row: make them once.
+        const bool gainRange = c.name == "gain range";
+        std::vector<double> gainCounts;
+        if (gainRange)
+            gainCounts = groupedCounters(c.singles(0, 0), c.rows);
+        // Running every one of 201 thresholds would be slow; ends and a few between suffice.
+        for (std::size_t i = 0; i<rows.size(); i += rows.size()> 20 ? 25 : 1) {
+            const std::string& row = rows[i];
+            const double trials = jsonNumber(row, "trials");
+            if (gainRange) {
+                EXPECT_EQ(jsonNumber(row, "count"), gainCounts[i]) << c.name << ": " << row;
+                EXPECT_EQ(trials, c.trials) << row;
+                continue;
+            }
+            const std::vector<double> counts = groupedCounters(
+                c.singles(jsonNumber(row, "gain"), jsonNumber(row, "threshold")), c.keys.size());
+            for (std::size_t k = 0; k < c.keys.size(); ++k)
+                EXPECT_EQ(jsonNumber(row, c.keys[k]), counts[k]) << c.name << ": " << row;
+            EXPECT_EQ(trials, c.trials) << row;
+        }
+    }
+}
+
+// The three forms of output: CSV by RFC 4180 (CRLF, the header's keys), JSON lines with the same
+// keys in the same order, and a Russian table whose columns line up.
+TEST(DetectorMeasureSeries, WritesCsvJsonAndAnAlignedTable) {
+    const std::string countKeys = "gain,threshold,trials,count,estimate,low,high,theory";
+    const std::string rocKeys = "gain,threshold,trials,false_alarms,pfa,pfa_low,pfa_high,"
+                                "pfa_theory,detections,pd,pd_low,pd_high,pd_theory";
+    for (const auto& [kind, keys] : {std::pair{std::string("false-alarm"), countKeys},
+                                     std::pair{std::string("roc"), rocKeys}}) {
+        const std::vector<std::string> common{"series", "--seed", "1", "--threshold", "0:0.3:0.1"};
+        auto csvArgs = common;
+        csvArgs.insert(csvArgs.end(), {"--csv", kind});
+        const Result csv = runTool(csvArgs);
+        ASSERT_EQ(csv.status, 0) << csv.err;
+        std::vector<std::string> lines = outputLines(csv.out);
+        ASSERT_EQ(lines.size(), 5u) << csv.out;
+        EXPECT_EQ(lines[0], keys + "\r");
+        EXPECT_EQ(lines[4].substr(0, 6), "1,0.3,") << "the range ends at TO itself";
+        for (const std::string& line : lines) {
+            EXPECT_TRUE(line.ends_with("\r")) << line;
+            EXPECT_EQ(std::count(line.begin(), line.end(), ','),
+                      std::count(keys.begin(), keys.end(), ','))
+                << line;
+        }
+
+        auto jsonArgs = common;
+        jsonArgs.insert(jsonArgs.end(), {"--json", kind});
+        const Result json = runTool(jsonArgs);
+        ASSERT_EQ(json.status, 0) << json.err;
+        const std::vector<std::string> objects = outputLines(json.out);
+        ASSERT_EQ(objects.size(), 4u);
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            const std::regex key("\"([a-z_]+)\":");
+            std::string found;
+            for (auto it = std::sregex_iterator(objects[i].begin(), objects[i].end(), key);
+                 it != std::sregex_iterator(); ++it) {
+                if (!found.empty())
+                    found.push_back(',');
+                found.append((*it)[1].str());
+            }
+            EXPECT_EQ(found, keys) << objects[i];
+            // The same numbers as the CSV row, which reads back to the same doubles.
+            std::string values = "{";
+            values.append(lines[i + 1], 0, lines[i + 1].size() - 1);
+            values.push_back('}');
+            EXPECT_EQ(std::regex_replace(objects[i], key, ""), values);
+        }
+
+        auto tableArgs = common;
+        tableArgs.push_back(kind);
+        const Result table = runTool(tableArgs);
+        ASSERT_EQ(table.status, 0) << table.err;
+        const std::vector<std::string> rows = outputLines(table.out);
+        ASSERT_EQ(rows.size(), 5u);
+        EXPECT_TRUE(rows[0].starts_with("K  H, мВ  опытов  ложных тревог")) << rows[0];
+        const auto width = [](const std::string& text) {
+            return std::count_if(text.begin(), text.end(), [](char ch) {
+                return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+            });
+        };
+        for (const std::string& row : rows)
+            EXPECT_EQ(width(row), width(rows[0])) << row;
+        EXPECT_NE(rows[2].find("0,1"), std::string::npos) << "decimal comma: " << rows[2];
+    }
+}
+
+// Bad series calls: one line naming the fault and the pointer to the help, exit 2, no output.
+TEST(DetectorMeasureSeries, BadRangesAndCallsAreRefused) {
+    const BadCall calls[] = {
+        {{"series"}, "не указан ряд"},
+        {{"series", "--threshold", "0:10:1"}, "не указан ряд"},
+        {{"series", "--threshold", "0:10:1", "variance"}, "неизвестный ряд \"variance\""},
+        {{"series", "--threshold", "0:10:1", "roc", "roc"}, "лишний ряд \"roc\""},
+        {{"series", "roc"}, "не задан диапазон"},
+        {{"series", "--gain", "2", "--threshold", "30", "detection"}, "не задан диапазон"},
+        {{"series", "--gain", "0:2:1", "--threshold", "0:2:1", "false-alarm"},
+         "только одно из --gain и --threshold"},
+        {{"series", "--gain", "0:2:1", "roc"},
+         "series roc: диапазоном задаётся только --threshold"},
+        {{"series", "--threshold", "10:0:1", "roc"}, "диапазон \"10:0:1\": TO меньше FROM"},
+        {{"series", "--threshold", "0:10:0", "roc"}, "\"0:10:0\": шаг равен нулю"},
+        {{"series", "--threshold", "0:10:-1", "roc"}, "\"0:10:-1\": шаг отрицателен"},
+        {{"series", "--threshold", "0:1:0.00001", "roc"}, "больше 10001 значений"},
+        {{"series", "--threshold", "0:5000:0.4999", "roc"}, "больше 10001 значений"},
+        {{"series", "--threshold", "-1:10:1", "roc"},
+         "\"-1:10:1\" выходит за пределы от 0 до 5000"},
+        {{"series", "--threshold", "4990:5010:5", "roc"}, "выходит за пределы от 0 до 5000"},
+        {{"series", "--gain", "999:1001:1", "false-alarm"}, "выходит за пределы от 0 до 1000"},
+        {{"series", "--threshold", "::", "roc"}, "недопустимое число \"\""},
+        {{"series", "--threshold", ":", "roc"}, "не вида FROM:TO:STEP"},
+        {{"series", "--threshold", "0:10", "roc"}, "\"0:10\" не вида FROM:TO:STEP"},
+        {{"series", "--threshold", "0:10:1:1", "roc"}, "не вида FROM:TO:STEP"},
+        {{"series", "--threshold", "0:nan:1", "roc"}, "недопустимое число \"nan\""},
+        {{"series", "--threshold", "0:1e400:1", "roc"}, "недопустимое число \"1e400\""},
+        {{"series", "--threshold", "0:10:1,5", "roc"}, "недопустимое число \"1,5\""},
+        {{"series", "--threshold", "0:10:1", "--gain", "1001", "roc"}, "--gain"},
+        {{"series", "--threshold", "0:10:1", "--runs", "10001", "roc"}, "--runs"},
+        {{"series", "--threshold", "0:10:1", "--theory", "roc"}, "\"--theory\""},
+        {{"series", "--threshold"}, "--threshold: не указано значение"},
+    };
+    for (const auto& call : calls) {
+        const Result r = runTool(call.args);
+        std::string shown;
+        for (const auto& a : call.args)
+            shown += "[" + a + "]";
+        EXPECT_EQ(r.status, 2) << shown;
+        EXPECT_EQ(r.out, "") << shown;
+        const auto firstLineEnd = r.err.find('\n');
+        ASSERT_NE(firstLineEnd, std::string::npos) << shown;
+        EXPECT_NE(r.err.substr(0, firstLineEnd).find(call.named), std::string::npos)
+            << shown << ": " << r.err;
+        EXPECT_EQ(r.err.substr(firstLineEnd), "\nСправка: detector-measure --help\n") << shown;
+    }
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // generator state must agree to the last bit after every measurement, on every kernel level.
 #include "detector_model.h"
 #include "fast_test_support.h"
+#include "setup.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -41,62 +44,39 @@ std::atomic<int> g_allocations{0};
 
 namespace {
 
-enum class Setup { Variance, FalseAlarm, Detection };
+using detector::Setup;
 
 // Everything a measurement leaves that anyone can observe.
 struct Outcome {
-    std::uint64_t reading = 0; // the bits of the variance, or the count
+    detector::Reading reading;
     std::uint64_t recorder = 0;
     std::vector<std::uint64_t> taps;
     std::uint64_t state = 0;
 
-    bool operator==(const Outcome&) const = default;
+    bool operator==(const Outcome& o) const {
+        return bits(reading.recorder) == bits(o.reading.recorder) &&
+               reading.trials == o.reading.trials && reading.counter == o.reading.counter &&
+               recorder == o.recorder && taps == o.taps && state == o.state;
+    }
 };
 
 std::ostream& operator<<(std::ostream& out, const Outcome& o) {
-    return out << "reading bits " << o.reading << ", recorder bits " << o.recorder
-               << ", generator state " << o.state;
+    return out << "reading " << o.reading.recorder << " / " << o.reading.trials << " / "
+               << o.reading.counter << ", recorder bits " << o.recorder << ", generator state "
+               << o.state;
 }
 
-Outcome outcomeOf(const DetectorModel& model, std::uint64_t reading) {
+Outcome outcomeOf(const DetectorModel& model, const detector::Reading& reading) {
     Outcome o{reading, bits(model.FRecorder), {}, model.noise().state()};
     for (std::int32_t i = 0; i < model.FFilter.count(); ++i)
         o.taps.push_back(bits(model.FFilter.taps()[i]));
     return o;
 }
 
-Outcome measure(DetectorModel& model, Setup setup) {
-    switch (setup) {
-    case Setup::Variance:
-        return outcomeOf(model, bits(model.MeasureVariance()));
-    case Setup::FalseAlarm:
-        return outcomeOf(model, static_cast<std::uint64_t>(model.CountFalseAlarms()));
-    case Setup::Detection:
-        return outcomeOf(model, static_cast<std::uint64_t>(model.CountDetections()));
-    }
-    return {};
+Outcome measured(DetectorModel& model, Setup setup) {
+    const detector::Reading reading = detector::measure(model, setup);
+    return outcomeOf(model, reading);
 }
-
-Outcome measureReference(DetectorModel& model, Setup setup) {
-    switch (setup) {
-    case Setup::Variance:
-        return outcomeOf(model, bits(model.MeasureVarianceReference()));
-    case Setup::FalseAlarm:
-        return outcomeOf(model, static_cast<std::uint64_t>(model.CountFalseAlarmsReference()));
-    case Setup::Detection:
-        return outcomeOf(model, static_cast<std::uint64_t>(model.CountDetectionsReference()));
-    }
-    return {};
-}
-
-// Forces a path for the life of a test.
-class ForcedPath {
-public:
-    explicit ForcedPath(MeasurePath path) { detector::forceMeasurePath(path); }
-    ~ForcedPath() { detector::forceMeasurePath(std::nullopt); }
-    ForcedPath(const ForcedPath&) = delete;
-    ForcedPath& operator=(const ForcedPath&) = delete;
-};
 
 std::vector<MeasurePath> supportedLevels() {
     std::vector<MeasurePath> levels;
@@ -122,17 +102,16 @@ void expectSameSession(const Case& c, const std::vector<Setup>& setups,
         if (adjust)
             adjust(model);
     };
-    DetectorModel reference(c.seed);
+    DetectorModel reference(c.seed, MeasurePath::Reference);
     prepare(reference);
     std::vector<Outcome> expected;
     for (const Setup setup : setups)
-        expected.push_back(measureReference(reference, setup));
+        expected.push_back(measured(reference, setup));
     for (const MeasurePath level : supportedLevels()) {
-        ForcedPath forced(level);
-        DetectorModel model(c.seed);
+        DetectorModel model(c.seed, level);
         prepare(model);
         for (std::size_t step = 0; step < setups.size(); ++step)
-            EXPECT_EQ(measure(model, setups[step]), expected[step])
+            EXPECT_EQ(measured(model, setups[step]), expected[step])
                 << detector::measurePathName(level) << ", seed " << c.seed << ", K " << c.gain
                 << ", H " << c.threshold << ", step " << step;
     }
@@ -190,18 +169,14 @@ TEST(FastMeasure, KernelsTakeEveryValidGain) {
     const double gains[] = {0.0,    4.9e-324, 1e-310, 2.2e-308, 1e-305, 1e-300,
                             1e-160, 0x1p-100, 1e-30,  1.0,      1000.0};
     std::vector<double> scratch(detector::fast::scratchDoubles());
+    std::vector<double> taps(100);
     for (const MeasurePath level : supportedLevels()) {
-        ForcedPath forced(level);
         for (const double gain : gains) {
-            DetectorModel model(7);
-            model.FGain = gain;
-            double reading = 0.0;
-            std::int32_t count = 0;
-            EXPECT_TRUE(detector::fast::measureVariance(model, scratch.data(), reading))
+            detector::fast::RunInput input{7, gain, 25.0, 100, 100, 100000, 1000};
+            EXPECT_TRUE(detector::fast::measureVariance(level, input, scratch, taps))
                 << detector::measurePathName(level) << ", K " << gain;
             for (const bool signalOn : {false, true})
-                EXPECT_TRUE(
-                    detector::fast::countTrialsAbove(model, scratch.data(), signalOn, count))
+                EXPECT_TRUE(detector::fast::countTrialsAbove(level, input, signalOn, scratch, taps))
                     << detector::measurePathName(level) << ", K " << gain << ", signal "
                     << signalOn;
         }
@@ -252,8 +227,7 @@ TEST(FastMeasure, OtherSizesFallBackToTheReference) {
 
 TEST(FastMeasure, MeasurementsAllocateNothing) {
     for (const MeasurePath level : supportedLevels()) {
-        ForcedPath forced(level);
-        DetectorModel model(3);
+        DetectorModel model(3, level);
         g_allocations = 0;
         g_countAllocations = true;
         model.MeasureVariance();
@@ -264,7 +238,8 @@ TEST(FastMeasure, MeasurementsAllocateNothing) {
     }
 }
 
-TEST(FastMeasure, PathsAreNamedAndForced) {
+// Each model keeps the level it was made with, so two levels can run side by side.
+TEST(FastMeasure, PathsAreNamedAndChosenPerModel) {
     for (const MeasurePath path :
          {MeasurePath::Reference, MeasurePath::Portable, MeasurePath::Avx2, MeasurePath::Avx512}) {
         EXPECT_EQ(detector::measurePathFromName(detector::measurePathName(path)), path);
@@ -272,13 +247,44 @@ TEST(FastMeasure, PathsAreNamedAndForced) {
     EXPECT_EQ(detector::measurePathFromName("sse9"), std::nullopt);
     EXPECT_TRUE(detector::isMeasurePathSupported(MeasurePath::Portable));
     EXPECT_TRUE(detector::isMeasurePathSupported(detector::bestMeasurePath()));
-    {
-        ForcedPath forced(MeasurePath::Reference);
-        EXPECT_EQ(detector::activeMeasurePath(), MeasurePath::Reference);
+    EXPECT_EQ(DetectorModel(1).measurePath(), detector::bestMeasurePath());
+    EXPECT_EQ(DetectorModel().measurePath(), detector::bestMeasurePath());
+    const DetectorModel reference(1, MeasurePath::Reference);
+    const DetectorModel portable(1, MeasurePath::Portable);
+    EXPECT_EQ(reference.measurePath(), MeasurePath::Reference);
+    EXPECT_EQ(portable.measurePath(), MeasurePath::Portable);
+    for (const MeasurePath level : fast_test::kKernelLevels) {
+        if (!detector::isMeasurePathSupported(level)) {
+            EXPECT_THROW(DetectorModel(1, level), std::invalid_argument);
+        }
     }
-    if (!std::getenv("DETECTOR_MODEL_PATH")) {
-        EXPECT_EQ(detector::activeMeasurePath(), detector::bestMeasurePath());
+}
+
+// The programs' one way to force a level: a name this processor runs, else the best.
+TEST(FastMeasure, EnvironmentNamesALevelForThePrograms) {
+    const char* saved = std::getenv("DETECTOR_MODEL_PATH");
+    const std::string previous = saved ? saved : "";
+    struct Row {
+        const char* value;
+        MeasurePath expected;
+    };
+    const Row rows[] = {
+        {"reference", MeasurePath::Reference},
+        {"portable", MeasurePath::Portable},
+        {"avx512", detector::isMeasurePathSupported(MeasurePath::Avx512)
+                       ? MeasurePath::Avx512
+                       : detector::bestMeasurePath()},
+        {"AVX2", detector::bestMeasurePath()},
+        {"", detector::bestMeasurePath()},
+    };
+    for (const Row& row : rows) {
+        setenv("DETECTOR_MODEL_PATH", row.value, 1);
+        EXPECT_EQ(detector::measurePathFromEnvironment(), row.expected) << '"' << row.value << '"';
     }
+    unsetenv("DETECTOR_MODEL_PATH");
+    EXPECT_EQ(detector::measurePathFromEnvironment(), detector::bestMeasurePath());
+    if (saved)
+        setenv("DETECTOR_MODEL_PATH", previous.c_str(), 1);
 }
 
 } // namespace

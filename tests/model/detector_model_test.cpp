@@ -1,5 +1,6 @@
 #include "detector_model.h"
 #include "reference_model.h"
+#include "setup.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,35 @@ TEST(DetectorModel, MeasurementDependsOnlyOnTheGeneratorState) {
     dirty.FFilter.Process(-5e5);
     EXPECT_EQ(clean.CountDetections(), dirty.CountDetections());
     EXPECT_EQ(clean.noise().state(), dirty.noise().state());
+}
+
+// Each setup's measurement on the three instruments, as the window and the tool show them.
+TEST(DetectorModel, MeasureShowsEachSetupOnItsInstruments) {
+    DetectorModel model(99);
+    DetectorModel twin(99);
+    for (DetectorModel* m : {&model, &twin}) {
+        m->FGain = 2.0;
+        m->FThreshold = 40.0;
+    }
+    const double variance = twin.MeasureVariance();
+    const std::int32_t falseAlarms = twin.CountFalseAlarms();
+    const std::int32_t detections = twin.CountDetections();
+    struct Row {
+        detector::Setup setup;
+        detector::Reading expected;
+    };
+    const Row rows[] = {
+        {detector::Setup::Variance, {variance, 1, 0}},
+        {detector::Setup::FalseAlarm, {0.0, 1000, falseAlarms}},
+        {detector::Setup::Detection, {0.0, 1000, detections}},
+    };
+    for (const Row& row : rows) {
+        const detector::Reading reading = detector::measure(model, row.setup);
+        EXPECT_EQ(reading, row.expected) << "setup " << static_cast<int>(row.setup);
+    }
+    EXPECT_EQ(model.noise().state(), twin.noise().state());
+    EXPECT_GT(falseAlarms, 0);
+    EXPECT_LT(falseAlarms, detections);
 }
 
 struct Setting {

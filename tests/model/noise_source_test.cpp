@@ -15,7 +15,9 @@ struct SeedCase {
     std::int32_t next[3];
 };
 
-TEST(NoiseSource, SeedsAndStepsAsPublished) {
+// The state after seeding, (seed * 22695477 + 1) mod 2^32, and the first outputs, bits 32 to 62
+// of the state after each step, worked out by hand for the two smallest seeds.
+TEST(NoiseSource, FirstValuesOfSeedsZeroAndOne) {
     const SeedCase cases[] = {
         {0, 1, {346, 13854878, 1621890440}},
         {1, 22695478, {1410184549, 672584604, 1915668986}},
