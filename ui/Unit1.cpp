@@ -39,6 +39,7 @@ TForm1::TForm1(std::optional<std::uint32_t> seed) {
 
     m_seed = seed ? *seed : detector::clockSeed();
     m_model.emplace(m_seed);
+    m_journal.setSeed(m_seed);
 
     // The splash is painted at once: the event loop that would paint it has not started yet.
     auto* splash = new THelloForm(this);
@@ -79,6 +80,7 @@ void TForm1::connectHandlers() {
     connect(ui.N16, &QAction::triggered, this, guard(&TForm1::N6Click));
     connect(ui.N7, &QAction::triggered, this, guard(&TForm1::N7Click));
     connect(ui.N17, &QAction::triggered, this, guard(&TForm1::N7Click));
+    connect(ui.N21, &QAction::triggered, this, guard(&TForm1::N21Click));
 }
 
 void TForm1::centreOnScreen() {
@@ -190,6 +192,20 @@ void TForm1::Button2Click() {
     default:
         break;
     }
+    recordMeasurement();
+}
+
+// Hands the journal what the command measured: the setup, K and H as the model used them, and
+// the displays' texts.
+void TForm1::recordMeasurement() {
+    const int index = ui.ComboBox1->currentIndex();
+    m_journal.journal().add({index, ui.ComboBox1->itemText(index), m_model->FGain,
+                             m_model->FThreshold, ui.StaticText3->text(), ui.StaticText2->text(),
+                             ui.StaticText1->text()});
+}
+
+void TForm1::N21Click() {
+    m_journal.open();
 }
 
 platform::PictureBox* TForm1::currentPicture() const {
