@@ -9,6 +9,11 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLayout>
+#include <QScreen>
+#include <QScrollBar>
+
+#include <algorithm>
 
 #include <optional>
 #include <stdexcept>
@@ -50,9 +55,23 @@ void JournalWindow::setSeed(std::uint32_t seed) {
 }
 
 void JournalWindow::open() {
+    if (!isVisible())
+        fitToColumns();
     show();
     raise();
     activateWindow();
+}
+
+// Wide enough to show every column without scrolling, as far as the screen allows; the height
+// stays as the form sets it.
+void JournalWindow::fitToColumns() {
+    const QTableView& table = *ui.table;
+    const QMargins margins = layout()->contentsMargins();
+    int width = table.horizontalHeader()->length() + 2 * table.frameWidth() +
+                table.verticalScrollBar()->sizeHint().width() + margins.left() + margins.right();
+    if (const QScreen* screen = this->screen())
+        width = std::min(width, screen->availableGeometry().width());
+    resize(std::max(width, minimumSizeHint().width()), height());
 }
 
 std::vector<int> JournalWindow::selectedRows() const {

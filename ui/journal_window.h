@@ -37,6 +37,7 @@ public:
 
 private:
     void connectHandlers();
+    void fitToColumns();
     std::vector<int> selectedRows() const;
 
     Ui::JournalWindow ui;
