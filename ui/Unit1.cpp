@@ -53,6 +53,7 @@ TForm1::TForm1(std::optional<std::uint32_t> seed, detector::MeasurePath path) {
 
     m_seed = seed ? *seed : detector::clockSeed();
     m_model.emplace(m_seed, path);
+    m_journal.setSeed(m_seed);
 
     // The splash is painted at once: the event loop that would paint it has not started yet.
     auto* splash = new THelloForm(this);
@@ -93,6 +94,7 @@ void TForm1::connectHandlers() {
     connect(ui.N16, &QAction::triggered, this, guard(&TForm1::N6Click));
     connect(ui.N7, &QAction::triggered, this, guard(&TForm1::N7Click));
     connect(ui.N17, &QAction::triggered, this, guard(&TForm1::N7Click));
+    connect(ui.N21, &QAction::triggered, this, guard(&TForm1::N21Click));
 }
 
 void TForm1::centreOnScreen() {
@@ -184,8 +186,10 @@ void TForm1::Button2Click() {
     detector::DetectorModel& model = *m_model;
     model.FGain = ui.EditFloat1->Val();
     model.FThreshold = ui.EditFloat2->Val();
-    if (const std::optional<detector::Setup> setup = setupAt(ui.ComboBox1->currentIndex()))
+    if (const std::optional<detector::Setup> setup = setupAt(ui.ComboBox1->currentIndex())) {
         showReading(*setup, detector::measure(model, *setup));
+        recordMeasurement();
+    }
 }
 
 // The recorder shows the variance with two decimals and stays "0" for the counting setups.
@@ -194,6 +198,19 @@ void TForm1::showReading(detector::Setup setup, const detector::Reading& reading
                                                                : QStringLiteral("0"));
     ui.StaticText2->setText(QString::number(reading.trials));
     ui.StaticText1->setText(QString::number(reading.counter));
+}
+
+// Hands the journal what the command measured: the setup, K and H as the model used them, and
+// the displays' texts.
+void TForm1::recordMeasurement() {
+    const int index = ui.ComboBox1->currentIndex();
+    m_journal.journal().add({index, ui.ComboBox1->itemText(index), m_model->FGain,
+                             m_model->FThreshold, ui.StaticText3->text(), ui.StaticText2->text(),
+                             ui.StaticText1->text()});
+}
+
+void TForm1::N21Click() {
+    m_journal.open();
 }
 
 platform::PictureBox* TForm1::currentPicture() const {

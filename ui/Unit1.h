@@ -3,6 +3,7 @@
 #pragma once
 
 #include "detector_model.h"
+#include "journal_window.h"
 #include "measure_path.h"
 #include "setup.h"
 #include "ui_Unit1.h"
@@ -30,6 +31,7 @@ public:
     detector::DetectorModel& model() { return *m_model; }
     // The generator's seed of this session, whether it came from the clock or was given.
     std::uint32_t seed() const { return m_seed; }
+    JournalWindow& journal() { return m_journal; }
 
     void EditFloat1Exit();
     void ComboBox1Change();
@@ -42,6 +44,7 @@ public:
     void N5Click();
     void N7Click();
     void FormCreate();
+    void N21Click();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -55,9 +58,11 @@ private:
     void clearDisplays();
     void showReading(detector::Setup setup, const detector::Reading& reading);
     platform::PictureBox* currentPicture() const;
+    void recordMeasurement();
 
     Ui::TForm1 ui;
     QMenu PopupMenu1;
+    JournalWindow m_journal{this};
     std::uint32_t m_seed = 0;
     std::optional<detector::DetectorModel> m_model;
     // Watches the splash without owning it: it frees itself when it closes.

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -247,6 +248,28 @@ std::vector<std::string> keysOf(const std::string& fields) {
         keys.push_back(fields.substr(at + 2, end - at - 2));
     }
     return keys;
+}
+
+// A JSON object's keys ("key":, lower case and '_'), joined by commas, and the object with them
+// taken out.
+std::pair<std::string, std::string> withoutKeys(const std::string& object) {
+    std::string keys;
+    std::string rest;
+    for (std::size_t at = 0; at < object.size();) {
+        std::size_t end = at + 1;
+        while (end < object.size() &&
+               (std::islower(static_cast<unsigned char>(object[end])) || object[end] == '_'))
+            ++end;
+        if (object[at] == '"' && end > at + 1 && object.compare(end, 2, "\":") == 0) {
+            if (!keys.empty())
+                keys.push_back(',');
+            keys.append(object, at + 1, end - at - 1);
+            at = end + 2;
+        } else {
+            rest.push_back(object[at++]);
+        }
+    }
+    return {keys, rest};
 }
 
 // --theory adds its fields after the reading, which stays as it was; every number reads back
@@ -669,20 +692,13 @@ TEST(DetectorMeasureSeries, WritesCsvJsonAndAnAlignedTable) {
         const std::vector<std::string> objects = outputLines(json.out);
         ASSERT_EQ(objects.size(), 4u);
         for (std::size_t i = 0; i < objects.size(); ++i) {
-            const std::regex key("\"([a-z_]+)\":");
-            std::string found;
-            for (auto it = std::sregex_iterator(objects[i].begin(), objects[i].end(), key);
-                 it != std::sregex_iterator(); ++it) {
-                if (!found.empty())
-                    found.push_back(',');
-                found.append((*it)[1].str());
-            }
+            const auto [found, valuesOnly] = withoutKeys(objects[i]);
             EXPECT_EQ(found, keys) << objects[i];
             // The same numbers as the CSV row, which reads back to the same doubles.
             std::string values = "{";
             values.append(lines[i + 1], 0, lines[i + 1].size() - 1);
             values.push_back('}');
-            EXPECT_EQ(std::regex_replace(objects[i], key, ""), values);
+            EXPECT_EQ(valuesOnly, values);
         }
 
         auto tableArgs = common;

@@ -172,9 +172,11 @@ TEST_F(MainWindow, MenusHoldTheirItemsInOrder) {
         return list;
     };
     const QList<QAction*> bar = ui().MainMenu1->actions();
-    ASSERT_EQ(bar.size(), 2);
+    ASSERT_EQ(bar.size(), 3);
     EXPECT_EQ(bar[0]->text(), "Файл");
     EXPECT_EQ(bar[1]->text(), "Лабораторная установка");
+    EXPECT_EQ(bar[2]->text(), "Анализ");
+    EXPECT_EQ(captions(ui().N20->actions()), QStringList({"Журнал измерений…"}));
     EXPECT_EQ(captions(ui().N3->actions()),
               QStringList({"Копировать схему лабораторной установки",
                            "Сохранить схему лабораторной установки", "-", "Выход"}));

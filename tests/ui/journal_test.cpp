@@ -1,0 +1,482 @@
+#include "Unit1.h"
+#include "journal_model.h"
+#include "journal_window.h"
+#include "message_box.h"
+#include "qt_printers.h"
+#include "question_box.h"
+#include "save_dialog.h"
+#include "screen.h"
+#include "screen_cursor.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+QStringList cells(const JournalModel& journal, int row) {
+    QStringList list;
+    for (int column = 0; column < JournalModel::ColumnCount; ++column)
+        list << journal.index(row, column).data().toString();
+    return list;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The main window with a seeded model and its journal, with the save dialog, the question box
+// and the message box answered by the test.
+class Journal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_previousScreen = platform::setScreenSizeSource([] { return QSize(1920, 1080); });
+        m_previousRunner = platform::setSaveDialogRunner([this](const auto& settings) {
+            m_settings = settings;
+            return m_answer;
+        });
+        m_previousQuestion = platform::setQuestionSink([this](const QString& text) {
+            m_questions.push_back(text);
+            return m_confirm;
+        });
+        window = std::make_unique<TForm1>(0u);
+        ASSERT_TRUE(m_dir.isValid());
+    }
+    void TearDown() override {
+        window.reset();
+        platform::setSaveDialogRunner(m_previousRunner);
+        platform::setQuestionSink(m_previousQuestion);
+        platform::setScreenSizeSource(m_previousScreen);
+        platform::setScreenCursor(platform::ScreenCursor::Default);
+    }
+    Ui::TForm1& ui() { return window->form(); }
+    Ui::JournalWindow& journalUi() { return window->journal().form(); }
+    JournalModel& journal() { return window->journal().journal(); }
+    QStringList displays() {
+        return {ui().StaticText3->text(), ui().StaticText2->text(), ui().StaticText1->text()};
+    }
+    // Sets K and H as committed values, chooses the setup and measures by the given way.
+    void measure(QAction* setup, double gain, double threshold, const std::function<void()>& way) {
+        ui().EditFloat1->SetVal(gain);
+        ui().EditFloat2->SetVal(threshold);
+        setup->trigger();
+        way();
+    }
+    void measure(QAction* setup, double gain, double threshold) {
+        measure(setup, gain, threshold, [this] { ui().N9->trigger(); });
+    }
+
+    std::unique_ptr<TForm1> window;
+    platform::MessageRecorder messages;
+    QTemporaryDir m_dir;
+    std::optional<QString> m_answer;
+    platform::SaveDialogSettings m_settings;
+    bool m_confirm = false;
+    std::vector<QString> m_questions;
+    platform::ScreenSizeSource m_previousScreen;
+    platform::SaveDialogRunner m_previousRunner;
+    platform::QuestionSink m_previousQuestion;
+};
+
+TEST_F(Journal, EveryWayOfMeasuringAddsARowThatShowsTheDisplays) {
+    struct Step {
+        const char* way;
+        QAction* setup;
+        double gain;
+        double threshold;
+        QString gainText;
+        QString thresholdText;
+    };
+    const std::function<void()> button = [this] {
+        QTest::mouseClick(ui().Button2, Qt::LeftButton);
+    };
+    const std::function<void()> mainMenu = [this] { ui().N9->trigger(); };
+    const std::function<void()> popupMenu = [this] { ui().N19->trigger(); };
+    const std::pair<const char*, const std::function<void()>*> ways[] = {
+        {"button", &button}, {"main menu", &mainMenu}, {"pop-up menu", &popupMenu}};
+    const Step steps[] = {
+        {"button", ui().N5, 1, 25, "1", "25"},
+        {"main menu", ui().N6, 1, 25, "1", "25"},
+        {"pop-up menu", ui().N7, 2.5, 40, "2,5", "40"},
+        {"pop-up menu", ui().N5, 0.5, 3.3, "0,5", "3,3"},
+        {"button", ui().N16, 3, 12.5, "3", "12,5"},
+        {"main menu", ui().N17, 0, 100, "0", "100"},
+    };
+    const QRegularExpression clock(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
+    int row = 0;
+    for (const Step& step : steps) {
+        for (const auto& [name, way] : ways)
+            if (std::string(name) == step.way)
+                measure(step.setup, step.gain, step.threshold, *way);
+        ASSERT_EQ(journal().rowCount(), row + 1) << step.way;
+        const QStringList shown = cells(journal(), row);
+        EXPECT_EQ(shown[JournalModel::Number], QString::number(row + 1));
+        EXPECT_TRUE(clock.match(shown[JournalModel::Time]).hasMatch()) << shown[1].toStdString();
+        EXPECT_EQ(shown[JournalModel::Setup], ui().ComboBox1->currentText());
+        EXPECT_EQ(shown[JournalModel::Gain], step.gainText);
+        EXPECT_EQ(shown[JournalModel::Threshold], step.thresholdText);
+        EXPECT_EQ(shown.mid(JournalModel::Recorder, 3), displays()) << step.way;
+        ++row;
+    }
+    // Changing the setup, or a command with no setup selected, measures nothing and adds nothing.
+    ui().N6->trigger();
+    ui().ComboBox1->setCurrentIndex(-1);
+    ui().N9->trigger();
+    EXPECT_EQ(journal().rowCount(), row);
+}
+
+TEST_F(Journal, TheoryColumnsStandBesideEachReading) {
+    // The readings of seed 0 and their theory, as detector-measure --theory gives them.
+    measure(ui().N5, 1, 25);
+    measure(ui().N6, 1, 25);
+    measure(ui().N7, 5, 120);
+    measure(ui().N7, 0, 100);
+    const QStringList expected[] = {
+        {"Измерение дисперсии", "1", "25", "97,92", "1", "0", "", "", "", "", "100,00", "92,97",
+         "107,28", "да"},
+        {"Вероятность ложной тревоги", "1", "25", "0", "1000", "8", "0,008", "0,00346", "0,0157",
+         "0,006185", "", "", "", "да"},
+        {"Вероятность правильного обнаружения", "5", "120", "0", "1000", "333", "0,333", "0,3038",
+         "0,3632", "0,3441", "", "", "", "да"},
+        // K = 0: every detection trial ends at exactly 100, which is not above H = 100.
+        {"Вероятность правильного обнаружения", "0", "100", "0", "1000", "0", "0", "0", "0,003682",
+         "0", "", "", "", "да"},
+    };
+    ASSERT_EQ(journal().rowCount(), 4);
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(cells(journal(), row).mid(JournalModel::Setup), expected[row]) << row;
+}
+
+TEST(JournalModelRows, AgreementSaysWhetherTheReadingFitsTheTheory) {
+    struct Case {
+        JournalMeasurement measurement;
+        const char* agreement;
+    };
+    const Case cases[] = {
+        {{0, "Измерение дисперсии", 1, 25, "99,50", "1", "0"}, "да"},
+        {{0, "Измерение дисперсии", 1, 25, "107,27", "1", "0"}, "да"},
+        {{0, "Измерение дисперсии", 1, 25, "107,30", "1", "0"}, "нет"},
+        {{0, "Измерение дисперсии", 1, 25, "92,90", "1", "0"}, "нет"},
+        {{0, "Измерение дисперсии", 2, 25, "99,50", "1", "0"}, "нет"}, // K = 2 expects 400
+        {{
+             1,
+             "Вероятность ложной тревоги",
+             1,
+             25,
+             "0",
+             "1000",
+             "6",
+         },
+         "да"},
+        {{1, "Вероятность ложной тревоги", 1, 25, "0", "1000", "30"}, "нет"},
+        {{2, "Вероятность правильного обнаружения", 1, 25, "0", "1000", "30"}, "нет"},
+        {{2, "Вероятность правильного обнаружения", 1, 25, "0", "1000", "1000"}, "да"},
+    };
+    JournalModel journal;
+    for (const Case& c : cases) {
+        journal.add(c.measurement);
+        EXPECT_EQ(cells(journal, journal.rowCount() - 1)[JournalModel::Agreement], c.agreement)
+            << c.measurement.setupText.toStdString() << " K " << c.measurement.gain << " "
+            << c.measurement.recorder.toStdString() << " " << c.measurement.counter.toStdString();
+    }
+    journal.add({3, "", 1, 25, "0", "0", "0"});
+    journal.add({-1, "", 1, 25, "0", "0", "0"});
+    EXPECT_EQ(journal.rowCount(), int(std::size(cases)));
+}
+
+// A journal of two rows with a fixed clock, for the texts it gives away.
+JournalModel& twoRowJournal() {
+    static JournalModel journal([] { return QTime(9, 5, 7); });
+    if (journal.rowCount() == 0) {
+        journal.setSeed(42);
+        journal.add({0, "Измерение дисперсии", 2.5, 25, "625,31", "1", "0"});
+        journal.add({1, "Вероятность ложной тревоги", 1, 32.5, "0", "1000", "1"});
+    }
+    return journal;
+}
+
+const QString kHeader = "№\tВремя\tУстановка\tK\tH, мВ\tРегистратор, мВ²\tКоличество опытов\t"
+                        "Счётчик\tОценка P\tP от (95 %)\tP до (95 %)\tP по теории\tТеория, мВ²\t"
+                        "От (95 %), мВ²\tДо (95 %), мВ²\tСогласие";
+const QString kVarianceRow = "1\t09:05:07\tИзмерение дисперсии\t2,5\t25\t625,31\t1\t0\t\t\t\t\t"
+                             "625,00\t581,07\t670,50\tда";
+const QString kFalseAlarmRow = "2\t09:05:07\tВероятность ложной тревоги\t1\t32,5\t0\t1000\t1\t"
+                               "0,001\t2,532e-05\t0,005559\t0,0005742\t\t\t\tда";
+
+TEST(JournalTexts, ClipboardTableHasAHeaderAndDecimalCommas) {
+    const JournalModel& journal = twoRowJournal();
+    struct Case {
+        std::vector<int> rows;
+        QString text;
+    };
+    const Case cases[] = {
+        {{}, kHeader + '\n' + kVarianceRow + '\n' + kFalseAlarmRow + '\n'},
+        {{1}, kHeader + '\n' + kFalseAlarmRow + '\n'},
+        {{1, 0, 1, 0}, kHeader + '\n' + kVarianceRow + '\n' + kFalseAlarmRow + '\n'},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(journal.tsv(c.rows), c.text) << c.rows.size();
+}
+
+TEST(JournalTexts, CsvFileIsForARussianSpreadsheet) {
+    const QByteArray csv = twoRowJournal().csv();
+    ASSERT_TRUE(csv.startsWith("\xEF\xBB\xBF"));
+    const QString text = QString::fromUtf8(csv.mid(3));
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], QString(kHeader).replace(u'\t', u';'));
+    EXPECT_EQ(lines[1], QString(kVarianceRow).replace(u'\t', u';'));
+    EXPECT_EQ(lines[2], QString(kFalseAlarmRow).replace(u'\t', u';'));
+    EXPECT_EQ(lines[3], "");
+    // Every number has its decimal comma: no full stop anywhere, and no tab or bare newline.
+    EXPECT_FALSE(text.contains(u'.'));
+    EXPECT_FALSE(text.contains(u'\t'));
+    EXPECT_EQ(text.count(u'\n'), text.count(QStringLiteral("\r\n")));
+}
+
+TEST(JournalTexts, CsvFieldsAreQuotedOnlyWhereTheyMustBe) {
+    struct Case {
+        QString field;
+        QString written;
+    };
+    const Case cases[] = {
+        {"2,5", "2,5"},
+        {"Измерение дисперсии", "Измерение дисперсии"},
+        {"", ""},
+        {"a;b", "\"a;b\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"two\nlines", "\"two\nlines\""},
+        {"cr\rhere", "\"cr\rhere\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(csvField(c.field), c.written) << c.field.toStdString();
+}
+
+TEST(JournalTexts, GainAndThresholdReadBackAsTheSameDouble) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, "1"},
+        {25, "25"},
+        {2.5, "2.5"},
+        {0.1, "0.1"},
+        {1000, "1000"},
+        {5000, "5000"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1.0 / 3, "0.3333333333333333"},
+        {1e-300, "1e-300"},
+        {0, "0"},
+    };
+    for (const Case& c : cases) {
+        const QString text = roundTripText(c.value);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(std::strtod(text.toLatin1().constData(), nullptr), c.value) << c.text;
+    }
+}
+
+TEST_F(Journal, ReplayCommandReproducesEveryReading) {
+    measure(ui().N5, 1, 25);
+    measure(ui().N6, 2, 40);
+    measure(ui().N7, 2.5, 250);
+    measure(ui().N5, 0.7, 1);
+    measure(ui().N6, 1, 18.5);
+    measure(ui().N7, 3.5, 333.3);
+    EXPECT_EQ(journal().replayCommand(),
+              "detector-measure --seed 0 variance@1@25 false-alarm@2@40 detection@2.5@250 "
+              "variance@0.7@1 false-alarm@1@18.5 detection@3.5@333.3");
+
+    QStringList words = journal().replayCommand().split(u' ');
+    ASSERT_EQ(words.takeFirst(), "detector-measure");
+    QProcess tool;
+    tool.start(QStringLiteral(DETECTOR_MEASURE), words);
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split(u'\n');
+    ASSERT_EQ(lines.size(), 7); // six readings and the empty text after the last newline
+
+    const QRegularExpression reading(
+        QStringLiteral("^(.+): регистратор ([0-9,]+); количество опытов (\\d+); счётчик (\\d+)$"));
+    for (int row = 0; row < 6; ++row) {
+        const QRegularExpressionMatch match = reading.match(lines[row]);
+        ASSERT_TRUE(match.hasMatch()) << lines[row].toStdString();
+        const QStringList shown = cells(journal(), row);
+        EXPECT_EQ(match.captured(1), shown[JournalModel::Setup]);
+        // The tool writes the counting setups' idle recorder as "0,00", the window as "0".
+        if (row % 3 == 0) {
+            EXPECT_EQ(match.captured(2), shown[JournalModel::Recorder]) << row;
+        }
+        EXPECT_EQ(match.captured(3), shown[JournalModel::Trials]) << row;
+        EXPECT_EQ(match.captured(4), shown[JournalModel::Counter]) << row;
+    }
+}
+
+TEST_F(Journal, ClearingAsksAndKeepsTheSessionInTheReplayCommand) {
+    measure(ui().N5, 1, 25);
+    measure(ui().N6, 1, 25);
+    const QString command = journal().replayCommand();
+
+    m_confirm = false;
+    journalUi().clearButton->click();
+    ASSERT_EQ(m_questions.size(), 1u);
+    EXPECT_EQ(m_questions[0], "Очистить журнал измерений?\nКоманда проверки по-прежнему "
+                              "повторит все измерения сеанса.");
+    EXPECT_EQ(journal().rowCount(), 2);
+
+    m_confirm = true;
+    journalUi().clearButton->click();
+    EXPECT_EQ(journal().rowCount(), 0);
+    EXPECT_EQ(journal().replayCommand(), command);
+
+    // The next measurement keeps its number in the session, the third reading of the command.
+    measure(ui().N7, 1, 25);
+    ASSERT_EQ(journal().rowCount(), 1);
+    EXPECT_EQ(cells(journal(), 0)[JournalModel::Number], "3");
+    EXPECT_EQ(journal().replayCommand(), command + " detection@1@25");
+
+    // An empty journal has nothing to clear and asks nothing.
+    journalUi().clearButton->click();
+    journalUi().clearButton->click();
+    EXPECT_EQ(m_questions.size(), 3u);
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST_F(Journal, SavingWritesTheCsvAndReportsFailures) {
+    measure(ui().N5, 1, 25);
+    measure(ui().N6, 1, 25);
+    const QByteArray csv = journal().csv();
+    const QByteArray old = "old contents";
+    // A name so long that the temporary file beside it cannot be made: the write fails while
+    // the file itself exists.
+    const QString longName = QString(125, u'ж') + QStringLiteral(".csv"); // 254 bytes
+    QFile existing(m_dir.filePath(longName));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write(old);
+    existing.close();
+    QFile replaced(m_dir.filePath("old.csv"));
+    ASSERT_TRUE(replaced.open(QIODevice::WriteOnly));
+    replaced.write(old);
+    replaced.close();
+
+    struct Case {
+        std::optional<QString> chosen;
+        QByteArray contents; // of the chosen file afterwards
+        QString message;     // the start of the error report, if any
+    };
+    const Case cases[] = {
+        {std::nullopt, {}, {}},
+        {m_dir.filePath("Журнал.csv"), csv, {}},
+        {m_dir.filePath("old.csv"), csv, {}},
+        {m_dir.filePath("missing/Журнал.csv"),
+         {},
+         "Не удаётся сохранить файл " + m_dir.filePath("missing/Журнал.csv") + ":\n"},
+        {m_dir.filePath(longName), old,
+         "Не удаётся сохранить файл " + m_dir.filePath(longName) + ":\n"},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        m_answer = c.chosen;
+        journalUi().saveButton->click();
+        EXPECT_EQ(m_settings.defaultSuffix, "csv");
+        EXPECT_EQ(m_settings.nameFilter, "Таблицы CSV (*.csv)");
+        EXPECT_EQ(m_settings.proposedName, "Журнал.csv");
+        if (c.chosen) {
+            EXPECT_EQ(readAll(*c.chosen), c.contents) << c.chosen->toStdString();
+        }
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(messages.texts().empty());
+        } else {
+            ASSERT_EQ(messages.texts().size(), 1u);
+            EXPECT_TRUE(messages.texts()[0].startsWith(c.message))
+                << messages.texts()[0].toStdString();
+        }
+        // Nothing is lost: the journal keeps its rows whatever became of the file.
+        EXPECT_EQ(journal().rowCount(), 2);
+    }
+    // No temporary file is left behind.
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+TEST_F(Journal, CopyingPutsRowsAndTheCommandOnTheClipboard) {
+    ui().N21->trigger();
+    JournalWindow& journalWindow = window->journal();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&journalWindow));
+    measure(ui().N5, 1, 25);
+    measure(ui().N6, 1, 25);
+    measure(ui().N7, 1, 25);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+
+    journalUi().copyButton->click();
+    EXPECT_EQ(clipboard->text(), journal().tsv());
+
+    journalUi().table->selectRow(1);
+    journalUi().table->setFocus();
+    clipboard->setText("earlier");
+    QTest::keyClick(journalUi().table, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), journal().tsv({1}));
+
+    journalUi().replayButton->click();
+    EXPECT_EQ(clipboard->text(), journal().replayCommand());
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST(JournalWindowAlone, ReplayCommandOfNoMeasurementsIsRefused) {
+    platform::MessageRecorder messages;
+    JournalWindow journal;
+    QGuiApplication::clipboard()->setText("earlier");
+    journal.form().replayButton->click();
+    EXPECT_EQ(messages.texts(), std::vector<QString>{"В этом сеансе ещё не было измерений."});
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "earlier");
+}
+
+TEST_F(Journal, MenuOpensTheOneJournalOfTheWindow) {
+    EXPECT_FALSE(window->journal().isVisible());
+    ui().N21->trigger();
+    ui().N21->trigger();
+    JournalWindow& journalWindow = window->journal();
+    EXPECT_TRUE(journalWindow.isVisible());
+    EXPECT_TRUE(journalWindow.isWindow());
+    EXPECT_EQ(journalWindow.windowModality(), Qt::NonModal);
+    EXPECT_EQ(journalWindow.windowTitle(), "Журнал измерений");
+    EXPECT_EQ(journalUi().seedLabel->text(), "Начальное значение генератора в этом сеансе: 0");
+    EXPECT_FALSE(journalUi().table->isSortingEnabled());
+    int journals = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        journals += w->inherits("JournalWindow") && w->isVisible();
+    EXPECT_EQ(journals, 1);
+    // The main window goes on taking measurements while the journal is open.
+    measure(ui().N5, 1, 25);
+    EXPECT_EQ(journal().rowCount(), 1);
+}
+
+TEST(JournalSeed, HeaderAndCommandShowTheSessionsSeed) {
+    const auto previous = platform::setScreenSizeSource([] { return QSize(1920, 1080); });
+    {
+        TForm1 window(4294967295u);
+        EXPECT_EQ(window.journal().form().seedLabel->text(),
+                  "Начальное значение генератора в этом сеансе: 4294967295");
+        window.form().N9->trigger();
+        EXPECT_EQ(window.journal().journal().replayCommand(),
+                  "detector-measure --seed 4294967295 variance@1@25");
+    }
+    platform::setScreenSizeSource(previous);
+    platform::setScreenCursor(platform::ScreenCursor::Default);
+}
+
+} // namespace

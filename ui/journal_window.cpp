@@ -1,0 +1,117 @@
+#include "journal_window.h"
+
+#include "application.h"
+#include "atomic_file.h"
+#include "clipboard.h"
+#include "message_box.h"
+#include "question_box.h"
+#include "save_dialog.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLayout>
+#include <QScreen>
+#include <QScrollBar>
+
+#include <algorithm>
+
+#include <optional>
+#include <stdexcept>
+
+JournalWindow::JournalWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+    ui.setupUi(this);
+    ui.table->setModel(&m_journal);
+    ui.table->setSortingEnabled(false);
+    ui.table->resizeColumnsToContents();
+    m_copyAction.setShortcut(QKeySequence::Copy);
+    m_copyAction.setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(&m_copyAction);
+    connectHandlers();
+}
+
+// The view lets go of the model before either goes: the view, a child, outlives the members.
+JournalWindow::~JournalWindow() {
+    ui.table->setModel(nullptr);
+}
+
+void JournalWindow::connectHandlers() {
+    const auto guard = [this](void (JournalWindow::*handler)()) {
+        return platform::guarded(this, handler);
+    };
+    connect(ui.copyButton, &QPushButton::clicked, this, guard(&JournalWindow::copyRows));
+    connect(&m_copyAction, &QAction::triggered, this, guard(&JournalWindow::copyRows));
+    connect(ui.saveButton, &QPushButton::clicked, this, guard(&JournalWindow::saveCsv));
+    connect(ui.replayButton, &QPushButton::clicked, this, guard(&JournalWindow::copyReplayCommand));
+    connect(ui.clearButton, &QPushButton::clicked, this, guard(&JournalWindow::clearJournal));
+    // Each new row may be wider than the columns were.
+    connect(&m_journal, &QAbstractItemModel::rowsInserted, ui.table,
+            [this] { ui.table->resizeColumnsToContents(); });
+}
+
+void JournalWindow::setSeed(std::uint32_t seed) {
+    m_journal.setSeed(seed);
+    ui.seedLabel->setText(
+        QStringLiteral("Начальное значение генератора в этом сеансе: %1").arg(seed));
+}
+
+void JournalWindow::open() {
+    if (!isVisible())
+        fitToColumns();
+    show();
+    raise();
+    activateWindow();
+}
+
+// Wide enough to show every column without scrolling, as far as the screen allows; the height
+// stays as the form sets it.
+void JournalWindow::fitToColumns() {
+    const QTableView& table = *ui.table;
+    const QMargins margins = layout()->contentsMargins();
+    int width = table.horizontalHeader()->length() + 2 * table.frameWidth() +
+                table.verticalScrollBar()->sizeHint().width() + margins.left() + margins.right();
+    if (const QScreen* screen = this->screen())
+        width = std::min(width, screen->availableGeometry().width());
+    resize(std::max(width, minimumSizeHint().width()), height());
+}
+
+std::vector<int> JournalWindow::selectedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : ui.table->selectionModel()->selectedIndexes())
+        rows.push_back(index.row());
+    return rows;
+}
+
+void JournalWindow::copyRows() {
+    platform::copyTextToClipboard(m_journal.tsv(selectedRows()));
+}
+
+void JournalWindow::saveCsv() {
+    const std::optional<QString> path =
+        platform::runSaveDialog({QStringLiteral("csv"), QStringLiteral("Таблицы CSV (*.csv)"),
+                                 QStringLiteral("Журнал.csv")});
+    if (!path)
+        return;
+    try {
+        platform::writeFileAtomically(*path, m_journal.csv());
+    } catch (const platform::FileWriteError& error) {
+        throw std::runtime_error(QStringLiteral("Не удаётся сохранить файл %1:\n%2")
+                                     .arg(*path, error.reason())
+                                     .toStdString());
+    }
+}
+
+void JournalWindow::copyReplayCommand() {
+    if (m_journal.measurementCount() == 0) {
+        platform::showMessage(QStringLiteral("В этом сеансе ещё не было измерений."));
+        return;
+    }
+    platform::copyTextToClipboard(m_journal.replayCommand());
+}
+
+void JournalWindow::clearJournal() {
+    if (m_journal.rowCount() == 0)
+        return;
+    if (platform::askYesNo(QStringLiteral("Очистить журнал измерений?\nКоманда проверки "
+                                          "по-прежнему повторит все измерения сеанса.")))
+        m_journal.clear();
+}
