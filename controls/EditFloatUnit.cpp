@@ -86,8 +86,14 @@ TEditFloat::TEditFloat(QWidget* parent) : QLineEdit(parent) {
     // Without an input method every character arrives as a key event and passes the filter.
     setAttribute(Qt::WA_InputMethodEnabled, false);
     ValToText();
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget*, QWidget* now) { focusMovedTo(now); });
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this,
+                           [this](QWidget*, QWidget* now) { focusMovedTo(now); });
+}
+
+// The base's destructor moves the focus away, which would call back into this field after its
+// own part is gone.
+TEditFloat::~TEditFloat() {
+    disconnect(m_focusWatch);
 }
 
 void TEditFloat::setMaxLength(int length) {

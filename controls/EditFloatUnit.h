@@ -28,6 +28,7 @@ class TEditFloat : public QLineEdit {
 
 public:
     explicit TEditFloat(QWidget* parent = nullptr);
+    ~TEditFloat() override;
 
     // Commits the text: converts it, corrects or restores a bad entry, rewrites the text.
     // True when the committed value differs from the one before.
@@ -97,4 +98,6 @@ private:
     int m_typingLimit = 32767;
     // The focus went to a menu or another window while an entry was in progress.
     bool m_entryAway = false;
+    // Watches where the focus goes while the entry is away; ends before the field does.
+    QMetaObject::Connection m_focusWatch;
 };
