@@ -152,7 +152,10 @@ DistributionChart::DistributionChart(std::vector<double> noise, std::vector<doub
     m_line = attached(chart, line({}, {}, Qt::black, Qt::SolidLine, 2.5), x, y);
     const double margin = 0.03 * (high - low);
     x->setRange(low - margin, high + margin);
+    x->applyNiceNumbers();
     y->setRange(0.0, m_densityTop);
+    // The probabilities with their intervals are too long for a row under the chart.
+    chart.legend()->setAlignment(Qt::AlignRight);
     setThreshold(threshold);
 }
 
@@ -365,6 +368,7 @@ const QColor kSetColours[] = {QColor(31, 100, 180), QColor(30, 140, 60), QColor(
 std::unique_ptr<QChart> curveChart(CurveKind kind, const std::vector<SeriesRows>& sets,
                                    bool logarithmic) {
     auto chart = newChart(chartTitle(kind));
+    chart->legend()->setAlignment(Qt::AlignRight);
     std::vector<CurvePoints> curves;
     std::vector<double> all;
     for (const SeriesRows& rows : sets) {
@@ -447,7 +451,8 @@ std::unique_ptr<QChart> oscillogramChart(const detector::TrialTrace& trace, bool
     auto chart = newChart(signalOn ? QStringLiteral("Один опыт: сигнал + шум")
                                    : QStringLiteral("Один опыт: только шум"));
     QValueAxis* x = valueAxis(*chart, QStringLiteral("Номер отсчёта"), Qt::AlignBottom);
-    x->setLabelFormat(QStringLiteral("%d"));
+    // "%d" draws no labels with localised numbers.
+    x->setLabelFormat(QStringLiteral("%.0f"));
     QValueAxis* input = valueAxis(*chart, QStringLiteral("Вход фильтра, мВ"), Qt::AlignLeft);
     QValueAxis* output = valueAxis(*chart, QStringLiteral("Выход фильтра, мВ"), Qt::AlignRight);
     const auto count = static_cast<int>(trace.inputs.size());
@@ -475,11 +480,13 @@ std::unique_ptr<QChart> oscillogramChart(const detector::TrialTrace& trace, bool
     const auto [inLow, inHigh] = std::minmax_element(trace.inputs.begin(), trace.inputs.end());
     const double inSpan = std::max({std::fabs(*inLow), std::fabs(*inHigh), level, 1e-3}) * 1.1;
     input->setRange(-inSpan, inSpan);
+    input->applyNiceNumbers();
     double outSpan = std::fabs(threshold);
     for (const double y : trace.outputs)
         outSpan = std::max(outSpan, std::fabs(y));
     outSpan = std::max(outSpan, 1e-3) * 1.1;
     output->setRange(-outSpan, outSpan);
+    output->applyNiceNumbers();
     return chart;
 }
 
