@@ -9,6 +9,8 @@
 #include "theory.h"
 
 #include <QAreaSeries>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineSeries>
 #include <QLogValueAxis>
@@ -16,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QValueAxis>
 
 #include <gtest/gtest.h>
@@ -142,9 +145,18 @@ protected:
     }
     Ui::AnalysisWindow& ui() { return window->form(); }
     // Waits for the worker's end, the way the window hears of it.
+    // Event loops return at once once another test has asked the application to quit, so the
+    // events are processed here until the end arrives.
     static bool finished(RunWorker& worker) {
-        QSignalSpy spy(&worker, &RunWorker::finished);
-        return spy.wait(60000) && spy.front().front().toBool();
+        std::optional<bool> complete;
+        const auto connection =
+            QObject::connect(&worker, &RunWorker::finished, [&](bool c) { complete = c; });
+        QElapsedTimer waited;
+        waited.start();
+        while (!complete && waited.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QObject::disconnect(connection);
+        return complete.value_or(false);
     }
     QByteArray readAll(const QString& path) {
         QFile file(path);
