@@ -95,6 +95,7 @@ void TForm1::connectHandlers() {
     connect(ui.N7, &QAction::triggered, this, guard(&TForm1::N7Click));
     connect(ui.N17, &QAction::triggered, this, guard(&TForm1::N7Click));
     connect(ui.N21, &QAction::triggered, this, guard(&TForm1::N21Click));
+    connect(ui.N22, &QAction::triggered, this, guard(&TForm1::N22Click));
 }
 
 void TForm1::centreOnScreen() {
@@ -211,6 +212,16 @@ void TForm1::recordMeasurement() {
 
 void TForm1::N21Click() {
     m_journal.open();
+}
+
+AnalysisWindow& TForm1::analysis() {
+    if (!m_analysis)
+        m_analysis = std::make_unique<AnalysisWindow>(this);
+    return *m_analysis;
+}
+
+void TForm1::N22Click() {
+    analysis().open();
 }
 
 platform::PictureBox* TForm1::currentPicture() const {

@@ -2,6 +2,7 @@
 // setup, the instruments' displays and the commands of both menus.
 #pragma once
 
+#include "analysis_window.h"
 #include "detector_model.h"
 #include "journal_window.h"
 #include "measure_path.h"
@@ -13,6 +14,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 class TForm1 : public QMainWindow {
@@ -32,6 +34,8 @@ public:
     // The generator's seed of this session, whether it came from the clock or was given.
     std::uint32_t seed() const { return m_seed; }
     JournalWindow& journal() { return m_journal; }
+    // The analysis window, made the first time it is asked for.
+    AnalysisWindow& analysis();
 
     void EditFloat1Exit();
     void ComboBox1Change();
@@ -45,6 +49,7 @@ public:
     void N7Click();
     void FormCreate();
     void N21Click();
+    void N22Click();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -63,6 +68,8 @@ private:
     Ui::TForm1 ui;
     QMenu PopupMenu1;
     JournalWindow m_journal{this};
+    // Made when first opened, so that the main window starts as fast as before.
+    std::unique_ptr<AnalysisWindow> m_analysis;
     std::uint32_t m_seed = 0;
     std::optional<detector::DetectorModel> m_model;
     // Watches the splash without owning it: it frees itself when it closes.

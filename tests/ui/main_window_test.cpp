@@ -176,7 +176,8 @@ TEST_F(MainWindow, MenusHoldTheirItemsInOrder) {
     EXPECT_EQ(bar[0]->text(), "Файл");
     EXPECT_EQ(bar[1]->text(), "Лабораторная установка");
     EXPECT_EQ(bar[2]->text(), "Анализ");
-    EXPECT_EQ(captions(ui().N20->actions()), QStringList({"Журнал измерений…"}));
+    EXPECT_EQ(captions(ui().N20->actions()),
+              QStringList({"Журнал измерений…", "Анализ обнаружителя…"}));
     EXPECT_EQ(captions(ui().N3->actions()),
               QStringList({"Копировать схему лабораторной установки",
                            "Сохранить схему лабораторной установки", "-", "Выход"}));

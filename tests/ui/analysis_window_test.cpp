@@ -1,0 +1,352 @@
+#include "Unit1.h"
+#include "analysis_charts.h"
+#include "analysis_window.h"
+#include "chart_data.h"
+#include "message_box.h"
+#include "qt_printers.h"
+#include "save_dialog.h"
+#include "screen.h"
+#include "theory.h"
+
+#include <QAreaSeries>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QLineSeries>
+#include <QLogValueAxis>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QValueAxis>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using charts::CurveKind;
+
+// ---- what turns data into the charts ----
+
+TEST(ChartData, HistogramBinsEveryValueOnceAndItsAreaIsTheShareInRange) {
+    const std::vector<double> values{0.0, 0.1, 0.99, 1.0, 1.5, 2.0, 2.0, -0.1, NAN, 2.1};
+    const chartdata::Histogram h = chartdata::histogram(values, 0.0, 2.0, 4);
+    // Bins [0, .5) [.5, 1) [1, 1.5) [1.5, 2]: the top edge falls into the last bin.
+    EXPECT_EQ(h.counts, (std::vector<std::int64_t>{2, 1, 1, 3}));
+    double area = 0.0;
+    for (const double d : h.density)
+        area += d * h.width;
+    EXPECT_NEAR(area, 7.0 / values.size(), 1e-12);
+    const QList<QPointF> outline = chartdata::histogramOutline(h);
+    EXPECT_EQ(outline.front(), QPointF(0.0, 0.0));
+    EXPECT_EQ(outline.back(), QPointF(2.0, 0.0));
+    EXPECT_EQ(outline.size(), 2 + 2 * 4);
+    // Right of 1.2: from zero at 1.2, the rest of the third bin and the fourth.
+    const QList<QPointF> beyond = chartdata::histogramOutlineFrom(h, 1.2);
+    ASSERT_EQ(beyond.size(), 2 + 2 * 2);
+    EXPECT_EQ(beyond[0], QPointF(1.2, 0.0));
+    EXPECT_EQ(beyond[1], QPointF(1.2, h.density[2]));
+    EXPECT_TRUE(chartdata::histogramOutlineFrom(h, 2.5).isEmpty());
+}
+
+TEST(ChartData, TheoryDensityIsTheNormalOfTheOutputAndEmptyAtZeroGain) {
+    const double mean = detector::analysis::outputMean(1.0, true);
+    const double sd = detector::analysis::outputSd(1.0);
+    const QList<QPointF> curve =
+        chartdata::theoryDensity(1.0, true, mean - 5 * sd, mean + 5 * sd, 201);
+    ASSERT_EQ(curve.size(), 201);
+    EXPECT_DOUBLE_EQ(curve[100].x(), mean);
+    EXPECT_NEAR(curve[100].y(), 1.0 / (sd * std::sqrt(2 * M_PI)), 1e-12);
+    double area = 0.0;
+    for (int i = 1; i < curve.size(); ++i)
+        area += (curve[i].x() - curve[i - 1].x()) * (curve[i].y() + curve[i - 1].y()) / 2;
+    EXPECT_NEAR(area, 1.0, 1e-4);
+    EXPECT_TRUE(chartdata::theoryDensity(0.0, false, -1, 1, 10).isEmpty());
+}
+
+TEST(ChartData, LogAxisStartsAtTheDecadeOfTheSmallestPositiveValue) {
+    struct Case {
+        std::vector<double> values;
+        double minimum;
+    };
+    for (const Case& c : {Case{{0.0, 0.3, 0.0042, 1.0}, 0.001}, Case{{0.0, 0.0}, 0.1},
+                          Case{{1.0, 1.0}, 0.1}, Case{{1e-9, 0.5}, 1e-6}, Case{{0.05}, 0.01}})
+        EXPECT_DOUBLE_EQ(chartdata::logAxisMinimum(c.values), c.minimum);
+    EXPECT_EQ(chartdata::onLogAxis(0.0, 0.001), 0.001);
+    EXPECT_EQ(chartdata::onLogAxis(0.5, 0.001), 0.5);
+    EXPECT_EQ(chartdata::thinnedIndices(5, 10), (std::vector<std::size_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(chartdata::thinnedIndices(10001, 3), (std::vector<std::size_t>{0, 5000, 10000}));
+}
+
+// The curve chart: the band spans each row's interval, the points are the estimates, every
+// series on the chart's own axes, the theory named and coloured; zeros lifted on a log axis.
+TEST(CurveChart, BandsPointsTheoryAndLogAxis) {
+    detector::analysis::SeriesRequest request;
+    request.seed = 3;
+    request.runs = 2;
+    request.thresholds = {0, 20, 40, 60};
+    const auto rows = detector::analysis::drawSeries(request);
+    ASSERT_TRUE(rows);
+    for (const bool log : {false, true}) {
+        const auto chart = charts::curveChart(CurveKind::FalseAlarmOverThreshold, {*rows}, log);
+        const auto series = chart->series();
+        ASSERT_EQ(series.size(), 3);
+        const auto* band = qobject_cast<QAreaSeries*>(series[0]);
+        ASSERT_NE(band, nullptr);
+        std::vector<double> shown;
+        for (const auto& row : rows->counts)
+            shown.insert(shown.end(), {row.estimate, row.low});
+        const double minimum = log ? chartdata::logAxisMinimum(shown) : 0.0;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_DOUBLE_EQ(band->upperSeries()->at(i).y(),
+                             std::max(rows->counts[i].high, minimum));
+            EXPECT_DOUBLE_EQ(band->lowerSeries()->at(i).y(),
+                             std::max(rows->counts[i].low, minimum));
+        }
+        EXPECT_EQ(series[2]->name(), "Теория");
+        EXPECT_EQ(qobject_cast<QLineSeries*>(series[2])->pen().color(), charts::theoryColour());
+        for (QAbstractSeries* s : series)
+            EXPECT_EQ(s->attachedAxes().size(), 2) << s->name().toStdString();
+        const auto vertical = chart->axes(Qt::Vertical);
+        ASSERT_EQ(vertical.size(), 1);
+        if (log) {
+            const auto* axis = qobject_cast<QLogValueAxis*>(vertical[0]);
+            ASSERT_NE(axis, nullptr);
+            EXPECT_GT(axis->min(), 0.0);
+            EXPECT_EQ(axis->labelFormat(), "%.3g");
+        } else {
+            EXPECT_NE(qobject_cast<QValueAxis*>(vertical[0]), nullptr);
+        }
+    }
+}
+
+// ---- the window ----
+
+class Analysis : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_previousRunner = platform::setSaveDialogRunner([this](const auto& settings) {
+            m_settings = settings;
+            return m_answer;
+        });
+        window = std::make_unique<AnalysisWindow>();
+        window->resize(900, 600);
+        window->show();
+    }
+    void TearDown() override {
+        window.reset();
+        platform::setSaveDialogRunner(m_previousRunner);
+    }
+    Ui::AnalysisWindow& ui() { return window->form(); }
+    // Waits for the worker's end, the way the window hears of it.
+    // Event loops return at once once another test has asked the application to quit, so the
+    // events are processed here until the end arrives.
+    static bool finished(RunWorker& worker) {
+        std::optional<bool> complete;
+        const auto connection =
+            QObject::connect(&worker, &RunWorker::finished, [&](bool c) { complete = c; });
+        QElapsedTimer waited;
+        waited.start();
+        while (!complete && waited.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QObject::disconnect(connection);
+        return complete.value_or(false);
+    }
+    QByteArray readAll(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QByteArray tool(const QStringList& args) {
+        QProcess process;
+        process.start(QStringLiteral(DETECTOR_MEASURE), QStringList{"series", "--csv"} + args);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return process.readAllStandardOutput();
+    }
+    void setCurve(CurveKind kind, double gain, double threshold, double from, double to,
+                  double step, int runs, const QString& seed) {
+        ui().curveKind->setCurrentIndex(static_cast<int>(kind));
+        ui().curveGain->SetVal(gain);
+        ui().curveThreshold->SetVal(threshold);
+        ui().curveFrom->SetVal(from);
+        ui().curveTo->SetVal(to);
+        ui().curveStep->SetVal(step);
+        ui().curveRuns->setValue(runs);
+        ui().curveSeed->setText(seed);
+    }
+
+    std::unique_ptr<AnalysisWindow> window;
+    std::optional<QString> m_answer;
+    std::optional<platform::SaveDialogSettings> m_settings;
+    platform::SaveDialogRunner m_previousRunner;
+};
+
+// The characteristics' CSV equals the series tool's, byte for byte, for the same seed, range
+// and runs: over thresholds, over gains, and an ROC for several gains (one tool call each).
+TEST_F(Analysis, CurveDataEqualTheSeriesTool) {
+    ui().tabs->setCurrentIndex(1);
+    struct Case {
+        CurveKind kind;
+        double gain, threshold, from, to, step;
+        int runs;
+        QString seed;
+        QStringList args;
+    };
+    const Case cases[] = {
+        {CurveKind::FalseAlarmOverThreshold,
+         1.5,
+         25,
+         0,
+         45,
+         7.5,
+         1,
+         "7",
+         {"--seed", "7", "--gain", "1.5", "--threshold", "0:45:7.5", "false-alarm"}},
+        {CurveKind::DetectionOverThreshold,
+         4,
+         25,
+         60,
+         140,
+         20,
+         3,
+         "4000000000",
+         {"--seed", "4000000000", "--runs", "3", "--gain", "4", "--threshold", "60:140:20",
+          "detection"}},
+        {CurveKind::DetectionOverGain,
+         1,
+         20,
+         0,
+         6,
+         1.5,
+         2,
+         "3",
+         {"--seed", "3", "--runs", "2", "--gain", "0:6:1.5", "--threshold", "20", "detection"}},
+    };
+    for (const Case& c : cases) {
+        setCurve(c.kind, c.gain, c.threshold, c.from, c.to, c.step, c.runs, c.seed);
+        ui().curveRun->click();
+        ASSERT_TRUE(finished(window->curveWorker()));
+        EXPECT_EQ(window->dataCsv(), tool(c.args)) << c.args.join(' ').toStdString();
+    }
+    setCurve(CurveKind::Roc, 2, 25, 0, 120, 10, 2, "5");
+    ui().curveGains->setText("4; 0,5");
+    ui().curveRun->click();
+    ASSERT_TRUE(finished(window->curveWorker()));
+    QByteArray expected;
+    for (const char* gain : {"2", "4", "0.5"}) {
+        const QByteArray one =
+            tool({"--seed", "5", "--runs", "2", "--gain", gain, "--threshold", "0:120:10", "roc"});
+        expected += expected.isEmpty() ? one : one.mid(one.indexOf("\r\n") + 2);
+    }
+    EXPECT_EQ(window->dataCsv(), expected);
+    EXPECT_EQ(window->curveSets().size(), 3u);
+}
+
+// Stopping a run keeps nothing of it; a run started again from the seed gives what an
+// uninterrupted one gives; progress comes before the end.
+TEST_F(Analysis, StopAndRestartGiveTheSameDistribution) {
+    ui().distRuns->setValue(200);
+    ui().distSeed->setText("17");
+    ui().distRun->click();
+    ASSERT_TRUE(finished(window->distributionWorker()));
+    const QByteArray whole = [&] {
+        ui().tabs->setCurrentIndex(0);
+        return window->dataCsv();
+    }();
+    ASSERT_FALSE(whole.isEmpty());
+
+    QSignalSpy progress(&window->distributionWorker(), &RunWorker::progress);
+    ui().distRun->click();
+    EXPECT_TRUE(ui().distStop->isEnabled());
+    EXPECT_FALSE(ui().distRun->isEnabled());
+    ui().distStop->click();
+    EXPECT_FALSE(window->distributionWorker().running());
+    EXPECT_TRUE(ui().distRun->isEnabled());
+    EXPECT_FALSE(progress.isEmpty());
+    EXPECT_EQ(window->dataCsv(), whole); // the stopped run replaced nothing
+
+    ui().distRun->click();
+    ASSERT_TRUE(finished(window->distributionWorker()));
+    EXPECT_EQ(window->dataCsv(), whole);
+}
+
+// Closing the window while a run goes stops it; destroying a window in mid-run joins cleanly.
+TEST_F(Analysis, ClosingStopsTheRun) {
+    ui().distRuns->setValue(1000);
+    ui().distRun->click();
+    window->close();
+    EXPECT_FALSE(window->distributionWorker().running());
+    ui().distRun->click();
+    window.reset();
+}
+
+// Moving H counts again from the kept outputs: the legend's probabilities follow at once and
+// equal the series tool's rows at that threshold.
+TEST_F(Analysis, MovingTheThresholdRecountsFromTheKeptOutputs) {
+    ui().distGain->SetVal(2);
+    ui().distRuns->setValue(3);
+    ui().distSeed->setText("9");
+    ui().distRun->click();
+    ASSERT_TRUE(finished(window->distributionWorker()));
+    const QByteArray roc =
+        tool({"--seed", "9", "--runs", "3", "--gain", "2", "--threshold", "30:60:30", "roc"});
+    const QList<QByteArray> lines = roc.split('\n');
+    for (const auto& [threshold, line] : {std::pair{30.0, lines[1]}, std::pair{60.0, lines[2]}}) {
+        ui().distThreshold->SetVal(threshold);
+        emit ui().distThreshold->OnExit();
+        const QList<QByteArray> cells = line.trimmed().split(',');
+        EXPECT_EQ(window->distribution()->falseAlarms().count, cells[3].toLongLong());
+        EXPECT_EQ(window->distribution()->detections().count, cells[8].toLongLong());
+        EXPECT_EQ(window->distribution()->threshold(), threshold);
+    }
+}
+
+// Pictures and data go to the chosen files, SVG or PNG by the extension; a failed write is
+// reported with the file's name.
+TEST_F(Analysis, SavesPicturesAndData) {
+    QTemporaryDir dir;
+    window->open();
+    ui().tabs->setCurrentIndex(2);
+    m_answer = dir.filePath("trial.svg");
+    window->savePicture();
+    EXPECT_TRUE(readAll(*m_answer).startsWith("<?xml"));
+    m_answer = dir.filePath("trial.png");
+    window->savePicture();
+    EXPECT_TRUE(readAll(*m_answer).startsWith("\x89PNG"));
+    m_answer = dir.filePath("trial.csv");
+    window->saveData();
+    const QList<QByteArray> rows = readAll(*m_answer).split('\n');
+    EXPECT_EQ(rows[0], "sample,input,output,pulse,threshold\r");
+    EXPECT_EQ(rows.size(), 102);
+    m_answer = dir.filePath("missing/trial.csv");
+    platform::MessageRecorder messages;
+    ui().oscSaveData->click();
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_TRUE(messages.texts()[0].contains("missing/trial.csv"));
+}
+
+// The menu item opens one window, after the journal's, and leaves the main model alone.
+TEST(AnalysisMenu, OpensOneWindowAfterTheJournal) {
+    const auto previous = platform::setScreenSizeSource([] { return QSize(1920, 1080); });
+    {
+        TForm1 main(5u);
+        const auto actions = main.form().N20->actions();
+        ASSERT_EQ(actions.size(), 2);
+        EXPECT_EQ(actions[1]->text(), "Анализ обнаружителя…");
+        actions[1]->trigger();
+        AnalysisWindow& analysis = main.analysis();
+        EXPECT_TRUE(analysis.isVisible());
+        actions[1]->trigger();
+        EXPECT_EQ(&main.analysis(), &analysis);
+        detector::DetectorModel fresh(5u);
+        EXPECT_EQ(main.model().noise().state(), fresh.noise().state());
+    }
+    platform::setScreenSizeSource(previous);
+}
+
+} // namespace
