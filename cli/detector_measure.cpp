@@ -1,7 +1,7 @@
 // detector-measure: runs the laboratory measurements headless and prints the instruments' readings.
+#include "command_arguments.h"
 #include "detector_model.h"
 #include "measure_path.h"
-#include "quoted_argument.h"
 #include "record_output.h"
 #include "series.h"
 #include "setup.h"
@@ -11,10 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -95,78 +92,11 @@ struct Options {
     std::vector<SetupArgument> setups;
 };
 
-struct UsageError {
-    std::string message;
-};
-
-// Whether a whole text is a decimal number: an optional sign, digits with an optional full
-// stop among or after them (at least one digit), and an optional exponent of "e" or "E", an
-// optional sign and digits. Nothing before or after it, no "nan" or "inf".
-bool isDecimalNumber(std::string_view text) {
-    std::size_t pos = 0;
-    const auto skipSign = [&] {
-        if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
-            ++pos;
-    };
-    const auto skipDigits = [&] {
-        const std::size_t start = pos;
-        while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos])))
-            ++pos;
-        return pos - start;
-    };
-    skipSign();
-    std::size_t digits = skipDigits();
-    if (pos < text.size() && text[pos] == '.') {
-        ++pos;
-        digits += skipDigits();
-    }
-    if (digits == 0)
-        return false;
-    if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
-        ++pos;
-        skipSign();
-        if (skipDigits() == 0)
-            return false;
-    }
-    return pos == text.size();
-}
-
-// A whole text as a decimal number, read as the entry field reads it: a number too large for a
-// double gives no value, one too small reads as the nearest double (zero at the end), and a
-// negative zero reads as zero.
-std::optional<double> parseNumber(std::string_view text) {
-    if (!isDecimalNumber(text))
-        return std::nullopt;
-    // The tool never sets a locale, so strtod reads the C notation with its full stop.
-    const std::string terminated(text);
-    errno = 0;
-    const double value = std::strtod(terminated.c_str(), nullptr);
-    if (errno == ERANGE && std::isinf(value))
-        return std::nullopt;
-    return value + 0.0;
-}
-
-// A whole text of decimal digits no larger than limit.
-std::optional<std::uint64_t> parseWhole(std::string_view text, std::uint64_t limit) {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
-        return std::nullopt;
-    std::uint64_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value > limit)
-        return std::nullopt;
-    return value;
-}
-
-double numberInRange(std::string_view option, std::string_view text, double low, double high) {
-    const auto value = parseNumber(text);
-    if (!value || *value < low || *value > high) {
-        char range[64];
-        std::snprintf(range, sizeof range, "%g до %g", low, high);
-        throw UsageError{std::string(option) + ": недопустимое значение " +
-                         cli::quotedArgument(text) + "; допускается число от " + range};
-    }
-    return *value;
-}
+using arguments::numberInRange;
+using arguments::parseNumber;
+using arguments::quotedArgument;
+using arguments::UsageError;
+using arguments::wholeInRange;
 
 // The gain and the threshold within the limits of the window's entry fields.
 double gainValue(std::string_view option, std::string_view text) {
@@ -177,21 +107,11 @@ double thresholdValue(std::string_view option, std::string_view text) {
     return numberInRange(option, text, 0, 5000);
 }
 
-std::uint64_t wholeInRange(std::string_view option, std::string_view text, std::uint64_t low,
-                           std::uint64_t high) {
-    const auto value = parseWhole(text, high);
-    if (!value || *value < low)
-        throw UsageError{std::string(option) + ": недопустимое значение " +
-                         cli::quotedArgument(text) + "; допускается целое число от " +
-                         std::to_string(low) + " до " + std::to_string(high)};
-    return *value;
-}
-
 Setup setupByKey(std::string_view key) {
     for (const auto& s : kSetups)
         if (s.key == key)
             return s.setup;
-    throw UsageError{"неизвестная установка " + cli::quotedArgument(key) +
+    throw UsageError{"неизвестная установка " + quotedArgument(key) +
                      "; допускаются variance, false-alarm, detection"};
 }
 
@@ -209,7 +129,7 @@ SetupArgument setupArgument(std::string_view arg) {
     SetupArgument setup;
     setup.setup = setupByKey(fields[0]);
     if (fields.size() > 3)
-        throw UsageError{"лишнее поле в " + cli::quotedArgument(arg) +
+        throw UsageError{"лишнее поле в " + quotedArgument(arg) +
                          "; допускаются SETUP, SETUP@K и SETUP@K@H"};
     const std::string key(fields[0]);
     if (fields.size() > 1)
@@ -221,38 +141,24 @@ SetupArgument setupArgument(std::string_view arg) {
 
 Options parseArguments(const std::vector<std::string_view>& args) {
     Options options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string_view arg = args[i];
-        std::optional<std::string_view> attached;
-        if (arg.starts_with("--")) {
-            if (const auto eq = arg.find('='); eq != std::string_view::npos) {
-                attached = arg.substr(eq + 1);
-                arg = arg.substr(0, eq);
-            }
-        }
-        auto value = [&]() -> std::string_view {
-            if (attached)
-                return *attached;
-            if (i + 1 >= args.size())
-                throw UsageError{std::string(arg) + ": не указано значение"};
-            return args[++i];
-        };
-        if (arg == "--help" && !attached)
+    for (arguments::ArgumentList list(args); list.next();) {
+        const std::string_view arg = list.name();
+        if (list.isFlag("--help"))
             options.help = true;
-        else if (arg == "--json" && !attached)
+        else if (list.isFlag("--json"))
             options.json = true;
-        else if (arg == "--theory" && !attached)
+        else if (list.isFlag("--theory"))
             options.theory = true;
         else if (arg == "--seed")
-            options.seed = static_cast<std::uint32_t>(wholeInRange(arg, value(), 0, 4294967295u));
+            options.seed = arguments::seedValue(arg, list.value());
         else if (arg == "--gain")
-            options.gain = gainValue(arg, value());
+            options.gain = gainValue(arg, list.value());
         else if (arg == "--threshold")
-            options.threshold = thresholdValue(arg, value());
+            options.threshold = thresholdValue(arg, list.value());
         else if (arg == "--runs")
-            options.runs = static_cast<long>(wholeInRange(arg, value(), 1, 1000000));
+            options.runs = static_cast<long>(wholeInRange(arg, list.value(), 1, 1000000));
         else if (arg.starts_with("-") && arg.size() > 1)
-            throw UsageError{"неизвестный параметр " + cli::quotedArgument(args[i])};
+            throw UsageError{"неизвестный параметр " + quotedArgument(list.argument())};
         else
             options.setups.push_back(setupArgument(arg));
     }
@@ -404,7 +310,7 @@ SeriesKind seriesKindByKey(std::string_view key) {
         return SeriesKind::Detection;
     if (key == "roc")
         return SeriesKind::Roc;
-    throw UsageError{"series: неизвестный ряд " + cli::quotedArgument(key) +
+    throw UsageError{"series: неизвестный ряд " + quotedArgument(key) +
                      "; допускаются false-alarm, detection, roc"};
 }
 
@@ -429,7 +335,7 @@ std::string rangeProblem(detector::analysis::RangeError error) {
 // FROM:TO:STEP, each a number read as --gain and --threshold read theirs, every value within
 // [low, high].
 SettingValues rangeValues(std::string_view option, std::string_view text, double low, double high) {
-    const std::string head = std::string(option) + ": диапазон " + cli::quotedArgument(text);
+    const std::string head = std::string(option) + ": диапазон " + quotedArgument(text);
     std::vector<std::string_view> fields;
     for (std::size_t start = 0;;) {
         const std::size_t colon = text.find(':', start);
@@ -444,7 +350,7 @@ SettingValues rangeValues(std::string_view option, std::string_view text, double
     for (std::size_t i = 0; i < 3; ++i) {
         const auto value = parseNumber(fields[i]);
         if (!value)
-            throw UsageError{head + ": недопустимое число " + cli::quotedArgument(fields[i])};
+            throw UsageError{head + ": недопустимое число " + quotedArgument(fields[i])};
         numbers[i] = *value;
     }
     detector::analysis::ValueRange range =
@@ -483,40 +389,26 @@ void checkSeries(const SeriesOptions& options) {
 
 SeriesOptions parseSeriesArguments(const std::vector<std::string_view>& args) {
     SeriesOptions options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string_view arg = args[i];
-        std::optional<std::string_view> attached;
-        if (arg.starts_with("--"))
-            if (const auto eq = arg.find('='); eq != std::string_view::npos) {
-                attached = arg.substr(eq + 1);
-                arg = arg.substr(0, eq);
-            }
-        auto value = [&]() -> std::string_view {
-            if (attached)
-                return *attached;
-            if (i + 1 >= args.size())
-                throw UsageError{std::string(arg) + ": не указано значение"};
-            return args[++i];
-        };
-        if (arg == "--help" && !attached)
+    for (arguments::ArgumentList list(args); list.next();) {
+        const std::string_view arg = list.name();
+        if (list.isFlag("--help"))
             options.help = true;
-        else if (arg == "--json" && !attached)
+        else if (list.isFlag("--json"))
             options.format = SeriesFormat::Json;
-        else if (arg == "--csv" && !attached)
+        else if (list.isFlag("--csv"))
             options.format = SeriesFormat::Csv;
         else if (arg == "--seed")
-            options.seed = static_cast<std::uint32_t>(wholeInRange(arg, value(), 0, 4294967295u));
+            options.seed = arguments::seedValue(arg, list.value());
         else if (arg == "--runs")
-            options.runs = static_cast<long>(wholeInRange(arg, value(), 1, kMaxSeriesRuns));
+            options.runs = static_cast<long>(wholeInRange(arg, list.value(), 1, kMaxSeriesRuns));
         else if (arg == "--gain")
-            options.gains = settingValues(arg, value(), 0, 1000);
+            options.gains = settingValues(arg, list.value(), 0, 1000);
         else if (arg == "--threshold")
-            options.thresholds = settingValues(arg, value(), 0, 5000);
+            options.thresholds = settingValues(arg, list.value(), 0, 5000);
         else if (arg.starts_with("-") && arg.size() > 1)
-            throw UsageError{"series: неизвестный параметр " + cli::quotedArgument(args[i])};
+            throw UsageError{"series: неизвестный параметр " + quotedArgument(list.argument())};
         else if (options.kind)
-            throw UsageError{"series: лишний ряд " + cli::quotedArgument(arg) +
-                             "; допускается один"};
+            throw UsageError{"series: лишний ряд " + quotedArgument(arg) + "; допускается один"};
         else
             options.kind = seriesKindByKey(arg);
     }
