@@ -4,8 +4,10 @@
 #include "measure_path.h"
 #include "record_output.h"
 #include "series.h"
+#include "series_table.h"
 #include "setup.h"
 #include "theory.h"
+#include "trial_draws.h"
 #include "value_range.h"
 
 #include <unistd.h>
@@ -27,6 +29,8 @@ namespace {
 using detector::DetectorModel;
 using detector::Reading;
 using detector::Setup;
+using detector::analysis::roundTrip;
+using detector::analysis::SeriesTable;
 
 struct SetupName {
     Setup setup;
@@ -196,13 +200,6 @@ std::string probabilityText(double value) {
     return decimalCommaText("%.4g", value);
 }
 
-// The shortest text that reads back as the same double.
-std::string roundTrip(double value) {
-    char text[64];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, ec == std::errc() ? end : text);
-}
-
 // What the theory of the bench says beside a reading, for the gain and threshold it was taken
 // with: for a count, the estimate with its exact 95 % interval and the probability; for the
 // variance, the expected reading and the range that holds 95 % of readings.
@@ -281,7 +278,7 @@ void run(const Options& options) {
 
 // ---- series: counts over a range of thresholds or gains, and ROC pairs ----
 
-enum class SeriesKind { FalseAlarm, Detection, Roc };
+using detector::analysis::SeriesKind;
 enum class SeriesFormat { Table, Csv, Json };
 
 // The series' trials live in memory at once: 10000 runs of 1000 outputs are 80 MB of each kind.
@@ -416,77 +413,6 @@ SeriesOptions parseSeriesArguments(const std::vector<std::string_view>& args) {
     return options;
 }
 
-// The last outputs of runs counting measurements in a row, each of the model's FTrialCount.
-std::vector<double> runOutputs(DetectorModel& model, long runs, bool signalOn) {
-    const auto trials = static_cast<std::size_t>(model.FTrialCount);
-    std::vector<double> outputs(trials * static_cast<std::size_t>(runs));
-    for (long run = 0; run < runs; ++run)
-        model.lastOutputs(signalOn, std::span(outputs).subspan(trials * run, trials));
-    return outputs;
-}
-
-// Each gain in turn draws its own runs measurements, as that list of measurements would.
-std::vector<detector::analysis::CountRow> gainRows(DetectorModel& model,
-                                                   const SeriesOptions& options, bool signalOn) {
-    const double threshold = options.thresholds.values[0];
-    std::vector<std::int64_t> counts;
-    for (const double gain : options.gains.values) {
-        model.FGain = gain;
-        model.FThreshold = threshold;
-        std::int64_t count = 0;
-        for (long run = 0; run < options.runs; ++run)
-            count += signalOn ? model.CountDetections() : model.CountFalseAlarms();
-        counts.push_back(count);
-    }
-    return detector::analysis::gainSeries(options.gains.values, counts, threshold,
-                                          std::int64_t{options.runs} * model.FTrialCount, signalOn);
-}
-
-// A series as rows of cells: the header's keys (CSV and JSON), its Russian titles (the table),
-// and for each row its numbers as text that reads back to the same value.
-struct SeriesTable {
-    std::vector<std::string_view> keys;
-    std::vector<std::string_view> titles;
-    std::vector<std::vector<std::string>> rows;
-    std::vector<bool> probability; // columns shown as probabilities in the table
-};
-
-std::string wholeText(std::int64_t value) {
-    return std::to_string(value);
-}
-
-SeriesTable countTable(const std::vector<detector::analysis::CountRow>& rows, bool signalOn) {
-    SeriesTable table;
-    table.keys = {"gain", "threshold", "trials", "count", "estimate", "low", "high", "theory"};
-    table.titles = {"K",      "H, мВ", "опытов", signalOn ? "обнаружений" : "ложных тревог",
-                    "оценка", "от",    "до",     "теория"};
-    table.probability = {false, false, false, false, true, true, true, true};
-    for (const auto& r : rows)
-        table.rows.push_back({roundTrip(r.gain), roundTrip(r.threshold), wholeText(r.trials),
-                              wholeText(r.count), roundTrip(r.estimate), roundTrip(r.low),
-                              roundTrip(r.high), roundTrip(r.theory)});
-    return table;
-}
-
-SeriesTable rocTable(const std::vector<detector::analysis::RocRow>& rows) {
-    SeriesTable table;
-    table.keys = {"gain",    "threshold", "trials",     "false_alarms", "pfa",
-                  "pfa_low", "pfa_high",  "pfa_theory", "detections",   "pd",
-                  "pd_low",  "pd_high",   "pd_theory"};
-    table.titles = {"K",  "H, мВ", "опытов", "ложных тревог", "Pлт",
-                    "от", "до",    "теория", "обнаружений",   "Pпо",
-                    "от", "до",    "теория"};
-    table.probability = {false, false, false, false, true, true, true,
-                         true,  false, true,  true,  true, true};
-    for (const auto& r : rows)
-        table.rows.push_back({roundTrip(r.gain), roundTrip(r.threshold), wholeText(r.trials),
-                              wholeText(r.falseAlarms), roundTrip(r.pfa), roundTrip(r.pfaLow),
-                              roundTrip(r.pfaHigh), roundTrip(r.pfaTheory), wholeText(r.detections),
-                              roundTrip(r.pd), roundTrip(r.pdLow), roundTrip(r.pdHigh),
-                              roundTrip(r.pdTheory)});
-    return table;
-}
-
 std::string joined(const std::vector<std::string>& cells, std::string_view separator) {
     std::string line;
     for (std::size_t i = 0; i < cells.size(); ++i)
@@ -557,25 +483,19 @@ void runSeries(const SeriesOptions& options) {
         cli::writeRecord(STDOUT_FILENO, kUsage);
         return;
     }
-    const std::uint32_t seed = options.seed ? *options.seed : detector::clockSeed();
-    DetectorModel model(seed, detector::measurePathFromEnvironment());
-    const double gain = options.gains.values[0];
-    model.FGain = gain;
-    if (*options.kind == SeriesKind::Roc) {
-        std::vector<double> noise = runOutputs(model, options.runs, false);
-        std::vector<double> signal = runOutputs(model, options.runs, true);
-        return writeSeries(
-            rocTable(detector::analysis::rocSeries(noise, signal, gain, options.thresholds.values)),
-            options.format);
-    }
-    const bool signalOn = *options.kind == SeriesKind::Detection;
-    if (options.gains.range)
-        return writeSeries(countTable(gainRows(model, options, signalOn), signalOn),
-                           options.format);
-    std::vector<double> outputs = runOutputs(model, options.runs, signalOn);
-    writeSeries(countTable(detector::analysis::thresholdSeries(outputs, gain, signalOn,
-                                                               options.thresholds.values),
-                           signalOn),
+    namespace analysis = detector::analysis;
+    analysis::SeriesRequest request;
+    request.kind = *options.kind;
+    request.seed = options.seed ? *options.seed : detector::clockSeed();
+    request.runs = options.runs;
+    request.gains = options.gains.values;
+    request.thresholds = options.thresholds.values;
+    request.overGains = options.gains.range;
+    request.path = detector::measurePathFromEnvironment();
+    const analysis::SeriesRows rows = *analysis::drawSeries(request);
+    if (request.kind == SeriesKind::Roc)
+        return writeSeries(analysis::rocTable(rows.roc), options.format);
+    writeSeries(analysis::countTable(rows.counts, request.kind == SeriesKind::Detection),
                 options.format);
 }
 

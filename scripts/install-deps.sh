@@ -6,6 +6,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-translations-l10n libjpeg62-turbo-dev
     libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
+    qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
     xvfb xauth xdotool xclip x11-utils imagemagick desktop-file-utils
     dpkg-dev lintian
     fonts-liberation fonts-dejavu-core

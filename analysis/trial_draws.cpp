@@ -1,0 +1,104 @@
+#include "trial_draws.h"
+
+namespace detector::analysis {
+
+namespace {
+
+// Draws runs measurements into outputs, calling back with first + the runs done so far.
+bool drawRuns(DetectorModel& model, bool signalOn, std::span<double> outputs, long runs, long first,
+              const RunCallback& onRun) {
+    const auto trials = static_cast<std::size_t>(model.FTrialCount);
+    for (long run = 0; run < runs; ++run) {
+        model.lastOutputs(signalOn,
+                          outputs.subspan(trials * static_cast<std::size_t>(run), trials));
+        if (onRun && !onRun(first + run + 1))
+            return false;
+    }
+    return true;
+}
+
+std::vector<double> outputRoom(const DetectorModel& model, long runs) {
+    return std::vector<double>(static_cast<std::size_t>(model.FTrialCount) *
+                               static_cast<std::size_t>(runs));
+}
+
+} // namespace
+
+std::optional<std::vector<double>> runOutputs(DetectorModel& model, long runs, bool signalOn,
+                                              const RunCallback& onRun) {
+    std::vector<double> outputs = outputRoom(model, runs);
+    if (!drawRuns(model, signalOn, outputs, runs, 0, onRun))
+        return std::nullopt;
+    return outputs;
+}
+
+std::optional<std::vector<std::int64_t>> gainCounts(DetectorModel& model,
+                                                    std::span<const double> gains, double threshold,
+                                                    long runs, bool signalOn,
+                                                    const RunCallback& onRun) {
+    std::vector<std::int64_t> counts;
+    counts.reserve(gains.size());
+    long done = 0;
+    for (const double gain : gains) {
+        model.FGain = gain;
+        model.FThreshold = threshold;
+        std::int64_t count = 0;
+        for (long run = 0; run < runs; ++run) {
+            count += signalOn ? model.CountDetections() : model.CountFalseAlarms();
+            if (onRun && !onRun(++done))
+                return std::nullopt;
+        }
+        counts.push_back(count);
+    }
+    return counts;
+}
+
+std::optional<RocOutputs> rocOutputs(DetectorModel& model, long runs, const RunCallback& onRun) {
+    RocOutputs outputs{outputRoom(model, runs), outputRoom(model, runs)};
+    if (!drawRuns(model, false, outputs.noise, runs, 0, onRun) ||
+        !drawRuns(model, true, outputs.signal, runs, runs, onRun))
+        return std::nullopt;
+    return outputs;
+}
+
+} // namespace detector::analysis
+
+namespace detector::analysis {
+
+long seriesRunCount(const SeriesRequest& request) {
+    if (request.kind == SeriesKind::Roc)
+        return 2 * request.runs;
+    return request.runs * (request.overGains ? static_cast<long>(request.gains.size()) : 1);
+}
+
+std::optional<SeriesRows> drawSeries(const SeriesRequest& request, const RunCallback& onRun) {
+    DetectorModel model(request.seed, request.path);
+    const double gain = request.gains.front();
+    model.FGain = gain;
+    SeriesRows rows;
+    if (request.kind == SeriesKind::Roc) {
+        std::optional<RocOutputs> outputs = rocOutputs(model, request.runs, onRun);
+        if (!outputs)
+            return std::nullopt;
+        rows.roc = rocSeries(outputs->noise, outputs->signal, gain, request.thresholds);
+        return rows;
+    }
+    const bool signalOn = request.kind == SeriesKind::Detection;
+    if (request.overGains) {
+        const double threshold = request.thresholds.front();
+        const auto counts =
+            gainCounts(model, request.gains, threshold, request.runs, signalOn, onRun);
+        if (!counts)
+            return std::nullopt;
+        rows.counts = gainSeries(request.gains, *counts, threshold,
+                                 std::int64_t{request.runs} * model.FTrialCount, signalOn);
+        return rows;
+    }
+    std::optional<std::vector<double>> outputs = runOutputs(model, request.runs, signalOn, onRun);
+    if (!outputs)
+        return std::nullopt;
+    rows.counts = thresholdSeries(*outputs, gain, signalOn, request.thresholds);
+    return rows;
+}
+
+} // namespace detector::analysis

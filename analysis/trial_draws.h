@@ -1,0 +1,77 @@
+// Drawing the trials of a series from a model: the last outputs of runs of counting measurements,
+// the counts of a gain series and the noise-then-signal trials of an ROC series, each with a
+// callback after every run that reports progress and may stop the drawing.
+#pragma once
+
+#include "detector_model.h"
+#include "series.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace detector::analysis {
+
+// Called after each run of the model's FTrialCount trials with the number of runs drawn so far
+// in this call; returning false stops the drawing there.
+using RunCallback = std::function<bool(long runsDone)>;
+
+// The last outputs of runs counting measurements in a row, each of the model's FTrialCount,
+// or nothing when the callback stopped the drawing.
+std::optional<std::vector<double>> runOutputs(DetectorModel& model, long runs, bool signalOn,
+                                              const RunCallback& onRun = {});
+
+// Each gain in turn draws its own runs counting measurements at the threshold, as a list of
+// those measurements would; the count of each gain, or nothing when stopped. The callback counts
+// runs over all gains, up to gains.size() * runs.
+std::optional<std::vector<std::int64_t>> gainCounts(DetectorModel& model,
+                                                    std::span<const double> gains, double threshold,
+                                                    long runs, bool signalOn,
+                                                    const RunCallback& onRun = {});
+
+// The trials of an ROC series: first runs measurements without the signal, then as many with
+// it, from the same model. The callback counts runs over both, up to 2 * runs.
+struct RocOutputs {
+    std::vector<double> noise;
+    std::vector<double> signal;
+};
+std::optional<RocOutputs> rocOutputs(DetectorModel& model, long runs,
+                                     const RunCallback& onRun = {});
+
+} // namespace detector::analysis
+
+namespace detector::analysis {
+
+enum class SeriesKind { FalseAlarm, Detection, Roc };
+
+// A whole series as one call asks for it: its kind, the seed of its own model, the runs of
+// FTrialCount trials, and the gains and thresholds: a range in one of them (for an ROC, in the
+// thresholds), the other holding one value.
+struct SeriesRequest {
+    SeriesKind kind = SeriesKind::FalseAlarm;
+    std::uint32_t seed = 0;
+    long runs = 1;
+    std::vector<double> gains{1.0};
+    std::vector<double> thresholds{25.0};
+    bool overGains = false; // the range is in the gains
+    MeasurePath path = bestMeasurePath();
+};
+
+// The rows of a series: counts for false alarms or detections, pairs for an ROC.
+struct SeriesRows {
+    std::vector<CountRow> counts;
+    std::vector<RocRow> roc;
+};
+
+// The number of runs a series reports to its callback.
+long seriesRunCount(const SeriesRequest& request);
+
+// Draws the series with a model of its own seeded from the request: over several thresholds the
+// trials are drawn once and counted at each; over several gains each gain draws its own runs in
+// turn; an ROC draws the noise-only trials first, then as many with the signal. Nothing when the
+// callback stopped it.
+std::optional<SeriesRows> drawSeries(const SeriesRequest& request, const RunCallback& onRun = {});
+
+} // namespace detector::analysis

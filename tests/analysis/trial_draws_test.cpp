@@ -1,0 +1,98 @@
+#include "trial_draws.h"
+
+#include "detector_model.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using namespace detector::analysis;
+
+// The model is neither copied nor moved: each test seeds its own and sets it up here.
+void setUp(detector::DetectorModel& model) {
+    model.FGain = 2.0;
+    model.FThreshold = 30.0;
+}
+
+// The runs drawn in one go equal the measurements' own outputs one after another, and the
+// callback hears of every run in order.
+TEST(TrialDraws, RunOutputsFollowTheModelAndReportEachRun) {
+    detector::DetectorModel one(11);
+    setUp(one);
+    std::vector<double> expected;
+    for (int run = 0; run < 3; ++run) {
+        std::vector<double> outputs(static_cast<std::size_t>(one.FTrialCount));
+        one.lastOutputs(true, outputs);
+        expected.insert(expected.end(), outputs.begin(), outputs.end());
+    }
+    detector::DetectorModel all(11);
+    setUp(all);
+    std::vector<long> reported;
+    const auto drawn = runOutputs(all, 3, true, [&](long done) {
+        reported.push_back(done);
+        return true;
+    });
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(*drawn, expected);
+    EXPECT_EQ(reported, (std::vector<long>{1, 2, 3}));
+}
+
+// The counts of each gain equal the counting measurements made one by one; progress runs over
+// all gains.
+TEST(TrialDraws, GainCountsEqualCountingMeasurements) {
+    const std::vector<double> gains{0.5, 3.0};
+    detector::DetectorModel one(4);
+    setUp(one);
+    std::vector<std::int64_t> expected;
+    for (const double gain : gains) {
+        one.FGain = gain;
+        std::int64_t count = 0;
+        for (int run = 0; run < 2; ++run)
+            count += one.CountFalseAlarms();
+        expected.push_back(count);
+    }
+    detector::DetectorModel all(4);
+    setUp(all);
+    long last = 0;
+    const auto counts = gainCounts(all, gains, 30.0, 2, false, [&](long done) {
+        last = done;
+        return true;
+    });
+    ASSERT_TRUE(counts);
+    EXPECT_EQ(*counts, expected);
+    EXPECT_EQ(last, 4);
+}
+
+// Stopping at any run gives nothing, calls back no more after the stop, and a new drawing from
+// the same seed gives what an uninterrupted one gives.
+TEST(TrialDraws, StopGivesNothingAndARestartFromTheSeedGivesTheSameData) {
+    detector::DetectorModel whole(21);
+    setUp(whole);
+    const auto expected = rocOutputs(whole, 3);
+    ASSERT_TRUE(expected);
+    for (long stopAt = 1; stopAt <= 6; ++stopAt) {
+        detector::DetectorModel stopped(21);
+        setUp(stopped);
+        long calls = 0;
+        EXPECT_FALSE(rocOutputs(stopped, 3, [&](long done) {
+            ++calls;
+            return done < stopAt;
+        }));
+        EXPECT_EQ(calls, stopAt);
+        detector::DetectorModel again(21);
+        setUp(again);
+        const auto restarted = rocOutputs(again, 3, [](long) { return true; });
+        ASSERT_TRUE(restarted);
+        EXPECT_EQ(restarted->noise, expected->noise) << "stopped at run " << stopAt;
+        EXPECT_EQ(restarted->signal, expected->signal) << "stopped at run " << stopAt;
+    }
+    detector::DetectorModel counting(21);
+    setUp(counting);
+    EXPECT_FALSE(gainCounts(counting, std::vector<double>{1.0, 2.0}, 30.0, 2, true,
+                            [](long done) { return done < 3; }));
+}
+
+} // namespace
