@@ -68,6 +68,17 @@ std::string_view ArgumentList::value() {
     return m_args[m_next++];
 }
 
+std::vector<std::string_view> splitFields(std::string_view text, char separator) {
+    std::vector<std::string_view> fields;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find(separator, start);
+        fields.push_back(text.substr(start, end - start));
+        if (end == std::string_view::npos)
+            return fields;
+        start = end + 1;
+    }
+}
+
 std::optional<double> parseNumber(std::string_view text) {
     if (!isDecimalNumber(text))
         return std::nullopt;

@@ -44,6 +44,9 @@ private:
     std::optional<std::string_view> m_attached;
 };
 
+// The fields of a text between its separators, empty ones included: "a@@b" has three.
+std::vector<std::string_view> splitFields(std::string_view text, char separator);
+
 // A whole text as a decimal number: an optional sign, digits with an optional full stop among or
 // after them, an optional exponent; nothing else, no "nan" or "inf". Read as the entry field
 // reads it: a number too large for a double gives no value, one too small reads as the nearest

@@ -2,35 +2,30 @@
 #include "command_arguments.h"
 #include "detector_model.h"
 #include "measure_path.h"
+#include "number_text.h"
 #include "record_output.h"
-#include "series.h"
+#include "series_command.h"
 #include "series_table.h"
 #include "setup.h"
 #include "theory.h"
-#include "trial_draws.h"
-#include "value_range.h"
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
 
+using cli::decimalCommaText;
+using cli::probabilityText;
 using detector::DetectorModel;
 using detector::Reading;
 using detector::Setup;
 using detector::analysis::roundTrip;
-using detector::analysis::SeriesTable;
 
 struct SetupName {
     Setup setup;
@@ -97,7 +92,6 @@ struct Options {
 };
 
 using arguments::numberInRange;
-using arguments::parseNumber;
 using arguments::quotedArgument;
 using arguments::UsageError;
 using arguments::wholeInRange;
@@ -122,14 +116,7 @@ Setup setupByKey(std::string_view key) {
 // SETUP, SETUP@K or SETUP@K@H. The gain and threshold are read as --gain and --threshold read
 // theirs; a message about one names it by its place, as variance@K or variance@K@H.
 SetupArgument setupArgument(std::string_view arg) {
-    std::vector<std::string_view> fields;
-    for (std::size_t start = 0;;) {
-        const std::size_t at = arg.find('@', start);
-        fields.push_back(arg.substr(start, at - start));
-        if (at == std::string_view::npos)
-            break;
-        start = at + 1;
-    }
+    const std::vector<std::string_view> fields = arguments::splitFields(arg, '@');
     SetupArgument setup;
     setup.setup = setupByKey(fields[0]);
     if (fields.size() > 3)
@@ -181,23 +168,9 @@ std::vector<Measurement> measurements(const Options& options) {
     return list;
 }
 
-// A number printed by a printf format, with a decimal comma as the window writes it.
-std::string decimalCommaText(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    if (char* point = std::strchr(text, '.'))
-        *point = ',';
-    return text;
-}
-
 // The reading as the window shows it: two decimals with a decimal comma.
 std::string recorderText(double value) {
     return decimalCommaText("%.2f", value);
-}
-
-// A probability to four significant digits, enough to set it beside a count of 1000.
-std::string probabilityText(double value) {
-    return decimalCommaText("%.4g", value);
 }
 
 // What the theory of the bench says beside a reading, for the gain and threshold it was taken
@@ -276,229 +249,6 @@ void run(const Options& options) {
         }
 }
 
-// ---- series: counts over a range of thresholds or gains, and ROC pairs ----
-
-using detector::analysis::SeriesKind;
-enum class SeriesFormat { Table, Csv, Json };
-
-// The series' trials live in memory at once: 10000 runs of 1000 outputs are 80 MB of each kind.
-constexpr std::uint64_t kMaxSeriesRuns = 10000;
-
-// The values a setting takes in a series: one, or a whole range.
-struct SettingValues {
-    std::vector<double> values;
-    bool range = false;
-};
-
-struct SeriesOptions {
-    std::optional<std::uint32_t> seed;
-    long runs = 1;
-    SettingValues gains{{1.0}, false};
-    SettingValues thresholds{{25.0}, false};
-    SeriesFormat format = SeriesFormat::Table;
-    std::optional<SeriesKind> kind;
-    bool help = false;
-};
-
-SeriesKind seriesKindByKey(std::string_view key) {
-    if (key == "false-alarm")
-        return SeriesKind::FalseAlarm;
-    if (key == "detection")
-        return SeriesKind::Detection;
-    if (key == "roc")
-        return SeriesKind::Roc;
-    throw UsageError{"series: неизвестный ряд " + quotedArgument(key) +
-                     "; допускаются false-alarm, detection, roc"};
-}
-
-std::string rangeProblem(detector::analysis::RangeError error) {
-    using detector::analysis::RangeError;
-    switch (error) {
-    case RangeError::ZeroStep:
-        return "шаг равен нулю";
-    case RangeError::NegativeStep:
-        return "шаг отрицателен";
-    case RangeError::Reversed:
-        return "TO меньше FROM, диапазон пуст";
-    case RangeError::TooManyValues:
-        return "в нём больше " + std::to_string(detector::analysis::kMaxRangeValues) + " значений";
-    case RangeError::NotFinite:
-    case RangeError::None:
-        break;
-    }
-    return "в нём не число";
-}
-
-// FROM:TO:STEP, each a number read as --gain and --threshold read theirs, every value within
-// [low, high].
-SettingValues rangeValues(std::string_view option, std::string_view text, double low, double high) {
-    const std::string head = std::string(option) + ": диапазон " + quotedArgument(text);
-    std::vector<std::string_view> fields;
-    for (std::size_t start = 0;;) {
-        const std::size_t colon = text.find(':', start);
-        fields.push_back(text.substr(start, colon - start));
-        if (colon == std::string_view::npos)
-            break;
-        start = colon + 1;
-    }
-    if (fields.size() != 3)
-        throw UsageError{head + " не вида FROM:TO:STEP"};
-    double numbers[3] = {};
-    for (std::size_t i = 0; i < 3; ++i) {
-        const auto value = parseNumber(fields[i]);
-        if (!value)
-            throw UsageError{head + ": недопустимое число " + quotedArgument(fields[i])};
-        numbers[i] = *value;
-    }
-    detector::analysis::ValueRange range =
-        detector::analysis::valueRange(numbers[0], numbers[1], numbers[2]);
-    if (range.error != detector::analysis::RangeError::None)
-        throw UsageError{head + ": " + rangeProblem(range.error)};
-    for (const double v : range.values)
-        if (v < low || v > high) {
-            char limits[64];
-            std::snprintf(limits, sizeof limits, "%g до %g", low, high);
-            throw UsageError{head + " выходит за пределы от " + std::string(limits)};
-        }
-    return {std::move(range.values), true};
-}
-
-SettingValues settingValues(std::string_view option, std::string_view text, double low,
-                            double high) {
-    if (text.find(':') != std::string_view::npos)
-        return rangeValues(option, text, low, high);
-    return {{numberInRange(option, text, low, high)}, false};
-}
-
-void checkSeries(const SeriesOptions& options) {
-    if (options.help)
-        return;
-    if (!options.kind)
-        throw UsageError{"series: не указан ряд; допускаются false-alarm, detection, roc"};
-    if (options.gains.range && options.thresholds.range)
-        throw UsageError{"series: диапазоном может быть только одно из --gain и --threshold"};
-    if (*options.kind == SeriesKind::Roc && options.gains.range)
-        throw UsageError{"series roc: диапазоном задаётся только --threshold"};
-    if (!options.gains.range && !options.thresholds.range)
-        throw UsageError{"series: не задан диапазон; укажите --gain или --threshold как "
-                         "FROM:TO:STEP"};
-}
-
-SeriesOptions parseSeriesArguments(const std::vector<std::string_view>& args) {
-    SeriesOptions options;
-    for (arguments::ArgumentList list(args); list.next();) {
-        const std::string_view arg = list.name();
-        if (list.isFlag("--help"))
-            options.help = true;
-        else if (list.isFlag("--json"))
-            options.format = SeriesFormat::Json;
-        else if (list.isFlag("--csv"))
-            options.format = SeriesFormat::Csv;
-        else if (arg == "--seed")
-            options.seed = arguments::seedValue(arg, list.value());
-        else if (arg == "--runs")
-            options.runs = static_cast<long>(wholeInRange(arg, list.value(), 1, kMaxSeriesRuns));
-        else if (arg == "--gain")
-            options.gains = settingValues(arg, list.value(), 0, 1000);
-        else if (arg == "--threshold")
-            options.thresholds = settingValues(arg, list.value(), 0, 5000);
-        else if (arg.starts_with("-") && arg.size() > 1)
-            throw UsageError{"series: неизвестный параметр " + quotedArgument(list.argument())};
-        else if (options.kind)
-            throw UsageError{"series: лишний ряд " + quotedArgument(arg) + "; допускается один"};
-        else
-            options.kind = seriesKindByKey(arg);
-    }
-    checkSeries(options);
-    return options;
-}
-
-std::string joined(const std::vector<std::string>& cells, std::string_view separator) {
-    std::string line;
-    for (std::size_t i = 0; i < cells.size(); ++i)
-        line += (i ? std::string(separator) : std::string()) + cells[i];
-    return line;
-}
-
-// RFC 4180: records end in CRLF; no field holds a comma, quote or line break, so none is quoted.
-void writeCsv(const SeriesTable& table) {
-    cli::writeRecord(STDOUT_FILENO, joined({table.keys.begin(), table.keys.end()}, ",") + "\r\n");
-    for (const auto& row : table.rows)
-        cli::writeRecord(STDOUT_FILENO, joined(row, ",") + "\r\n");
-}
-
-void writeJson(const SeriesTable& table) {
-    for (const auto& row : table.rows) {
-        std::string line = "{";
-        for (std::size_t i = 0; i < row.size(); ++i)
-            line += (i ? ",\"" : "\"") + std::string(table.keys[i]) + "\":" + row[i];
-        cli::writeRecord(STDOUT_FILENO, line + "}\n");
-    }
-}
-
-// Characters, not bytes, so that Cyrillic titles align.
-std::size_t displayWidth(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-}
-
-// The table as a student reads it: decimal commas, probabilities to four digits, each column
-// right-aligned under its title.
-void writeAlignedTable(const SeriesTable& table) {
-    std::vector<std::vector<std::string>> lines{{table.titles.begin(), table.titles.end()}};
-    for (const auto& row : table.rows) {
-        std::vector<std::string> cells;
-        for (std::size_t i = 0; i < row.size(); ++i)
-            cells.push_back(table.probability[i]
-                                ? probabilityText(std::strtod(row[i].c_str(), nullptr))
-                                : decimalCommaText("%.10g", std::strtod(row[i].c_str(), nullptr)));
-        lines.push_back(std::move(cells));
-    }
-    std::vector<std::size_t> widths(table.titles.size(), 0);
-    for (const auto& cells : lines)
-        for (std::size_t i = 0; i < cells.size(); ++i)
-            widths[i] = std::max(widths[i], displayWidth(cells[i]));
-    for (const auto& cells : lines) {
-        std::string line;
-        for (std::size_t i = 0; i < cells.size(); ++i)
-            line += std::string(widths[i] - displayWidth(cells[i]) + (i ? 2 : 0), ' ') + cells[i];
-        cli::writeRecord(STDOUT_FILENO, line + '\n');
-    }
-}
-
-void writeSeries(const SeriesTable& table, SeriesFormat format) {
-    switch (format) {
-    case SeriesFormat::Csv:
-        return writeCsv(table);
-    case SeriesFormat::Json:
-        return writeJson(table);
-    case SeriesFormat::Table:
-        return writeAlignedTable(table);
-    }
-}
-
-void runSeries(const SeriesOptions& options) {
-    if (options.help) {
-        cli::writeRecord(STDOUT_FILENO, kUsage);
-        return;
-    }
-    namespace analysis = detector::analysis;
-    analysis::SeriesRequest request;
-    request.kind = *options.kind;
-    request.seed = options.seed ? *options.seed : detector::clockSeed();
-    request.runs = options.runs;
-    request.gains = options.gains.values;
-    request.thresholds = options.thresholds.values;
-    request.overGains = options.gains.range;
-    request.path = detector::measurePathFromEnvironment();
-    const analysis::SeriesRows rows = *analysis::drawSeries(request);
-    if (request.kind == SeriesKind::Roc)
-        return writeSeries(analysis::rocTable(rows.roc), options.format);
-    writeSeries(analysis::countTable(rows.counts, request.kind == SeriesKind::Detection),
-                options.format);
-}
-
 // A message on standard error; if even that fails there is no one left to tell.
 void complain(const std::string& lines) {
     try {
@@ -513,7 +263,7 @@ int main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
     try {
         if (!args.empty() && args[0] == "series") {
-            runSeries(parseSeriesArguments({args.begin() + 1, args.end()}));
+            cli::runSeriesCommand({args.begin() + 1, args.end()}, kUsage);
             return 0;
         }
         const Options options = parseArguments(args);
