@@ -1,39 +1,31 @@
 // detector-measure: runs the laboratory measurements headless and prints the instruments' readings.
+#include "command_arguments.h"
 #include "detector_model.h"
 #include "measure_path.h"
-#include "quoted_argument.h"
+#include "number_text.h"
 #include "record_output.h"
-#include "series.h"
+#include "series_command.h"
 #include "series_table.h"
 #include "setup.h"
 #include "theory.h"
-#include "trial_draws.h"
-#include "value_range.h"
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
 
+using cli::decimalCommaText;
+using cli::probabilityText;
 using detector::DetectorModel;
 using detector::Reading;
 using detector::Setup;
 using detector::analysis::roundTrip;
-using detector::analysis::SeriesTable;
 
 struct SetupName {
     Setup setup;
@@ -99,78 +91,10 @@ struct Options {
     std::vector<SetupArgument> setups;
 };
 
-struct UsageError {
-    std::string message;
-};
-
-// Whether a whole text is a decimal number: an optional sign, digits with an optional full
-// stop among or after them (at least one digit), and an optional exponent of "e" or "E", an
-// optional sign and digits. Nothing before or after it, no "nan" or "inf".
-bool isDecimalNumber(std::string_view text) {
-    std::size_t pos = 0;
-    const auto skipSign = [&] {
-        if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
-            ++pos;
-    };
-    const auto skipDigits = [&] {
-        const std::size_t start = pos;
-        while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos])))
-            ++pos;
-        return pos - start;
-    };
-    skipSign();
-    std::size_t digits = skipDigits();
-    if (pos < text.size() && text[pos] == '.') {
-        ++pos;
-        digits += skipDigits();
-    }
-    if (digits == 0)
-        return false;
-    if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
-        ++pos;
-        skipSign();
-        if (skipDigits() == 0)
-            return false;
-    }
-    return pos == text.size();
-}
-
-// A whole text as a decimal number, read as the entry field reads it: a number too large for a
-// double gives no value, one too small reads as the nearest double (zero at the end), and a
-// negative zero reads as zero.
-std::optional<double> parseNumber(std::string_view text) {
-    if (!isDecimalNumber(text))
-        return std::nullopt;
-    // The tool never sets a locale, so strtod reads the C notation with its full stop.
-    const std::string terminated(text);
-    errno = 0;
-    const double value = std::strtod(terminated.c_str(), nullptr);
-    if (errno == ERANGE && std::isinf(value))
-        return std::nullopt;
-    return value + 0.0;
-}
-
-// A whole text of decimal digits no larger than limit.
-std::optional<std::uint64_t> parseWhole(std::string_view text, std::uint64_t limit) {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
-        return std::nullopt;
-    std::uint64_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value > limit)
-        return std::nullopt;
-    return value;
-}
-
-double numberInRange(std::string_view option, std::string_view text, double low, double high) {
-    const auto value = parseNumber(text);
-    if (!value || *value < low || *value > high) {
-        char range[64];
-        std::snprintf(range, sizeof range, "%g до %g", low, high);
-        throw UsageError{std::string(option) + ": недопустимое значение " +
-                         cli::quotedArgument(text) + "; допускается число от " + range};
-    }
-    return *value;
-}
+using arguments::numberInRange;
+using arguments::quotedArgument;
+using arguments::UsageError;
+using arguments::wholeInRange;
 
 // The gain and the threshold within the limits of the window's entry fields.
 double gainValue(std::string_view option, std::string_view text) {
@@ -181,39 +105,22 @@ double thresholdValue(std::string_view option, std::string_view text) {
     return numberInRange(option, text, 0, 5000);
 }
 
-std::uint64_t wholeInRange(std::string_view option, std::string_view text, std::uint64_t low,
-                           std::uint64_t high) {
-    const auto value = parseWhole(text, high);
-    if (!value || *value < low)
-        throw UsageError{std::string(option) + ": недопустимое значение " +
-                         cli::quotedArgument(text) + "; допускается целое число от " +
-                         std::to_string(low) + " до " + std::to_string(high)};
-    return *value;
-}
-
 Setup setupByKey(std::string_view key) {
     for (const auto& s : kSetups)
         if (s.key == key)
             return s.setup;
-    throw UsageError{"неизвестная установка " + cli::quotedArgument(key) +
+    throw UsageError{"неизвестная установка " + quotedArgument(key) +
                      "; допускаются variance, false-alarm, detection"};
 }
 
 // SETUP, SETUP@K or SETUP@K@H. The gain and threshold are read as --gain and --threshold read
 // theirs; a message about one names it by its place, as variance@K or variance@K@H.
 SetupArgument setupArgument(std::string_view arg) {
-    std::vector<std::string_view> fields;
-    for (std::size_t start = 0;;) {
-        const std::size_t at = arg.find('@', start);
-        fields.push_back(arg.substr(start, at - start));
-        if (at == std::string_view::npos)
-            break;
-        start = at + 1;
-    }
+    const std::vector<std::string_view> fields = arguments::splitFields(arg, '@');
     SetupArgument setup;
     setup.setup = setupByKey(fields[0]);
     if (fields.size() > 3)
-        throw UsageError{"лишнее поле в " + cli::quotedArgument(arg) +
+        throw UsageError{"лишнее поле в " + quotedArgument(arg) +
                          "; допускаются SETUP, SETUP@K и SETUP@K@H"};
     const std::string key(fields[0]);
     if (fields.size() > 1)
@@ -225,38 +132,24 @@ SetupArgument setupArgument(std::string_view arg) {
 
 Options parseArguments(const std::vector<std::string_view>& args) {
     Options options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string_view arg = args[i];
-        std::optional<std::string_view> attached;
-        if (arg.starts_with("--")) {
-            if (const auto eq = arg.find('='); eq != std::string_view::npos) {
-                attached = arg.substr(eq + 1);
-                arg = arg.substr(0, eq);
-            }
-        }
-        auto value = [&]() -> std::string_view {
-            if (attached)
-                return *attached;
-            if (i + 1 >= args.size())
-                throw UsageError{std::string(arg) + ": не указано значение"};
-            return args[++i];
-        };
-        if (arg == "--help" && !attached)
+    for (arguments::ArgumentList list(args); list.next();) {
+        const std::string_view arg = list.name();
+        if (list.isFlag("--help"))
             options.help = true;
-        else if (arg == "--json" && !attached)
+        else if (list.isFlag("--json"))
             options.json = true;
-        else if (arg == "--theory" && !attached)
+        else if (list.isFlag("--theory"))
             options.theory = true;
         else if (arg == "--seed")
-            options.seed = static_cast<std::uint32_t>(wholeInRange(arg, value(), 0, 4294967295u));
+            options.seed = arguments::seedValue(arg, list.value());
         else if (arg == "--gain")
-            options.gain = gainValue(arg, value());
+            options.gain = gainValue(arg, list.value());
         else if (arg == "--threshold")
-            options.threshold = thresholdValue(arg, value());
+            options.threshold = thresholdValue(arg, list.value());
         else if (arg == "--runs")
-            options.runs = static_cast<long>(wholeInRange(arg, value(), 1, 1000000));
+            options.runs = static_cast<long>(wholeInRange(arg, list.value(), 1, 1000000));
         else if (arg.starts_with("-") && arg.size() > 1)
-            throw UsageError{"неизвестный параметр " + cli::quotedArgument(args[i])};
+            throw UsageError{"неизвестный параметр " + quotedArgument(list.argument())};
         else
             options.setups.push_back(setupArgument(arg));
     }
@@ -275,23 +168,9 @@ std::vector<Measurement> measurements(const Options& options) {
     return list;
 }
 
-// A number printed by a printf format, with a decimal comma as the window writes it.
-std::string decimalCommaText(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    if (char* point = std::strchr(text, '.'))
-        *point = ',';
-    return text;
-}
-
 // The reading as the window shows it: two decimals with a decimal comma.
 std::string recorderText(double value) {
     return decimalCommaText("%.2f", value);
-}
-
-// A probability to four significant digits, enough to set it beside a count of 1000.
-std::string probabilityText(double value) {
-    return decimalCommaText("%.4g", value);
 }
 
 // What the theory of the bench says beside a reading, for the gain and threshold it was taken
@@ -370,243 +249,6 @@ void run(const Options& options) {
         }
 }
 
-// ---- series: counts over a range of thresholds or gains, and ROC pairs ----
-
-using detector::analysis::SeriesKind;
-enum class SeriesFormat { Table, Csv, Json };
-
-// The series' trials live in memory at once: 10000 runs of 1000 outputs are 80 MB of each kind.
-constexpr std::uint64_t kMaxSeriesRuns = 10000;
-
-// The values a setting takes in a series: one, or a whole range.
-struct SettingValues {
-    std::vector<double> values;
-    bool range = false;
-};
-
-struct SeriesOptions {
-    std::optional<std::uint32_t> seed;
-    long runs = 1;
-    SettingValues gains{{1.0}, false};
-    SettingValues thresholds{{25.0}, false};
-    SeriesFormat format = SeriesFormat::Table;
-    std::optional<SeriesKind> kind;
-    bool help = false;
-};
-
-SeriesKind seriesKindByKey(std::string_view key) {
-    if (key == "false-alarm")
-        return SeriesKind::FalseAlarm;
-    if (key == "detection")
-        return SeriesKind::Detection;
-    if (key == "roc")
-        return SeriesKind::Roc;
-    throw UsageError{"series: неизвестный ряд " + cli::quotedArgument(key) +
-                     "; допускаются false-alarm, detection, roc"};
-}
-
-std::string rangeProblem(detector::analysis::RangeError error) {
-    using detector::analysis::RangeError;
-    switch (error) {
-    case RangeError::ZeroStep:
-        return "шаг равен нулю";
-    case RangeError::NegativeStep:
-        return "шаг отрицателен";
-    case RangeError::Reversed:
-        return "TO меньше FROM, диапазон пуст";
-    case RangeError::TooManyValues:
-        return "в нём больше " + std::to_string(detector::analysis::kMaxRangeValues) + " значений";
-    case RangeError::NotFinite:
-    case RangeError::None:
-        break;
-    }
-    return "в нём не число";
-}
-
-// FROM:TO:STEP, each a number read as --gain and --threshold read theirs, every value within
-// [low, high].
-SettingValues rangeValues(std::string_view option, std::string_view text, double low, double high) {
-    const std::string head = std::string(option) + ": диапазон " + cli::quotedArgument(text);
-    std::vector<std::string_view> fields;
-    for (std::size_t start = 0;;) {
-        const std::size_t colon = text.find(':', start);
-        fields.push_back(text.substr(start, colon - start));
-        if (colon == std::string_view::npos)
-            break;
-        start = colon + 1;
-    }
-    if (fields.size() != 3)
-        throw UsageError{head + " не вида FROM:TO:STEP"};
-    double numbers[3] = {};
-    for (std::size_t i = 0; i < 3; ++i) {
-        const auto value = parseNumber(fields[i]);
-        if (!value)
-            throw UsageError{head + ": недопустимое число " + cli::quotedArgument(fields[i])};
-        numbers[i] = *value;
-    }
-    detector::analysis::ValueRange range =
-        detector::analysis::valueRange(numbers[0], numbers[1], numbers[2]);
-    if (range.error != detector::analysis::RangeError::None)
-        throw UsageError{head + ": " + rangeProblem(range.error)};
-    for (const double v : range.values)
-        if (v < low || v > high) {
-            char limits[64];
-            std::snprintf(limits, sizeof limits, "%g до %g", low, high);
-            throw UsageError{head + " выходит за пределы от " + std::string(limits)};
-        }
-    return {std::move(range.values), true};
-}
-
-SettingValues settingValues(std::string_view option, std::string_view text, double low,
-                            double high) {
-    if (text.find(':') != std::string_view::npos)
-        return rangeValues(option, text, low, high);
-    return {{numberInRange(option, text, low, high)}, false};
-}
-
-void checkSeries(const SeriesOptions& options) {
-    if (options.help)
-        return;
-    if (!options.kind)
-        throw UsageError{"series: не указан ряд; допускаются false-alarm, detection, roc"};
-    if (options.gains.range && options.thresholds.range)
-        throw UsageError{"series: диапазоном может быть только одно из --gain и --threshold"};
-    if (*options.kind == SeriesKind::Roc && options.gains.range)
-        throw UsageError{"series roc: диапазоном задаётся только --threshold"};
-    if (!options.gains.range && !options.thresholds.range)
-        throw UsageError{"series: не задан диапазон; укажите --gain или --threshold как "
-                         "FROM:TO:STEP"};
-}
-
-SeriesOptions parseSeriesArguments(const std::vector<std::string_view>& args) {
-    SeriesOptions options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string_view arg = args[i];
-        std::optional<std::string_view> attached;
-        if (arg.starts_with("--"))
-            if (const auto eq = arg.find('='); eq != std::string_view::npos) {
-                attached = arg.substr(eq + 1);
-                arg = arg.substr(0, eq);
-            }
-        auto value = [&]() -> std::string_view {
-            if (attached)
-                return *attached;
-            if (i + 1 >= args.size())
-                throw UsageError{std::string(arg) + ": не указано значение"};
-            return args[++i];
-        };
-        if (arg == "--help" && !attached)
-            options.help = true;
-        else if (arg == "--json" && !attached)
-            options.format = SeriesFormat::Json;
-        else if (arg == "--csv" && !attached)
-            options.format = SeriesFormat::Csv;
-        else if (arg == "--seed")
-            options.seed = static_cast<std::uint32_t>(wholeInRange(arg, value(), 0, 4294967295u));
-        else if (arg == "--runs")
-            options.runs = static_cast<long>(wholeInRange(arg, value(), 1, kMaxSeriesRuns));
-        else if (arg == "--gain")
-            options.gains = settingValues(arg, value(), 0, 1000);
-        else if (arg == "--threshold")
-            options.thresholds = settingValues(arg, value(), 0, 5000);
-        else if (arg.starts_with("-") && arg.size() > 1)
-            throw UsageError{"series: неизвестный параметр " + cli::quotedArgument(args[i])};
-        else if (options.kind)
-            throw UsageError{"series: лишний ряд " + cli::quotedArgument(arg) +
-                             "; допускается один"};
-        else
-            options.kind = seriesKindByKey(arg);
-    }
-    checkSeries(options);
-    return options;
-}
-
-std::string joined(const std::vector<std::string>& cells, std::string_view separator) {
-    std::string line;
-    for (std::size_t i = 0; i < cells.size(); ++i)
-        line += (i ? std::string(separator) : std::string()) + cells[i];
-    return line;
-}
-
-// RFC 4180: records end in CRLF; no field holds a comma, quote or line break, so none is quoted.
-void writeCsv(const SeriesTable& table) {
-    cli::writeRecord(STDOUT_FILENO, joined({table.keys.begin(), table.keys.end()}, ",") + "\r\n");
-    for (const auto& row : table.rows)
-        cli::writeRecord(STDOUT_FILENO, joined(row, ",") + "\r\n");
-}
-
-void writeJson(const SeriesTable& table) {
-    for (const auto& row : table.rows) {
-        std::string line = "{";
-        for (std::size_t i = 0; i < row.size(); ++i)
-            line += (i ? ",\"" : "\"") + std::string(table.keys[i]) + "\":" + row[i];
-        cli::writeRecord(STDOUT_FILENO, line + "}\n");
-    }
-}
-
-// Characters, not bytes, so that Cyrillic titles align.
-std::size_t displayWidth(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-}
-
-// The table as a student reads it: decimal commas, probabilities to four digits, each column
-// right-aligned under its title.
-void writeAlignedTable(const SeriesTable& table) {
-    std::vector<std::vector<std::string>> lines{{table.titles.begin(), table.titles.end()}};
-    for (const auto& row : table.rows) {
-        std::vector<std::string> cells;
-        for (std::size_t i = 0; i < row.size(); ++i)
-            cells.push_back(table.probability[i]
-                                ? probabilityText(std::strtod(row[i].c_str(), nullptr))
-                                : decimalCommaText("%.10g", std::strtod(row[i].c_str(), nullptr)));
-        lines.push_back(std::move(cells));
-    }
-    std::vector<std::size_t> widths(table.titles.size(), 0);
-    for (const auto& cells : lines)
-        for (std::size_t i = 0; i < cells.size(); ++i)
-            widths[i] = std::max(widths[i], displayWidth(cells[i]));
-    for (const auto& cells : lines) {
-        std::string line;
-        for (std::size_t i = 0; i < cells.size(); ++i)
-            line += std::string(widths[i] - displayWidth(cells[i]) + (i ? 2 : 0), ' ') + cells[i];
-        cli::writeRecord(STDOUT_FILENO, line + '\n');
-    }
-}
-
-void writeSeries(const SeriesTable& table, SeriesFormat format) {
-    switch (format) {
-    case SeriesFormat::Csv:
-        return writeCsv(table);
-    case SeriesFormat::Json:
-        return writeJson(table);
-    case SeriesFormat::Table:
-        return writeAlignedTable(table);
-    }
-}
-
-void runSeries(const SeriesOptions& options) {
-    if (options.help) {
-        cli::writeRecord(STDOUT_FILENO, kUsage);
-        return;
-    }
-    namespace analysis = detector::analysis;
-    analysis::SeriesRequest request;
-    request.kind = *options.kind;
-    request.seed = options.seed ? *options.seed : detector::clockSeed();
-    request.runs = options.runs;
-    request.gains = options.gains.values;
-    request.thresholds = options.thresholds.values;
-    request.overGains = options.gains.range;
-    request.path = detector::measurePathFromEnvironment();
-    const analysis::SeriesRows rows = *analysis::drawSeries(request);
-    if (request.kind == SeriesKind::Roc)
-        return writeSeries(analysis::rocTable(rows.roc), options.format);
-    writeSeries(analysis::countTable(rows.counts, request.kind == SeriesKind::Detection),
-                options.format);
-}
-
 // A message on standard error; if even that fails there is no one left to tell.
 void complain(const std::string& lines) {
     try {
@@ -621,7 +263,7 @@ int main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
     try {
         if (!args.empty() && args[0] == "series") {
-            runSeries(parseSeriesArguments({args.begin() + 1, args.end()}));
+            cli::runSeriesCommand({args.begin() + 1, args.end()}, kUsage);
             return 0;
         }
         const Options options = parseArguments(args);

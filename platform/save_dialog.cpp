@@ -86,7 +86,8 @@ std::unique_ptr<QFileDialog> makeSaveDialog(const SaveDialogSettings& settings, 
     dialog->setDefaultSuffix(settings.defaultSuffix);
     dialog->setNameFilter(settings.nameFilter);
     dialog->selectFile(settings.proposedName);
-    addPreview(*dialog);
+    if (settings.picturePreview)
+        addPreview(*dialog);
     return dialog;
 }
 

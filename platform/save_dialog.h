@@ -16,6 +16,7 @@ struct SaveDialogSettings {
     QString defaultSuffix; // added to a name typed without an extension
     QString nameFilter;    // e.g. "Bitmaps (*.bmp)"
     QString proposedName;
+    bool picturePreview = true; // the preview pane beside the file list; off for other files
 };
 
 // Runs the dialog modally: the chosen file as a full path, or nothing when the user cancels.
@@ -24,9 +25,10 @@ using SaveDialogRunner = std::function<std::optional<QString>(const SaveDialogSe
 
 std::optional<QString> runSaveDialog(const SaveDialogSettings& settings);
 
-// The dialog that the real runner shows: Qt's own save dialog with the settings, and beside
-// its file list a preview of the picture file selected in it (scaled to fit, empty for any
-// other file). Made apart from running it so that tests can look at it.
+// The dialog that the real runner shows: Qt's own save dialog with the settings, and, unless
+// the settings turn it off, beside its file list a preview of the picture file selected in it
+// (scaled to fit, empty for any other file). Made apart from running it so that tests can look
+// at it.
 std::unique_ptr<QFileDialog> makeSaveDialog(const SaveDialogSettings& settings,
                                             QWidget* parent = nullptr);
 

@@ -1,4 +1,4 @@
-# Fails when a file under MODEL_DIR (the model, or the analysis library) includes a Qt header.
+# Fails when a file under MODEL_DIR (the model, or a library beside it) includes a Qt header.
 file(GLOB_RECURSE sources "${MODEL_DIR}/*.h" "${MODEL_DIR}/*.hpp" "${MODEL_DIR}/*.cpp")
 set(offenders "")
 foreach(source IN LISTS sources)

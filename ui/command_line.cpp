@@ -1,32 +1,18 @@
 #include "command_line.h"
 
-#include <charconv>
-#include <cstdio>
+#include "command_arguments.h"
+
 #include <iostream>
 
 namespace lab {
 namespace {
 
 constexpr std::string_view kProgram = "detector-lab";
-constexpr std::uint64_t kLargestSeed = 4294967295u;
 
-// An argument as a message shows it: in quotes, with control characters written as escapes so
-// that the message stays on one line and does nothing to the terminal.
+// An argument as the program's messages show it. Line breaks are written by their codes, as
+// this program has always written every control character.
 std::string quoted(std::string_view argument) {
-    std::string text = "\"";
-    for (const char c : argument) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned>(byte));
-            text += escape;
-        } else {
-            if (c == '"' || c == '\\')
-                text += '\\';
-            text += c;
-        }
-    }
-    return text + '"';
+    return arguments::quotedArgument(argument, arguments::LineEscapes::Coded);
 }
 
 StartOptions failure(const std::string& message) {
@@ -37,48 +23,24 @@ StartOptions failure(const std::string& message) {
     return options;
 }
 
-// A whole text of decimal digits no larger than the largest seed.
-std::optional<std::uint32_t> parseSeed(std::string_view text) {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
-        return std::nullopt;
-    std::uint64_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value > kLargestSeed)
-        return std::nullopt;
-    return static_cast<std::uint32_t>(value);
-}
-
-} // namespace
-
-StartOptions parseCommandLine(const std::vector<std::string_view>& args) {
+// The options as given; throws arguments::UsageError at the first that cannot be used.
+StartOptions readOptions(const std::vector<std::string_view>& args) {
     StartOptions options;
     bool help = false;
     bool version = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        if (arg == "--help") {
+    for (arguments::ArgumentList list(args); list.next();) {
+        if (list.isFlag("--help"))
             help = true;
-        } else if (arg == "--version") {
+        else if (list.isFlag("--version"))
             version = true;
-        } else if (arg == "--seed" || arg.starts_with("--seed=")) {
-            std::string_view text;
-            if (arg.size() > 6) {
-                text = arg.substr(7);
-            } else if (i + 1 < args.size()) {
-                text = args[++i];
-            } else {
-                return failure("--seed: не указано значение");
-            }
-            options.seed = parseSeed(text);
-            if (!options.seed)
-                return failure("--seed: недопустимое значение " + quoted(text) +
-                               "; допускается целое число от 0 до 4294967295");
-        } else if (arg.starts_with("-")) {
-            return failure("неизвестный параметр " + quoted(arg));
-        } else {
-            return failure("лишний аргумент " + quoted(arg) + "; программа принимает только " +
-                           "параметры");
-        }
+        else if (list.name() == "--seed")
+            options.seed =
+                arguments::seedValue(list.name(), list.value(), arguments::LineEscapes::Coded);
+        else if (list.argument().starts_with("-"))
+            throw arguments::UsageError{"неизвестный параметр " + quoted(list.argument())};
+        else
+            throw arguments::UsageError{"лишний аргумент " + quoted(list.argument()) +
+                                        "; программа принимает только параметры"};
     }
     // A request for the help or the version is answered whatever else is given with it.
     if (help)
@@ -86,6 +48,16 @@ StartOptions parseCommandLine(const std::vector<std::string_view>& args) {
     else if (version)
         options.action = StartOptions::Action::Version;
     return options;
+}
+
+} // namespace
+
+StartOptions parseCommandLine(const std::vector<std::string_view>& args) {
+    try {
+        return readOptions(args);
+    } catch (const arguments::UsageError& error) {
+        return failure(error.message);
+    }
 }
 
 std::string helpText() {

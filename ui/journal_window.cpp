@@ -86,9 +86,10 @@ void JournalWindow::copyRows() {
 }
 
 void JournalWindow::saveCsv() {
+    // A table has no picture to preview.
     const std::optional<QString> path =
         platform::runSaveDialog({QStringLiteral("csv"), QStringLiteral("Таблицы CSV (*.csv)"),
-                                 QStringLiteral("Журнал.csv")});
+                                 QStringLiteral("Журнал.csv"), false});
     if (!path)
         return;
     try {

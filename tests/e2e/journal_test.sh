@@ -7,100 +7,13 @@
 # Usage: journal_test.sh PREFIX ARTIFACTS_DIR
 set -euo pipefail
 prefix=$(realpath "$1") artifacts=$2
-# xdotool types and xclip reads Cyrillic text only in a UTF-8 locale.
-export LC_ALL=C.UTF-8
-
-title="Исследование обнаружителя сигналов"
 journal_title="Журнал измерений"
+source "$(dirname "$0")/x_session.sh"
 
-work=$(mktemp -d)
-xvfb_pid="" app_pid="" step=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-cleanup() {
-    local status=$?
-    if [ "$status" -ne 0 ] && [ -n "$xvfb_pid" ]; then
-        shot failure || true
-    fi
-    local pid
-    for pid in $app_pid $xvfb_pid; do
-        kill "$pid" 2>/dev/null || true
-    done
-    [ -f "$work/app.err" ] && cp "$work/app.err" "$artifacts/program-stderr.txt"
-    rm -rf "$work"
-    exit "$status"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-# poll SECONDS COMMAND...: runs COMMAND every tenth of a second until it succeeds.
-poll() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.1
-    done
-}
-wait_until() {
-    local seconds=$1 what=$2
-    shift 2
-    poll "$seconds" "$@" || fail "no $what within $seconds s"
-}
-
-# shot NAME [WINDOW]: a screenshot of the whole screen or of one window, numbered by step.
-shot() {
-    step=$((step + 1))
-    timeout 20 import -window "${2:-root}" "$artifacts/$(printf %02d "$step")-$1.png"
-}
-
-xdo() { timeout 10 xdotool "$@"; }
-clip() { timeout 10 xclip -selection clipboard "$@"; }
-
-# find_window TITLE: sets ID, X, Y, WIDTH and HEIGHT of the program's visible window of that
-# title (the splash, which shares the main window's title, is 400 x 300).
-find_window() {
-    local id shell
-    for id in $(xdo search --onlyvisible --name "^$1\$" 2>/dev/null); do
-        shell=$(xdo getwindowgeometry --shell "$id" 2>/dev/null) || continue
-        eval "$shell"
-        [ "$WIDTH $HEIGHT" != "400 300" ] && ID=$id && return 0
-    done
-    return 1
-}
-window_count() { xdo search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
-more_windows_than() { test "$(window_count)" -gt "$1"; }
-window_count_is() { test "$(window_count)" -eq "$1"; }
-splash_shown() {
-    local id
-    for id in $(xdo search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-        xdo getwindowgeometry "$id" 2>/dev/null | grep -q 'Geometry: 400x300' && return 0
-    done
-    return 1
-}
-splash_gone() { ! splash_shown; }
-program_ended() { test -f "$work/app.status"; }
-clipboard_text_is() { [ "$(clip -o 2>/dev/null)" = "$1" ]; }
 clipboard_starts_with() { clip -o 2>/dev/null | head -n 1 | grep -q "^$1"; }
 
-# click X Y: a left click at a point of the main window's client area.
-click() { xdo mousemove $((main_x + $1)) $((main_y + $2)) click 1; }
 # in_journal X Y: a left click at a point of the journal window.
 in_journal() { xdo mousemove $((journal_x + $1)) $((journal_y + $2)) click 1; }
-
-# open_menu X: clicks the menu bar entry at X and waits for its drop-down list.
-open_menu() {
-    local before
-    before=$(window_count)
-    click "$1" $((menu_height / 2))
-    wait_until 10 "drop-down menu" more_windows_than "$before"
-}
-SETUP_MENU=125    # "Лабораторная установка"
-ANALYSIS_MENU=213 # "Анализ"
 
 # choose_setup N: the N-th item of "Лабораторная установка" (1 to 3).
 choose_setup() {
@@ -120,48 +33,10 @@ enter_values() {
     xdo key Tab End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
     xdo type --delay 20 "$2"
 }
-measure() { click $((2 + 8 + 124)) $((menu_height + 2 + 56 + 12)); }
 
-# The dialog's name field holds TEXT and has the keyboard focus (read back via the clipboard).
-name_field_holds() {
-    xdo key ctrl+a ctrl+c
-    poll 2 clipboard_text_is "$1"
-}
-
-for tool in Xvfb xdotool xclip import; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps.sh installs it)"
-done
-rm -rf "$artifacts"
-mkdir -p "$artifacts" "$work/home" "$work/runtime" "$work/saved"
-chmod 700 "$work/runtime"
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-wait_until 10 "display number from Xvfb" test -s "$work/display"
-DISPLAY=":$(cat "$work/display")"
-export DISPLAY
-echo "X server on $DISPLAY"
-
-# A session seeded from the clock, as a student starts it: the journal tells the seed.
-(
-    cd "$work/saved"
-    env -u QT_QPA_PLATFORMTHEME -u QT_STYLE_OVERRIDE -u SESSION_MANAGER \
-        -u DBUS_SESSION_BUS_ADDRESS -u XDG_CURRENT_DESKTOP -u WAYLAND_DISPLAY \
-        QT_QPA_PLATFORM=xcb HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
-        XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8 \
-        "$prefix/bin/detector-lab" </dev/null >"$work/app.out" 2>"$work/app.err" &
-    echo $! >"$work/app.pid"
-    status=0
-    wait $! || status=$?
-    echo "$status" >"$work/app.status"
-) >/dev/null 2>&1 &
-wait_until 5 "start of the program" test -s "$work/app.pid"
-app_pid=$(cat "$work/app.pid")
-
-wait_until 20 "main window titled '$title'" find_window "$title"
-main_x=$X main_y=$Y
-menu_height=$((HEIGHT - 544))
+require_tools Xvfb xdotool xclip import
+start_x_server
+start_program
 if splash_shown; then
     xdo mousemove 512 384 click 1
     wait_until 5 "closing of the splash after a click" splash_gone
@@ -253,9 +128,7 @@ wait_until 30 "a fourth row in the copied journal" \
 shot journal-four-rows "$journal_id"
 
 # "Выход" ends the program, the journal with it.
-open_menu 20
+open_menu "$FILE_MENU"
 xdo key Down Down Down Return
-wait_until 10 "end of the program after Выход" program_ended
-app_pid=""
-[ "$(cat "$work/app.status")" = 0 ] || fail "the program ended with status $(cat "$work/app.status")"
+wait_for_exit
 echo "journal session passed; screenshots in $artifacts"

@@ -6,107 +6,8 @@
 # Usage: session_test.sh PREFIX SOURCE_DIR ARTIFACTS_DIR
 set -euo pipefail
 prefix=$(realpath "$1") source_dir=$2 artifacts=$3
-# xdotool types the Cyrillic file name only in a UTF-8 locale; CI machines may have none set.
-export LC_ALL=C.UTF-8
-
-title="Исследование обнаружителя сигналов"
 saved_name="схема.bmp"
-
-work=$(mktemp -d)
-xvfb_pid="" app_pid="" step=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-cleanup() {
-    local status=$?
-    if [ "$status" -ne 0 ] && [ -n "$xvfb_pid" ]; then
-        shot failure || true
-    fi
-    local pid
-    for pid in $app_pid $xvfb_pid; do
-        kill "$pid" 2>/dev/null || true
-    done
-    [ -f "$work/app.err" ] && cp "$work/app.err" "$artifacts/program-stderr.txt"
-    rm -rf "$work"
-    exit "$status"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-# poll SECONDS COMMAND...: runs COMMAND every tenth of a second until it succeeds; fails
-# once SECONDS have passed without success.
-poll() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.1
-    done
-}
-
-# wait_until SECONDS WHAT COMMAND...: as poll, but a timeout ends the test.
-wait_until() {
-    local seconds=$1 what=$2
-    shift 2
-    poll "$seconds" "$@" || fail "no $what within $seconds s"
-}
-
-# shot NAME: a screenshot of the whole screen, numbered in the order of the steps.
-shot() {
-    step=$((step + 1))
-    timeout 20 import -window root "$artifacts/$(printf %02d "$step")-$1.png"
-}
-
-xdo() { timeout 10 xdotool "$@"; }
-clip() { timeout 10 xclip -selection clipboard "$@"; }
-
-# geometry ID: sets X, Y, WIDTH and HEIGHT of a window; fails once the window is gone.
-geometry() {
-    local shell
-    shell=$(xdo getwindowgeometry --shell "$1" 2>/dev/null) || return 1
-    eval "$shell"
-}
-
-# The program's visible windows, one a line: id, left, top, width, height.
-windows() {
-    local id
-    for id in $(xdo search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-        geometry "$id" && echo "$id $X $Y $WIDTH $HEIGHT"
-    done
-}
-window_count() { windows | wc -l; }
-more_windows_than() { test "$(window_count)" -gt "$1"; }
-
-# The splash is the program's frameless 400 x 300 window; the main window has the title.
-splash_shown() { windows | grep -q ' 400 300$'; }
-splash_gone() { ! splash_shown; }
-main_window_found() {
-    local id
-    for id in $(xdo search --onlyvisible --name "^$title\$" 2>/dev/null); do
-        geometry "$id" || continue
-        if [ "$WIDTH $HEIGHT" != "400 300" ]; then
-            main_id=$id main_x=$X main_y=$Y main_width=$WIDTH main_height=$HEIGHT
-            return 0
-        fi
-    done
-    return 1
-}
-
-# click X Y: a left click at a point of the main window's client area.
-click() { xdo mousemove $((main_x + $1)) $((main_y + $2)) click 1; }
-
-# open_menu X: clicks the menu bar entry at X and waits for its drop-down list.
-open_menu() {
-    local before
-    before=$(window_count)
-    click "$1" $((menu_height / 2))
-    wait_until 10 "drop-down menu" more_windows_than "$before"
-}
-FILE_MENU=20  # "Файл"
-SETUP_MENU=125  # "Лабораторная установка"
+source "$(dirname "$0")/x_session.sh"
 
 # display NAME LEFT: a copy of the 100 x 26 display at LEFT in the bottom band.
 display() {
@@ -137,15 +38,6 @@ image_is() {
 differing_pixels() { compare -metric AE -fuzz 10% "$1" "$2" null: 2>&1 || true; }
 
 clipboard_has_image() { clip -t TARGETS -o 2>/dev/null | grep -qx image/png; }
-clipboard_text_is() { [ "$(clip -o 2>/dev/null)" = "$1" ]; }
-
-# name_field_holds TEXT: copies the whole text of the focused field of the save dialog and
-# reads it back from the clipboard. Success means the dialog's name field has the keyboard
-# focus and holds exactly TEXT, whatever the machine's load did to earlier keys.
-name_field_holds() {
-    xdo key ctrl+a ctrl+c
-    poll 2 clipboard_text_is "$1"
-}
 
 # type_file_name NAME: types NAME over the name field's text until the field reads it back.
 type_file_name() {
@@ -160,46 +52,12 @@ type_file_name() {
 }
 # The save dialog is the one tall window besides the main window: menus are lower.
 dialog_shown() { windows | awk -v main="$main_id" '$1 != main && $5 > 200 { found = 1 } END { exit !found }'; }
-only_main_window() { test "$(window_count)" -eq 1; }
-program_ended() { test -f "$work/app.status"; }
+only_main_window() { window_count_is 1; }
 
-for tool in Xvfb xdotool xclip import identify compare; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps.sh installs it)"
-done
-rm -rf "$artifacts"
-mkdir -p "$artifacts" "$work/home" "$work/runtime" "$work/saved"
-chmod 700 "$work/runtime"
-
-# An X server of our own on the first free display, 1024 x 768 so that the window is not maximised.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-wait_until 10 "display number from Xvfb" test -s "$work/display"
-DISPLAY=":$(cat "$work/display")"
-export DISPLAY
-echo "X server on $DISPLAY"
-
-# The program sees nothing of the developer's desktop and settings. It starts in the folder
-# where the save dialog is to open.
-# Its exit status is collected in the background so that waiting for its end stays bounded.
-(
-    cd "$work/saved"
-    env -u QT_QPA_PLATFORMTHEME -u QT_STYLE_OVERRIDE -u SESSION_MANAGER \
-        -u DBUS_SESSION_BUS_ADDRESS -u XDG_CURRENT_DESKTOP -u WAYLAND_DISPLAY \
-        QT_QPA_PLATFORM=xcb HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
-        XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8 \
-        "$prefix/bin/detector-lab" </dev/null >"$work/app.out" 2>"$work/app.err" &
-    echo $! >"$work/app.pid"
-    status=0
-    wait $! || status=$?
-    echo "$status" >"$work/app.status"
-) >/dev/null 2>&1 &
-wait_until 5 "start of the program" test -s "$work/app.pid"
-app_pid=$(cat "$work/app.pid")
-
-wait_until 20 "main window titled '$title'" main_window_found
+require_tools Xvfb xdotool xclip import identify compare
+start_x_server
+start_program
 # The window's client area is 784 wide and the menu bar plus 544 high; the bands below follow.
-menu_height=$((main_height - 544))
 display_top=$((menu_height + 100 + 344 + 2 + 39))
 echo "main window at $main_x,$main_y, ${main_width}x$main_height, menu bar $menu_height high"
 [ "$main_width" -eq 784 ] || fail "main window is $main_width wide, not 784"
@@ -225,8 +83,7 @@ shot setup-menu
 xdo key Return
 wait_until 5 "closing of the setup menu" only_main_window
 
-# "Выполнить измерение": the button below the setup list.
-click $((2 + 8 + 124)) $((menu_height + 2 + 56 + 12))
+measure
 wait_until 30 "change of the displays after the measurement" displays_changed
 shot measured
 # With the signal on, every trial crosses the threshold: both displays read 1000, so they
@@ -287,9 +144,6 @@ open_menu "$FILE_MENU"
 xdo key Down Down Down
 shot exit-menu
 xdo key Return
-wait_until 10 "end of the program after Выход" program_ended
-app_pid=""
-status=$(cat "$work/app.status")
-[ "$status" = 0 ] || fail "the program ended with status $status"
+wait_for_exit
 shot after-exit
 echo "session passed; screenshots in $artifacts"

@@ -4,6 +4,8 @@
 #include <QAbstractItemView>
 #include <QFile>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -27,6 +29,43 @@ TEST(SaveDialog, KeepsItsSettings) {
     EXPECT_EQ(dialog->nameFilters(), QStringList{"Bitmaps (*.bmp)"});
     ASSERT_EQ(dialog->selectedFiles().size(), 1);
     EXPECT_TRUE(dialog->selectedFiles()[0].endsWith("/Рисунок.bmp"));
+}
+
+// Whether the dialog has the "Просмотр" pane, and the grid columns its layout has.
+struct Panes {
+    bool preview = false;
+    int columns = 0;
+};
+
+Panes panesOf(const QFileDialog& dialog) {
+    Panes panes;
+    for (const QGroupBox* box : dialog.findChildren<QGroupBox*>())
+        panes.preview = panes.preview || box->title() == "Просмотр";
+    panes.preview = panes.preview || dialog.findChild<QLabel*>("preview") != nullptr;
+    if (const auto* grid = qobject_cast<const QGridLayout*>(dialog.layout()))
+        panes.columns = grid->columnCount();
+    return panes;
+}
+
+// Pictures get the preview pane as a column of its own; a table is saved in Qt's dialog as it is.
+TEST(SaveDialog, ShowsThePreviewPaneOnlyWhenTheSettingsAskForIt) {
+    QFileDialog plain;
+    plain.setOptions(QFileDialog::DontUseNativeDialog);
+    const Panes qtOwn = panesOf(plain);
+    ASSERT_FALSE(qtOwn.preview);
+
+    const Panes pictures = panesOf(*platform::makeSaveDialog(bitmaps));
+    EXPECT_TRUE(pictures.preview);
+    EXPECT_EQ(pictures.columns, qtOwn.columns + 1);
+
+    const platform::SaveDialogSettings tables{"csv", "Таблицы CSV (*.csv)", "Журнал.csv", false};
+    const auto dialog = platform::makeSaveDialog(tables);
+    const Panes table = panesOf(*dialog);
+    EXPECT_FALSE(table.preview);
+    EXPECT_EQ(table.columns, qtOwn.columns);
+    EXPECT_EQ(dialog->defaultSuffix(), "csv");
+    ASSERT_EQ(dialog->selectedFiles().size(), 1);
+    EXPECT_TRUE(dialog->selectedFiles()[0].endsWith("/Журнал.csv"));
 }
 
 class Preview : public ::testing::Test {

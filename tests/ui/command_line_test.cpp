@@ -101,6 +101,17 @@ const ParseCase kParseCases[] = {
      Action::Error,
      std::nullopt,
      "detector-lab: неизвестный параметр \"--x\\x0a\\x1b[2J\\\"\\\\\""},
+    // Nor can it turn the terminal's text around, carry broken UTF-8 or run on without end.
+    {{"--x\t\xe2\x80\xae\xc2\x9b\xff"},
+     Action::Error,
+     std::nullopt,
+     "detector-lab: неизвестный параметр \"--x\\x09\\u202e\\u009b\\xff\""},
+    {{"--seed", "77777777777777777777777777777777777777777777777777777777777777777"},
+     Action::Error,
+     std::nullopt,
+     "detector-lab: --seed: недопустимое значение "
+     "\"777777777777777777777777777777777777777777777777777777777777…\"; допускается целое число "
+     "от 0 до 4294967295"},
 };
 
 // A failing case shows its arguments, not the bytes of the struct.

@@ -111,6 +111,7 @@ TEST_F(CopyAndSave, DialogIsSetUpForBitmaps) {
     EXPECT_EQ(m_settings.defaultSuffix, "bmp");
     EXPECT_EQ(m_settings.nameFilter, "Bitmaps (*.bmp)");
     EXPECT_EQ(m_settings.proposedName, "Рисунок.bmp");
+    EXPECT_TRUE(m_settings.picturePreview);
     EXPECT_TRUE(messages.texts().empty()); // cancelled: nothing said, nothing written
     EXPECT_TRUE(QDir(m_dir.path()).isEmpty());
 }

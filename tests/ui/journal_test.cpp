@@ -396,6 +396,7 @@ TEST_F(Journal, SavingWritesTheCsvAndReportsFailures) {
         EXPECT_EQ(m_settings.defaultSuffix, "csv");
         EXPECT_EQ(m_settings.nameFilter, "Таблицы CSV (*.csv)");
         EXPECT_EQ(m_settings.proposedName, "Журнал.csv");
+        EXPECT_FALSE(m_settings.picturePreview);
         if (c.chosen) {
             EXPECT_EQ(readAll(*c.chosen), c.contents) << c.chosen->toStdString();
         }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace cli {
+namespace arguments {
 namespace {
 
 // One character of the argument: the bytes it takes and how a message shows it.
@@ -63,20 +63,19 @@ bool needsEscape(std::uint32_t c) {
            (c >= 0x2066 && c <= 0x2069);
 }
 
-std::string escapeOf(std::uint32_t c) {
-    switch (c) {
-    case '\n':
-        return "\\n";
-    case '\t':
-        return "\\t";
-    case '\r':
-        return "\\r";
-    default:
-        return c < 0x80 ? hexEscape("\\x%02x", c) : hexEscape("\\u%04x", c);
+std::string escapeOf(std::uint32_t c, LineEscapes lineEscapes) {
+    if (lineEscapes == LineEscapes::Named) {
+        if (c == '\n')
+            return "\\n";
+        if (c == '\t')
+            return "\\t";
+        if (c == '\r')
+            return "\\r";
     }
+    return c < 0x80 ? hexEscape("\\x%02x", c) : hexEscape("\\u%04x", c);
 }
 
-ShownCharacter nextCharacter(std::string_view rest) {
+ShownCharacter nextCharacter(std::string_view rest, LineEscapes lineEscapes) {
     const Decoded decoded = decodeUtf8(rest);
     if (decoded.length == 0) {
         const std::string text = hexEscape("\\x%02x", static_cast<unsigned char>(rest[0]));
@@ -86,7 +85,7 @@ ShownCharacter nextCharacter(std::string_view rest) {
     if (c == '"' || c == '\\')
         return {1, std::string("\\") + static_cast<char>(c), 2};
     if (needsEscape(c)) {
-        const std::string text = escapeOf(c);
+        const std::string text = escapeOf(c, lineEscapes);
         return {decoded.length, text, text.size()};
     }
     return {decoded.length, std::string(rest.substr(0, decoded.length)), 1};
@@ -94,11 +93,11 @@ ShownCharacter nextCharacter(std::string_view rest) {
 
 } // namespace
 
-std::string quotedArgument(std::string_view argument) {
+std::string quotedArgument(std::string_view argument, LineEscapes lineEscapes) {
     std::string shown = "\"";
     std::size_t width = 0;
     while (!argument.empty()) {
-        const ShownCharacter next = nextCharacter(argument);
+        const ShownCharacter next = nextCharacter(argument, lineEscapes);
         if (width + next.width > kShownArgumentLength) {
             shown += "…";
             break;
@@ -110,4 +109,4 @@ std::string quotedArgument(std::string_view argument) {
     return shown + '"';
 }
 
-} // namespace cli
+} // namespace arguments
