@@ -60,10 +60,12 @@ void outputToPipeWithoutReader() {
 }
 
 // Runs the tool with these arguments as they are (no shell between), standard output and error
-// caught in files named after the test, so that tests running side by side keep their own.
+// caught in files named after the test and this process, so that tests running side by side,
+// here or in another build's suite, keep their own.
 Result runTool(const std::vector<std::string>& args, const ChildSetup& setup = {}) {
     const std::string base = testing::TempDir() + "measure-" +
-                             testing::UnitTest::GetInstance()->current_test_info()->name();
+                             testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                             std::to_string(getpid());
     const std::string outPath = base + ".out";
     const std::string errPath = base + ".err";
     std::vector<char*> argv{const_cast<char*>(DETECTOR_MEASURE)};
@@ -89,6 +91,8 @@ Result runTool(const std::vector<std::string>& args, const ChildSetup& setup = {
     r.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
     r.out = readFile(outPath);
     r.err = readFile(errPath);
+    std::remove(outPath.c_str());
+    std::remove(errPath.c_str());
     return r;
 }
 
