@@ -14,7 +14,7 @@ source "$(dirname "$0")/x_session.sh"
 # tabs, the fields of the top row and the buttons of the bottom row.
 TAB_DIST=70 TAB_CURVE=197 TAB_OSC=323 TAB_Y=24
 DIST_H=187 DIST_RUNS=400 DIST_SEED=633 DIST_Y=57
-CURVE_LOG=528 CURVE_RUNS=598 CURVE_SEED=831 CURVE_Y=85
+CURVE_GAIN=71 CURVE_RUNS=598 CURVE_SEED=831 CURVE_Y=85
 BUTTONS_Y=646 RUN=61 SAVE_PICTURE=445 SAVE_DATA=592 COPY=738
 OSC_NEXT=64 OSC_SAVE_DATA=331 OSC_COPY=477
 PROGRESS_END=272 # inside the progress bar's right end, filled only at 100 %
@@ -148,8 +148,13 @@ save_through_dialog "$SAVE_DATA" "Характеристики.csv" "Харак�
 cmp "$work/tool.csv" "$work/saved/Характеристики.csv" ||
     fail "the characteristics' CSV differs from detector-measure series"
 [ "$(wc -l <"$work/tool.csv")" -eq 62 ] || fail "the tool wrote not 1 + 61 rows"
-in_analysis "$CURVE_LOG" "$CURVE_Y"
-copy_picture "$COPY" "$work/log.png"
+copy_picture "$COPY" "$work/linear.png"
+# The check box comes before K in the focus chain: from K, Shift+Tab and Space tick it.
+in_analysis "$CURVE_GAIN" "$CURVE_Y"
+wait_until 5 "K in its field" field_holds 1
+xdo key shift+Tab space
+wait_until 10 "the chart redrawn on a logarithmic axis" eval \
+    'copy_picture "$COPY" "$work/log.png" && [ "$(differing_pixels "$work/linear.png" "$work/log.png")" != 0 ]'
 cp "$work/log.png" "$artifacts/copied-characteristics-log.png"
 shot characteristics-log
 
