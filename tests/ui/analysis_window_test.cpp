@@ -27,9 +27,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -327,6 +330,42 @@ TEST_F(Analysis, StopAndRestartGiveTheSameDistribution) {
     ui().distRun->click();
     ASSERT_TRUE(finished(window->distributionWorker()));
     EXPECT_EQ(window->dataCsv(), whole);
+}
+
+// The last progress before the end is the job's last count, even when the job ends while a
+// progress report is being shown: the report's receiver lets the job run to its end first.
+TEST(RunWorkerProgress, LastReportIsTheEnd) {
+    RunWorker worker;
+    std::atomic<bool> go{false};
+    std::atomic<bool> returned{false};
+    std::vector<long> reports;
+    std::optional<bool> complete;
+    QObject::connect(&worker, &RunWorker::progress, [&](long done, long) {
+        reports.push_back(done);
+        if (done == 1 && !go) {
+            go = true;
+            while (!returned)
+                std::this_thread::yield();
+            // The worker marks the end just after the job returns.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    QObject::connect(&worker, &RunWorker::finished, [&](bool c) { complete = c; });
+    worker.start(2, [&](const detector::analysis::RunCallback& onRun) {
+        onRun(1);
+        while (!go)
+            std::this_thread::yield();
+        onRun(2);
+        returned = true;
+        return true;
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (!complete && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(complete, true);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back(), 2);
 }
 
 // Closing the window while a run goes stops it; destroying a window in mid-run joins cleanly.
