@@ -194,6 +194,15 @@ QString probabilityLegend(const QString& name, const CountRow& row) {
              probabilityText(row.high));
 }
 
+// The outline of the bars beyond the threshold; with none there, a point on the threshold's
+// foot, hidden by its line: an empty area's outline is drawn at the plot's left edge.
+QList<QPointF> beyondOutline(const chartdata::Histogram& h, double threshold) {
+    QList<QPointF> outline = chartdata::histogramOutlineFrom(h, threshold);
+    if (outline.isEmpty())
+        outline = {{threshold, 0.0}, {threshold, 0.0}};
+    return outline;
+}
+
 QString theoryLegend(const QString& what, const QString& name, const CountRow& row) {
     return QStringLiteral("Теория: %1, %2 = %3").arg(what, name, probabilityText(row.theory));
 }
@@ -204,10 +213,8 @@ void DistributionChart::setThreshold(double threshold) {
     m_threshold = threshold;
     m_line->replace({{threshold, 0.0}, {threshold, m_densityTop}});
     m_line->setName(QStringLiteral("Порог H = %1 мВ").arg(russian().toString(threshold, 'g', 6)));
-    m_noiseBeyond->upperSeries()->replace(
-        chartdata::histogramOutlineFrom(m_noiseHistogram, threshold));
-    m_signalBeyond->upperSeries()->replace(
-        chartdata::histogramOutlineFrom(m_signalHistogram, threshold));
+    m_noiseBeyond->upperSeries()->replace(beyondOutline(m_noiseHistogram, threshold));
+    m_signalBeyond->upperSeries()->replace(beyondOutline(m_signalHistogram, threshold));
     const QString falseAlarm = QStringLiteral("Pлт");
     const QString detection = QStringLiteral("Pпо");
     m_noiseBeyond->setName(probabilityLegend(falseAlarm, falseAlarms()));

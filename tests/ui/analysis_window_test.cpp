@@ -439,6 +439,16 @@ TEST_F(Analysis, DistributionChartReadsWhole) {
             shaded += c.red() > 200 && c.green() > 110 && c.green() < 190 && c.blue() < 100;
         }
     EXPECT_GT(shaded, 100);
+
+    // Beyond every noise output nothing is shaded: no outline anywhere left of the threshold.
+    ui().distThreshold->SetVal(1000);
+    emit ui().distThreshold->OnExit();
+    const auto* beyond = qobject_cast<QAreaSeries*>(ui().distChart->chart()->series()[4]);
+    ASSERT_NE(beyond, nullptr);
+    ASSERT_TRUE(beyond->name().startsWith("Pлт = 0 "));
+    ASSERT_FALSE(beyond->upperSeries()->points().isEmpty());
+    for (const QPointF& p : beyond->upperSeries()->points())
+        EXPECT_EQ(p, QPointF(1000.0, 0.0));
 }
 
 // Pictures and data go to the chosen files, SVG or PNG by the extension; a failed write is
