@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev qt6-translations-l10n libjpeg62-turbo-dev
     libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
     qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
-    xvfb xauth xdotool xclip x11-utils imagemagick desktop-file-utils
+    xvfb xauth xdotool xclip x11-utils imagemagick desktop-file-utils libxml2-utils
     dpkg-dev lintian
     fonts-liberation fonts-dejavu-core
 )

@@ -30,6 +30,8 @@ constexpr std::size_t kMostPoints = 400;
 
 const QColor kNoiseColour(31, 100, 180);
 const QColor kSignalColour(30, 140, 60);
+// The false alarms in a colour unlike the histograms' and the theory's.
+const QColor kFalseAlarmColour(235, 140, 0);
 
 QLocale russian() {
     return QLocale(QLocale::Russian, QLocale::Russia);
@@ -71,21 +73,30 @@ QLineSeries* line(const QString& name, const QList<QPointF>& points, const QColo
     return series;
 }
 
-QAreaSeries* area(const QString& name, QLineSeries* upper, QLineSeries* lower, QColor colour) {
+QLineSeries* pointsOnly(const QList<QPointF>& points) {
+    auto* series = new QLineSeries;
+    series->replace(points);
+    return series;
+}
+
+QAreaSeries* area(const QString& name, QLineSeries* upper, QLineSeries* lower, QColor colour,
+                  int alpha = 90) {
     auto* series = new QAreaSeries(upper, lower);
     upper->setParent(series);
     if (lower)
         lower->setParent(series);
     series->setName(name);
     series->setPen(Qt::NoPen);
-    colour.setAlpha(90);
+    colour.setAlpha(alpha);
     series->setBrush(colour);
     return series;
 }
 
-QLineSeries* pointsOnly(const QList<QPointF>& points) {
-    auto* series = new QLineSeries;
-    series->replace(points);
+// The areas beyond the threshold, outlined, so that the thin tail of the noise beyond a high
+// threshold still shows a few pixels high.
+QAreaSeries* beyondArea(const QColor& colour, int alpha) {
+    QAreaSeries* series = area({}, pointsOnly({}), nullptr, colour, alpha);
+    series->setPen(QPen(colour, 2.0));
     return series;
 }
 
@@ -96,7 +107,7 @@ QColor theoryColour() {
 }
 
 QString probabilityText(double p) {
-    return russian().toString(p, 'g', 4);
+    return russian().toString(p, 'g', 3);
 }
 
 // ---- the distributions ----
@@ -121,8 +132,6 @@ DistributionChart::DistributionChart(std::vector<double> noise, std::vector<doub
     QValueAxis* x = valueAxis(chart, QStringLiteral("Выход фильтра, мВ"), Qt::AlignBottom);
     QValueAxis* y = valueAxis(chart, QStringLiteral("Плотность вероятности, 1/мВ"), Qt::AlignLeft);
 
-    m_noiseBeyond = attached(chart, area({}, pointsOnly({}), nullptr, kNoiseColour), x, y);
-    m_signalBeyond = attached(chart, area({}, pointsOnly({}), nullptr, kSignalColour), x, y);
     attached(chart,
              line(QStringLiteral("Шум: гистограмма"), chartdata::histogramOutline(m_noiseHistogram),
                   kNoiseColour),
@@ -136,12 +145,13 @@ DistributionChart::DistributionChart(std::vector<double> noise, std::vector<doub
     const QList<QPointF> signalTheory =
         chartdata::theoryDensity(gain, true, low, high, kCurvePoints);
     if (!noiseTheory.isEmpty()) {
-        attached(chart, line(QStringLiteral("Теория: шум"), noiseTheory, theoryColour()), x, y);
-        attached(chart,
-                 line(QStringLiteral("Теория: сигнал + шум"), signalTheory, theoryColour(),
-                      Qt::DashLine),
-                 x, y);
+        m_noiseTheory = attached(chart, line({}, noiseTheory, theoryColour()), x, y);
+        m_signalTheory =
+            attached(chart, line({}, signalTheory, theoryColour(), Qt::DashLine), x, y);
     }
+    // Over the histograms and the theory, so that nothing hides the thin tail beyond H.
+    m_noiseBeyond = attached(chart, beyondArea(kFalseAlarmColour, 200), x, y);
+    m_signalBeyond = attached(chart, beyondArea(kSignalColour, 110), x, y);
     for (const chartdata::Histogram* h : {&m_noiseHistogram, &m_signalHistogram})
         for (const double d : h->density)
             m_densityTop = std::max(m_densityTop, d);
@@ -154,6 +164,9 @@ DistributionChart::DistributionChart(std::vector<double> noise, std::vector<doub
     x->setRange(low - margin, high + margin);
     x->applyNiceNumbers();
     y->setRange(0.0, m_densityTop);
+    // Round numbers at the ticks; the threshold line goes up to the axis' rounded top.
+    y->applyNiceNumbers();
+    m_densityTop = y->max();
     // The probabilities with their intervals are too long for a row under the chart.
     chart.legend()->setAlignment(Qt::AlignRight);
     setThreshold(threshold);
@@ -173,10 +186,25 @@ CountRow DistributionChart::detections() const {
 
 namespace {
 
+// The measured probability with its 95 % interval; the theory's goes with its curve, so that
+// each line of the legend fits beside the plot.
 QString probabilityLegend(const QString& name, const CountRow& row) {
-    return QStringLiteral("%1 = %2 (95 %: %3…%4), теория %5")
+    return QStringLiteral("%1 = %2 [%3; %4]")
         .arg(name, probabilityText(row.estimate), probabilityText(row.low),
-             probabilityText(row.high), probabilityText(row.theory));
+             probabilityText(row.high));
+}
+
+// The outline of the bars beyond the threshold; with none there, a point on the threshold's
+// foot, hidden by its line: an empty area's outline is drawn at the plot's left edge.
+QList<QPointF> beyondOutline(const chartdata::Histogram& h, double threshold) {
+    QList<QPointF> outline = chartdata::histogramOutlineFrom(h, threshold);
+    if (outline.isEmpty())
+        outline = {{threshold, 0.0}, {threshold, 0.0}};
+    return outline;
+}
+
+QString theoryLegend(const QString& what, const QString& name, const CountRow& row) {
+    return QStringLiteral("Теория: %1, %2 = %3").arg(what, name, probabilityText(row.theory));
 }
 
 } // namespace
@@ -185,12 +213,17 @@ void DistributionChart::setThreshold(double threshold) {
     m_threshold = threshold;
     m_line->replace({{threshold, 0.0}, {threshold, m_densityTop}});
     m_line->setName(QStringLiteral("Порог H = %1 мВ").arg(russian().toString(threshold, 'g', 6)));
-    m_noiseBeyond->upperSeries()->replace(
-        chartdata::histogramOutlineFrom(m_noiseHistogram, threshold));
-    m_signalBeyond->upperSeries()->replace(
-        chartdata::histogramOutlineFrom(m_signalHistogram, threshold));
-    m_noiseBeyond->setName(probabilityLegend(QStringLiteral("Pлт"), falseAlarms()));
-    m_signalBeyond->setName(probabilityLegend(QStringLiteral("Pпо"), detections()));
+    m_noiseBeyond->upperSeries()->replace(beyondOutline(m_noiseHistogram, threshold));
+    m_signalBeyond->upperSeries()->replace(beyondOutline(m_signalHistogram, threshold));
+    const QString falseAlarm = QStringLiteral("Pлт");
+    const QString detection = QStringLiteral("Pпо");
+    m_noiseBeyond->setName(probabilityLegend(falseAlarm, falseAlarms()));
+    m_signalBeyond->setName(probabilityLegend(detection, detections()));
+    if (m_noiseTheory) {
+        m_noiseTheory->setName(theoryLegend(QStringLiteral("шум"), falseAlarm, falseAlarms()));
+        m_signalTheory->setName(
+            theoryLegend(QStringLiteral("сигнал + шум"), detection, detections()));
+    }
 }
 
 QByteArray DistributionChart::csv() const {
@@ -277,7 +310,7 @@ CurvePoints curvePoints(CurveKind kind, const SeriesRows& rows) {
 }
 
 // The theory on a fine grid between the first and the last row's setting.
-QList<QPointF> theoryCurve(CurveKind kind, const SeriesRows& rows, double minimum) {
+QList<QPointF> theoryCurve(CurveKind kind, const SeriesRows& rows) {
     QList<QPointF> points;
     const bool roc = kind == CurveKind::Roc;
     if ((roc ? rows.roc.empty() : rows.counts.empty()))
@@ -301,17 +334,16 @@ QList<QPointF> theoryCurve(CurveKind kind, const SeriesRows& rows, double minimu
         const double v = from + (to - from) * i / (kCurvePoints - 1);
         switch (kind) {
         case CurveKind::FalseAlarmOverThreshold:
-            points.append({v, chartdata::onLogAxis(falseAlarmProbability(gain, v), minimum)});
+            points.append({v, falseAlarmProbability(gain, v)});
             break;
         case CurveKind::DetectionOverThreshold:
-            points.append({v, chartdata::onLogAxis(detectionProbability(gain, v), minimum)});
+            points.append({v, detectionProbability(gain, v)});
             break;
         case CurveKind::DetectionOverGain:
-            points.append({v, chartdata::onLogAxis(detectionProbability(v, threshold), minimum)});
+            points.append({v, detectionProbability(v, threshold)});
             break;
         case CurveKind::Roc:
-            points.append({chartdata::onLogAxis(falseAlarmProbability(gain, v), minimum),
-                           detectionProbability(gain, v)});
+            points.append({falseAlarmProbability(gain, v), detectionProbability(gain, v)});
             break;
         }
     }
@@ -406,9 +438,16 @@ std::unique_ptr<QChart> curveChart(CurveKind kind, const std::vector<SeriesRows>
             roc ? QStringLiteral(", K = %1").arg(russian().toString(c.gain, 'g', 6)) : QString();
         QList<QPointF> low, high, measured;
         for (const std::size_t i : chartdata::thinnedIndices(c.x.size(), kMostPoints)) {
+            // A logarithmic axis has no place for a zero: a point that counted nothing is left
+            // out rather than drawn at the axis' bottom as if measured there. Its band stays,
+            // showing how high the probability may be; an ROC point with no false alarm has
+            // no place across at all.
+            if (logarithmic && roc && !(c.x[i] > 0.0))
+                continue;
             low.append(place(c.x[i], c.low[i]));
             high.append(place(c.x[i], c.high[i]));
-            measured.append(place(c.x[i], c.estimate[i]));
+            if (!logarithmic || c.estimate[i] > 0.0)
+                measured.append(place(c.x[i], c.estimate[i]));
         }
         attached(*chart,
                  area(QStringLiteral("95 %-интервал") + suffix, pointsOnly(high), pointsOnly(low),
@@ -422,7 +461,10 @@ std::unique_ptr<QChart> curveChart(CurveKind kind, const std::vector<SeriesRows>
         points->replace(measured);
         attached(*chart, points, x, y);
         attached(*chart,
-                 line(QStringLiteral("Теория") + suffix, theoryCurve(kind, sets[s], minimum),
+                 line(QStringLiteral("Теория") + suffix,
+                      logarithmic ? chartdata::cutAtFloor(theoryCurve(kind, sets[s]), minimum,
+                                                          roc ? Qt::Horizontal : Qt::Vertical)
+                                  : theoryCurve(kind, sets[s]),
                       theoryColour(), s == 0 ? Qt::SolidLine : Qt::DashLine),
                  x, y);
     }

@@ -23,7 +23,7 @@ namespace charts {
 // The colour of every theory curve.
 QColor theoryColour();
 
-// A probability with its interval, to four digits with decimal commas.
+// A probability to three digits with a decimal comma.
 QString probabilityText(double p);
 
 // The distributions of one run: the last outputs of the noise-only and the signal trials (sorted
@@ -61,6 +61,9 @@ private:
     QLineSeries* m_line = nullptr;
     QAreaSeries* m_noiseBeyond = nullptr;
     QAreaSeries* m_signalBeyond = nullptr;
+    // Null when the gain is zero: every output is then exact and has no density to draw.
+    QLineSeries* m_noiseTheory = nullptr;
+    QLineSeries* m_signalTheory = nullptr;
 };
 
 // Which detection curve the characteristics chart shows.

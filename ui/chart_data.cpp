@@ -105,4 +105,26 @@ double onLogAxis(double p, double minimum) {
     return std::max(p, minimum);
 }
 
+QList<QPointF> cutAtFloor(const QList<QPointF>& curve, double minimum, Qt::Orientation axis) {
+    const bool vertical = axis == Qt::Vertical;
+    const auto probability = [vertical](const QPointF& p) { return vertical ? p.y() : p.x(); };
+    const auto other = [vertical](const QPointF& p) { return vertical ? p.x() : p.y(); };
+    const auto point = [vertical](double along, double p) {
+        return vertical ? QPointF(along, p) : QPointF(p, along);
+    };
+    QList<QPointF> cut;
+    for (qsizetype i = 0; i < curve.size(); ++i) {
+        const bool shown = probability(curve[i]) >= minimum;
+        if (i > 0 && shown != (probability(curve[i - 1]) >= minimum)) {
+            const QPointF& a = curve[i - 1];
+            const QPointF& b = curve[i];
+            const double t = (probability(a) - minimum) / (probability(a) - probability(b));
+            cut.append(point(other(a) + t * (other(b) - other(a)), minimum));
+        }
+        if (shown)
+            cut.append(curve[i]);
+    }
+    return cut;
+}
+
 } // namespace chartdata

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QPointF>
+#include <Qt>
 
 #include <span>
 #include <vector>
@@ -50,5 +51,9 @@ std::vector<std::size_t> thinnedIndices(std::size_t count, std::size_t limit);
 double logAxisMinimum(std::span<const double> values, double floor = 1e-6);
 // A probability as a logarithmic axis draws it: zero and below lifted to the axis' minimum.
 double onLogAxis(double p, double minimum);
+// A curve on a logarithmic probability axis (the vertical or the horizontal one): the parts
+// below the axis' minimum are left out, each ending at the minimum where the curve crosses it,
+// so that a tail too small to show is not drawn along the axis.
+QList<QPointF> cutAtFloor(const QList<QPointF>& curve, double minimum, Qt::Orientation axis);
 
 } // namespace chartdata

@@ -53,8 +53,11 @@ void RunWorker::join() {
 void RunWorker::poll() {
     if (!running())
         return;
+    // Whether the job has ended is read before its count: a count read first could be older
+    // than an end read after it, and the last report would stay short of the end.
+    const bool ended = m_ended;
     emit progress(m_done.load(std::memory_order_relaxed), m_total);
-    if (!m_ended)
+    if (!ended)
         return;
     join();
     emit finished(m_complete);

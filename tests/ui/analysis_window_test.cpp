@@ -12,9 +12,13 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QProcess>
+#include <QScatterSeries>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,9 +27,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -124,6 +131,56 @@ TEST(CurveChart, BandsPointsTheoryAndLogAxis) {
             EXPECT_NE(qobject_cast<QValueAxis*>(vertical[0]), nullptr);
         }
     }
+}
+
+// On a logarithmic axis a point that counted nothing is not drawn at the axis' bottom as if
+// measured there, and the theory ends where it falls below the axis instead of running along
+// it; the linear axis shows every point.
+TEST(CurveChart, LogAxisLeavesOutWhatItCannotShow) {
+    detector::analysis::SeriesRequest request;
+    request.seed = 3;
+    request.runs = 1;
+    request.thresholds = {0, 20, 40, 60, 80}; // K = 1: nothing beyond 40 in 1000 trials
+    const auto rows = detector::analysis::drawSeries(request);
+    ASSERT_TRUE(rows);
+    std::vector<double> measured;
+    for (const auto& row : rows->counts)
+        if (row.count > 0)
+            measured.push_back(row.estimate);
+    ASSERT_LT(measured.size(), rows->counts.size());
+    for (const bool log : {false, true}) {
+        const auto chart = charts::curveChart(CurveKind::FalseAlarmOverThreshold, {*rows}, log);
+        const auto* points = qobject_cast<QScatterSeries*>(chart->series()[1]);
+        ASSERT_NE(points, nullptr);
+        const auto* axis = qobject_cast<QLogValueAxis*>(chart->axes(Qt::Vertical)[0]);
+        if (!log) {
+            EXPECT_EQ(points->count(), static_cast<int>(rows->counts.size()));
+            continue;
+        }
+        ASSERT_NE(axis, nullptr);
+        ASSERT_EQ(points->count(), static_cast<int>(measured.size()));
+        for (int i = 0; i < points->count(); ++i)
+            EXPECT_DOUBLE_EQ(points->at(i).y(), measured[static_cast<std::size_t>(i)]);
+        const auto* theory = qobject_cast<QLineSeries*>(chart->series()[2]);
+        ASSERT_GT(theory->count(), 1);
+        for (const QPointF& p : theory->points())
+            EXPECT_GE(p.y(), axis->min());
+        // The curve ends on the axis where the theory crosses it, before the range's end.
+        EXPECT_DOUBLE_EQ(theory->points().back().y(), axis->min());
+        EXPECT_LT(theory->points().back().x(), 80.0);
+    }
+}
+
+TEST(ChartData, CutAtFloorEndsACurveWhereItCrossesTheMinimum) {
+    const QList<QPointF> falling{{0, 0.5}, {1, 0.1}, {2, 0.0}, {3, 0.0}};
+    EXPECT_EQ(chartdata::cutAtFloor(falling, 0.05, Qt::Vertical),
+              (QList<QPointF>{{0, 0.5}, {1, 0.1}, {1.5, 0.05}}));
+    // An ROC's false-alarm probability is across: the same cut on x.
+    const QList<QPointF> roc{{0.0, 0.2}, {0.1, 0.6}, {0.5, 0.9}};
+    EXPECT_EQ(chartdata::cutAtFloor(roc, 0.05, Qt::Horizontal),
+              (QList<QPointF>{{0.05, 0.4}, {0.1, 0.6}, {0.5, 0.9}}));
+    EXPECT_EQ(chartdata::cutAtFloor({{0, 0.5}, {1, 0.2}}, 0.1, Qt::Vertical),
+              (QList<QPointF>{{0, 0.5}, {1, 0.2}}));
 }
 
 // ---- the window ----
@@ -275,6 +332,42 @@ TEST_F(Analysis, StopAndRestartGiveTheSameDistribution) {
     EXPECT_EQ(window->dataCsv(), whole);
 }
 
+// The last progress before the end is the job's last count, even when the job ends while a
+// progress report is being shown: the report's receiver lets the job run to its end first.
+TEST(RunWorkerProgress, LastReportIsTheEnd) {
+    RunWorker worker;
+    std::atomic<bool> go{false};
+    std::atomic<bool> returned{false};
+    std::vector<long> reports;
+    std::optional<bool> complete;
+    QObject::connect(&worker, &RunWorker::progress, [&](long done, long) {
+        reports.push_back(done);
+        if (done == 1 && !go) {
+            go = true;
+            while (!returned)
+                std::this_thread::yield();
+            // The worker marks the end just after the job returns.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    QObject::connect(&worker, &RunWorker::finished, [&](bool c) { complete = c; });
+    worker.start(2, [&](const detector::analysis::RunCallback& onRun) {
+        onRun(1);
+        while (!go)
+            std::this_thread::yield();
+        onRun(2);
+        returned = true;
+        return true;
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (!complete && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(complete, true);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back(), 2);
+}
+
 // Closing the window while a run goes stops it; destroying a window in mid-run joins cleanly.
 TEST_F(Analysis, ClosingStopsTheRun) {
     ui().distRuns->setValue(1000);
@@ -304,6 +397,58 @@ TEST_F(Analysis, MovingTheThresholdRecountsFromTheKeptOutputs) {
         EXPECT_EQ(window->distribution()->detections().count, cells[8].toLongLong());
         EXPECT_EQ(window->distribution()->threshold(), threshold);
     }
+}
+
+// What a student reads off the distributions at K = 1 and H = 25: every legend line whole (the
+// probabilities with their intervals and theory are the longest), round numbers on the density
+// axis, and the thin tail of the noise beyond H shaded in a colour of its own that shows.
+TEST_F(Analysis, DistributionChartReadsWhole) {
+    ui().distRuns->setValue(100);
+    ui().distSeed->setText("21");
+    ui().distRun->click();
+    ASSERT_TRUE(finished(window->distributionWorker()));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    const QImage shown = window->picture();
+
+    QStringList drawn;
+    for (QGraphicsItem* item : ui().distChart->scene()->items())
+        if (auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item))
+            drawn << text->toPlainText();
+    const auto markers = ui().distChart->chart()->legend()->markers();
+    ASSERT_FALSE(markers.isEmpty());
+    for (const QLegendMarker* marker : markers) {
+        if (!marker->label().isEmpty()) {
+            EXPECT_TRUE(drawn.contains(marker->label())) << marker->label().toStdString();
+        }
+    }
+
+    const auto* y = qobject_cast<QValueAxis*>(ui().distChart->chart()->axes(Qt::Vertical)[0]);
+    ASSERT_NE(y, nullptr);
+    const double step = (y->max() - y->min()) / (y->tickCount() - 1);
+    const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
+    EXPECT_TRUE(std::fabs(mantissa - 1) < 1e-9 || std::fabs(mantissa - 2) < 1e-9 ||
+                std::fabs(mantissa - 2.5) < 1e-9 || std::fabs(mantissa - 5) < 1e-9)
+        << "density ticks every " << step;
+
+    // Orange, of the shading and its outline, over white or a grid line; no other series has it.
+    int shaded = 0;
+    for (int row = 0; row < shown.height(); ++row)
+        for (int column = 0; column < shown.width(); ++column) {
+            const QColor c = shown.pixelColor(column, row);
+            shaded += c.red() > 200 && c.green() > 110 && c.green() < 190 && c.blue() < 100;
+        }
+    EXPECT_GT(shaded, 100);
+
+    // Beyond every noise output nothing is shaded: no outline anywhere left of the threshold.
+    ui().distThreshold->SetVal(1000);
+    emit ui().distThreshold->OnExit();
+    const auto* beyond = qobject_cast<QAreaSeries*>(ui().distChart->chart()->series()[4]);
+    ASSERT_NE(beyond, nullptr);
+    ASSERT_TRUE(beyond->name().startsWith("Pлт = 0 "));
+    ASSERT_FALSE(beyond->upperSeries()->points().isEmpty());
+    for (const QPointF& p : beyond->upperSeries()->points())
+        EXPECT_EQ(p, QPointF(1000.0, 0.0));
 }
 
 // Pictures and data go to the chosen files, SVG or PNG by the extension; a failed write is

@@ -1,0 +1,177 @@
+#!/usr/bin/env bash
+# Runs the installed program on an X server of its own and uses the analysis window as a student
+# would: opened from the menu, a run on each tab, H typed and left, the pictures saved as PNG and
+# SVG and the data as CSV through the real dialog, the picture copied and read with xclip. The
+# characteristics' CSV must equal the installed detector-measure's for the same seed, range and
+# runs. Every wait is bounded and waits for a state, never for a time.
+# Usage: analysis_test.sh PREFIX ARTIFACTS_DIR
+set -euo pipefail
+prefix=$(realpath "$1") artifacts=$2
+analysis_title="Анализ обнаружителя"
+source "$(dirname "$0")/x_session.sh"
+
+# Places in the analysis window (1000 x 680, at the top left without a window manager): the
+# tabs, the fields of the top row and the buttons of the bottom row.
+TAB_DIST=70 TAB_CURVE=197 TAB_OSC=323 TAB_Y=24
+DIST_H=187 DIST_RUNS=400 DIST_SEED=633 DIST_Y=57
+CURVE_GAIN=71 CURVE_RUNS=598 CURVE_SEED=831 CURVE_Y=85
+BUTTONS_Y=646 RUN=61 SAVE_PICTURE=445 SAVE_DATA=592 COPY=738
+OSC_NEXT=64 OSC_SAVE_DATA=331 OSC_COPY=477
+PROGRESS_END=272 # inside the progress bar's right end, filled only at 100 %
+
+in_analysis() { xdo mousemove $((analysis_x + $1)) $((analysis_y + $2)) click 1; }
+
+# field_holds TEXT: the focused field's whole text, copied and read back from the clipboard.
+field_holds() {
+    xdo key ctrl+a ctrl+c
+    poll 2 clipboard_text_is "$1"
+}
+
+# set_field X Y TEXT: clicks the field, types TEXT over its text and checks it arrived whole.
+set_field() {
+    in_analysis "$1" "$2"
+    xdo key ctrl+a
+    xdo type --delay 20 "$3"
+    wait_until 5 "'$3' in the field at $1, $2" field_holds "$3"
+}
+
+# run_finished: the current tab's progress bar is filled to its end (a blue, not a grey pixel).
+run_finished() {
+    local rgb r g b
+    timeout 20 import -window root "$work/screen.png" || return 1
+    rgb=$(convert "$work/screen.png" \
+        -crop "1x1+$((analysis_x + PROGRESS_END))+$((analysis_y + BUTTONS_Y))" \
+        -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:) || return 1
+    read -r r g b <<<"$rgb"
+    [ "$b" -gt $((r + 60)) ]
+}
+
+# save_through_dialog BUTTON_X PROPOSED NAME: "Сохранить…" with the dialog's proposed name
+# replaced by NAME (or kept when they are equal), then waits for the file.
+save_through_dialog() {
+    local before
+    before=$(window_count)
+    in_analysis "$1" "$BUTTONS_Y"
+    wait_until 10 "save dialog" more_windows_than "$before"
+    wait_until 20 "proposed name $2 in the focused name field" name_field_holds "$2"
+    if [ "$2" != "$3" ]; then
+        xdo key ctrl+a
+        xdo type --delay 20 "$3"
+        wait_until 5 "name $3 in the dialog" name_field_holds "$3"
+    fi
+    xdo key Return
+    wait_until 10 "file $3" test -s "$work/saved/$3"
+    wait_until 10 "closing of the save dialog" window_count_is "$before"
+    cp "$work/saved/$3" "$artifacts/$3"
+}
+
+clipboard_has_image() { clip -t TARGETS -o 2>/dev/null | grep -qx image/png; }
+
+# copy_picture FILE: "Копировать рисунок" at X, the clipboard's PNG read with xclip into FILE.
+copy_picture() {
+    printf 'old text' | clip -i >/dev/null 2>&1
+    in_analysis "$1" "$BUTTONS_Y"
+    wait_until 10 "picture on the clipboard" clipboard_has_image
+    clip -t image/png -o >"$2"
+}
+
+# png_size FILE: "WIDTHxHEIGHT" of a PNG, or nothing when it is not one.
+png_size() { identify -format '%m %wx%h' "$1" 2>/dev/null | sed -n 's/^PNG //p'; }
+differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+
+require_tools Xvfb xdotool xclip import identify compare xmllint
+start_x_server
+start_program
+if splash_shown; then
+    xdo mousemove 512 384 click 1
+    wait_until 5 "closing of the splash after a click" splash_gone
+fi
+
+# "Анализ" > "Анализ обнаружителя…", the menu's second item.
+open_menu "$ANALYSIS_MENU"
+xdo key Down Down Return
+wait_until 10 "analysis window" find_window "$analysis_title"
+analysis_id=$ID analysis_x=$X analysis_y=$Y
+shot opened
+
+# ---- "Распределение": 20 runs from seed 12345, then H moved from 25 to 40 ----
+set_field "$DIST_RUNS" "$DIST_Y" 20
+set_field "$DIST_SEED" "$DIST_Y" 12345
+in_analysis "$RUN" "$BUTTONS_Y"
+wait_until 30 "end of the distribution run" run_finished
+shot distribution
+copy_picture "$COPY" "$work/h25.png"
+size=$(png_size "$work/h25.png")
+[ -n "$size" ] || fail "the copied picture is not a PNG"
+echo "copied distribution picture: $size"
+cp "$work/h25.png" "$artifacts/copied-distribution.png"
+
+set_field "$DIST_H" "$DIST_Y" 40
+xdo key Tab # leaving the field moves the line and recounts
+copy_picture "$COPY" "$work/h40.png"
+moved=$(differing_pixels "$work/h25.png" "$work/h40.png")
+echo "pixels changed by moving H: $moved"
+[ "${moved%% *}" -gt 100 ] || fail "moving H changed nothing on the chart"
+shot distribution-h40
+
+save_through_dialog "$SAVE_PICTURE" "Распределение.png" "Распределение.png"
+[ "$(png_size "$work/saved/Распределение.png")" = "$size" ] ||
+    fail "the saved PNG is not the $size picture on the screen"
+[ "$(differing_pixels "$work/saved/Распределение.png" "$work/h40.png")" = 0 ] ||
+    fail "the saved PNG is not the chart as copied"
+save_through_dialog "$SAVE_PICTURE" "Распределение.png" "Распределение.svg"
+xmllint --noout "$work/saved/Распределение.svg" || fail "the SVG does not parse"
+[ "$(stat -c %s "$work/saved/Распределение.svg")" -gt 10000 ] || fail "the SVG is nearly empty"
+# The legend as text: Qt writes the Latin P and the Cyrillic rest as separate runs.
+grep -q ">лт = 0 \[" "$work/saved/Распределение.svg" || fail "the SVG has no false-alarm legend at H = 40"
+save_through_dialog "$SAVE_DATA" "Распределение.csv" "Распределение.csv"
+csv="$work/saved/Распределение.csv"
+[ "$(head -n 1 "$csv")" = $'kind,bin_low,bin_high,count,density\r' ] || fail "distribution CSV header"
+[ "$(grep -c '^noise,' "$csv")" -eq 100 ] && [ "$(grep -c '^signal,' "$csv")" -eq 100 ] ||
+    fail "the distribution CSV has not 100 bins of each kind"
+# Every one of the 20 000 noise-only and 20 000 signal trials falls into a bin.
+for kind in noise signal; do
+    total=$(awk -F, -v k="$kind" '$1 == k { s += $4 } END { print s }' "$csv")
+    [ "$total" -eq 20000 ] || fail "the $kind bins hold $total trials, not 20000"
+done
+
+# ---- "Характеристики": the false alarms over H from 0 to 60, 2 runs from seed 777 ----
+in_analysis "$TAB_CURVE" "$TAB_Y"
+set_field "$CURVE_RUNS" "$CURVE_Y" 2
+set_field "$CURVE_SEED" "$CURVE_Y" 777
+in_analysis "$RUN" "$BUTTONS_Y"
+wait_until 30 "end of the characteristics' run" run_finished
+shot characteristics
+save_through_dialog "$SAVE_DATA" "Характеристики.csv" "Характеристики.csv"
+"$prefix/bin/detector-measure" series --csv --seed 777 --runs 2 --gain 1 --threshold 0:60:1 \
+    false-alarm >"$work/tool.csv"
+cmp "$work/tool.csv" "$work/saved/Характеристики.csv" ||
+    fail "the characteristics' CSV differs from detector-measure series"
+[ "$(wc -l <"$work/tool.csv")" -eq 62 ] || fail "the tool wrote not 1 + 61 rows"
+copy_picture "$COPY" "$work/linear.png"
+# The check box comes before K in the focus chain: from K, Shift+Tab and Space tick it.
+in_analysis "$CURVE_GAIN" "$CURVE_Y"
+wait_until 5 "K in its field" field_holds 1
+xdo key shift+Tab space
+wait_until 10 "the chart redrawn on a logarithmic axis" eval \
+    'copy_picture "$COPY" "$work/log.png" && [ "$(differing_pixels "$work/linear.png" "$work/log.png")" != 0 ]'
+cp "$work/log.png" "$artifacts/copied-characteristics-log.png"
+shot characteristics-log
+
+# ---- "Осциллограмма": a trial on opening, then "Новый опыт" draws another ----
+in_analysis "$TAB_OSC" "$TAB_Y"
+copy_picture "$OSC_COPY" "$work/trial1.png"
+in_analysis "$OSC_NEXT" "$BUTTONS_Y"
+wait_until 10 "another trial on the chart" eval \
+    'copy_picture "$OSC_COPY" "$work/trial2.png" && [ "$(differing_pixels "$work/trial1.png" "$work/trial2.png")" != 0 ]'
+shot oscillogram
+save_through_dialog "$OSC_SAVE_DATA" "Осциллограмма.csv" "Осциллограмма.csv"
+[ "$(wc -l <"$work/saved/Осциллограмма.csv")" -eq 101 ] || fail "the trial's CSV has not 1 + 100 rows"
+
+# The analysis window moved off the main window's menu bar; "Выход" ends the program.
+xdo windowmove "$analysis_id" 0 300
+wait_until 5 "analysis window moved down" eval 'find_window "$analysis_title" && [ "$Y" -ge 300 ]'
+open_menu "$FILE_MENU"
+xdo key Down Down Down Return
+wait_for_exit
+echo "analysis session passed; screenshots in $artifacts"
