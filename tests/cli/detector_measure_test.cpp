@@ -60,9 +60,10 @@ void outputToPipeWithoutReader() {
 }
 
 // Runs the tool with these arguments as they are (no shell between), standard output and error
-// caught in files named after the test, so that tests running side by side keep their own.
+// caught in files named after the test and this process, so that tests running side by side,
+// also those of another build of the same tests, keep their own.
 Result runTool(const std::vector<std::string>& args, const ChildSetup& setup = {}) {
-    const std::string base = testing::TempDir() + "measure-" +
+    const std::string base = testing::TempDir() + "measure-" + std::to_string(getpid()) + "-" +
                              testing::UnitTest::GetInstance()->current_test_info()->name();
     const std::string outPath = base + ".out";
     const std::string errPath = base + ".err";
@@ -89,6 +90,8 @@ Result runTool(const std::vector<std::string>& args, const ChildSetup& setup = {
     r.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
     r.out = readFile(outPath);
     r.err = readFile(errPath);
+    std::remove(outPath.c_str());
+    std::remove(errPath.c_str());
     return r;
 }
 
