@@ -30,4 +30,24 @@ private:
     Function m_current;
 };
 
+// The function type that a service's setter installs and hands back.
+template <typename Setter> struct InstalledBy;
+template <typename Function> struct InstalledBy<Function (*)(Function)> { using type = Function; };
+
+// Holds a replacement in a service while it lives, then puts back the function it replaced,
+// e.g. ScopedService<setScreenSizeSource> screen([] { return QSize(1920, 1080); });
+// Guards of the same service nest: each puts back what was installed before it.
+template <auto install> class ScopedService {
+public:
+    using Function = typename InstalledBy<decltype(install)>::type;
+
+    explicit ScopedService(Function replacement) : m_previous(install(std::move(replacement))) {}
+    ~ScopedService() { install(std::move(m_previous)); }
+    ScopedService(const ScopedService&) = delete;
+    ScopedService& operator=(const ScopedService&) = delete;
+
+private:
+    Function m_previous;
+};
+
 } // namespace platform

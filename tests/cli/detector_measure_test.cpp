@@ -359,6 +359,27 @@ struct BadCall {
     std::string named; // the bad argument the message must name
 };
 
+// A refused call: exit 2, nothing on standard output, and on standard error two lines, a short
+// message naming the bad argument with no control character in it, and the pointer to the help.
+void expectRefused(const BadCall& call) {
+    const Result r = runTool(call.args);
+    std::string shown;
+    for (const auto& a : call.args)
+        shown += "[" + a + "]";
+    EXPECT_EQ(r.status, 2) << shown;
+    EXPECT_EQ(r.out, "") << shown;
+    const auto firstLineEnd = r.err.find('\n');
+    ASSERT_NE(firstLineEnd, std::string::npos) << shown;
+    const std::string message = r.err.substr(0, firstLineEnd);
+    EXPECT_NE(message.find(call.named), std::string::npos) << shown << ": " << r.err;
+    EXPECT_EQ(r.err.substr(firstLineEnd), "\nСправка: detector-measure --help\n") << shown;
+    EXPECT_EQ(std::count_if(message.begin(), message.end(),
+                            [](unsigned char c) { return c < 0x20 || c == 0x7f; }),
+              0)
+        << shown << ": " << message;
+    EXPECT_LT(message.size(), 300u) << shown;
+}
+
 TEST(DetectorMeasure, BadInputIsRefusedWithoutMeasuring) {
     const BadCall calls[] = {
         {{}, "установка"},
@@ -419,25 +440,8 @@ TEST(DetectorMeasure, BadInputIsRefusedWithoutMeasuring) {
         {{"variance@" + repeated("", 100000, '7', "")}, repeated("\"", 60, '7', "…\"")},
         {{"--theory=1", "variance"}, "\"--theory=1\""},
     };
-    for (const auto& call : calls) {
-        const Result r = runTool(call.args);
-        std::string shown;
-        for (const auto& a : call.args)
-            shown += "[" + a + "]";
-        EXPECT_EQ(r.status, 2) << shown;
-        EXPECT_EQ(r.out, "") << shown;
-        // The message and the pointer to the help: two lines, no other control character.
-        const auto firstLineEnd = r.err.find('\n');
-        ASSERT_NE(firstLineEnd, std::string::npos) << shown;
-        const std::string message = r.err.substr(0, firstLineEnd);
-        EXPECT_NE(message.find(call.named), std::string::npos) << shown << ": " << r.err;
-        EXPECT_EQ(r.err.substr(firstLineEnd), "\nСправка: detector-measure --help\n") << shown;
-        EXPECT_EQ(std::count_if(message.begin(), message.end(),
-                                [](unsigned char c) { return c < 0x20 || c == 0x7f; }),
-                  0)
-            << shown << ": " << message;
-        EXPECT_LT(message.size(), 300u) << shown;
-    }
+    for (const auto& call : calls)
+        expectRefused(call);
 }
 
 TEST(DetectorMeasure, AcceptsTheLimitsOfEachRange) {
@@ -757,19 +761,8 @@ TEST(DetectorMeasureSeries, BadRangesAndCallsAreRefused) {
         {{"series", "--threshold", "0:10:1", "--theory", "roc"}, "\"--theory\""},
         {{"series", "--threshold"}, "--threshold: не указано значение"},
     };
-    for (const auto& call : calls) {
-        const Result r = runTool(call.args);
-        std::string shown;
-        for (const auto& a : call.args)
-            shown += "[" + a + "]";
-        EXPECT_EQ(r.status, 2) << shown;
-        EXPECT_EQ(r.out, "") << shown;
-        const auto firstLineEnd = r.err.find('\n');
-        ASSERT_NE(firstLineEnd, std::string::npos) << shown;
-        EXPECT_NE(r.err.substr(0, firstLineEnd).find(call.named), std::string::npos)
-            << shown << ": " << r.err;
-        EXPECT_EQ(r.err.substr(firstLineEnd), "\nСправка: detector-measure --help\n") << shown;
-    }
+    for (const auto& call : calls)
+        expectRefused(call);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// The message box seam: texts reach the installed sink, and recorders nest.
+// The message box seam: texts reach the installed sink, and recorders and scoped sinks nest.
 #include "message_box.h"
+#include "seam.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,19 @@ TEST(MessageRecorder, RecordsWhileItLivesAndRestoresTheOuterOne) {
     }
     platform::showMessage(QStringLiteral("c"));
     EXPECT_EQ(outer.texts(), (std::vector<QString>{QStringLiteral("a"), QStringLiteral("c")}));
+}
+
+TEST(ScopedService, HoldsItsReplacementThenPutsBackTheOneBefore) {
+    platform::MessageRecorder outer;
+    std::vector<QString> seen;
+    {
+        platform::ScopedService<platform::setMessageSink> inner(
+            [&seen](const QString& text) { seen.push_back(text); });
+        platform::showMessage(QStringLiteral("a"));
+    }
+    platform::showMessage(QStringLiteral("b"));
+    EXPECT_EQ(seen, std::vector<QString>{QStringLiteral("a")});
+    EXPECT_EQ(outer.texts(), std::vector<QString>{QStringLiteral("b")});
 }
 
 TEST(MessageBox, CarriesTheProgramsTitle) {

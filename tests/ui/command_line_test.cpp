@@ -2,6 +2,7 @@
 #include "command_line.h"
 #include "noise_source.h"
 #include "screen.h"
+#include "seam.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -144,7 +145,8 @@ TEST(CommandLineTexts, HelpNamesEveryOptionAndVersionTheProject) {
 
 // The seed that the window reports is the one its generator started from.
 TEST(MainWindowSeed, GivenSeedOrTheClock) {
-    const auto previous = platform::setScreenSizeSource([] { return QSize(1920, 1080); });
+    const platform::ScopedService<platform::setScreenSizeSource> screen(
+        [] { return QSize(1920, 1080); });
     {
         TForm1 given(4294967295u);
         EXPECT_EQ(given.seed(), 4294967295u);
@@ -159,7 +161,6 @@ TEST(MainWindowSeed, GivenSeedOrTheClock) {
         EXPECT_EQ(fromClock.model().noise().state(),
                   detector::DetectorModel(fromClock.seed()).noise().state());
     }
-    platform::setScreenSizeSource(previous);
 }
 
 // The program itself, started with arguments as a user would give them.

@@ -6,6 +6,7 @@
 #include "save_dialog.h"
 #include "screen.h"
 #include "screen_cursor.h"
+#include "seam.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -47,33 +48,18 @@ std::pair<int, int> bmpDepthAndCompression(const QByteArray& bmp) {
 class CopyAndSave : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_previousScreen = platform::setScreenSizeSource([] { return QSize(1920, 1080); });
-        m_previousRunner = platform::setSaveDialogRunner([this](const auto& settings) {
-            m_settings = settings;
-            ++m_dialogs;
-            if (m_outOfMemory)
-                throw std::bad_alloc();
-            return m_answer;
-        });
-        m_previousQuestion = platform::setQuestionSink([this](const QString& text) {
-            m_questions.push_back(text);
-            return m_replace;
-        });
         window = std::make_unique<TForm1>(0u);
         ASSERT_TRUE(m_dir.isValid());
     }
     void TearDown() override {
+        // The window goes first, while the services it was made with are still in place.
         window.reset();
-        platform::setSaveDialogRunner(m_previousRunner);
-        platform::setQuestionSink(m_previousQuestion);
-        platform::setScreenSizeSource(m_previousScreen);
         platform::setScreenCursor(platform::ScreenCursor::Default);
     }
     QString inDir(const QString& name) const { return m_dir.filePath(name); }
     void chooseInDialog(const QString& name) { m_answer = name; }
     QImage savedImage(const QString& path) { return QImageReader(path, "BMP").read(); }
 
-    std::unique_ptr<TForm1> window;
     platform::MessageRecorder messages;
     QTemporaryDir m_dir;
     std::optional<QString> m_answer;
@@ -82,9 +68,21 @@ protected:
     bool m_outOfMemory = false;
     bool m_replace = false;
     std::vector<QString> m_questions;
-    platform::ScreenSizeSource m_previousScreen;
-    platform::SaveDialogRunner m_previousRunner;
-    platform::QuestionSink m_previousQuestion;
+    platform::ScopedService<platform::setScreenSizeSource> m_screen{
+        [] { return QSize(1920, 1080); }};
+    platform::ScopedService<platform::setSaveDialogRunner> m_runner{
+        [this](const platform::SaveDialogSettings& settings) {
+            m_settings = settings;
+            ++m_dialogs;
+            if (m_outOfMemory)
+                throw std::bad_alloc();
+            return m_answer;
+        }};
+    platform::ScopedService<platform::setQuestionSink> m_question{[this](const QString& text) {
+        m_questions.push_back(text);
+        return m_replace;
+    }};
+    std::unique_ptr<TForm1> window;
 };
 
 TEST_F(CopyAndSave, CopyPutsTheCurrentSchematicAtFullSize) {

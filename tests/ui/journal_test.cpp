@@ -7,6 +7,7 @@
 #include "save_dialog.h"
 #include "screen.h"
 #include "screen_cursor.h"
+#include "seam.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -45,23 +46,12 @@ QByteArray readAll(const QString& path) {
 class Journal : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_previousScreen = platform::setScreenSizeSource([] { return QSize(1920, 1080); });
-        m_previousRunner = platform::setSaveDialogRunner([this](const auto& settings) {
-            m_settings = settings;
-            return m_answer;
-        });
-        m_previousQuestion = platform::setQuestionSink([this](const QString& text) {
-            m_questions.push_back(text);
-            return m_confirm;
-        });
         window = std::make_unique<TForm1>(0u);
         ASSERT_TRUE(m_dir.isValid());
     }
     void TearDown() override {
+        // The window goes first, while the services it was made with are still in place.
         window.reset();
-        platform::setSaveDialogRunner(m_previousRunner);
-        platform::setQuestionSink(m_previousQuestion);
-        platform::setScreenSizeSource(m_previousScreen);
         platform::setScreenCursor(platform::ScreenCursor::Default);
     }
     Ui::TForm1& ui() { return window->form(); }
@@ -81,16 +71,24 @@ protected:
         measure(setup, gain, threshold, [this] { ui().N9->trigger(); });
     }
 
-    std::unique_ptr<TForm1> window;
     platform::MessageRecorder messages;
     QTemporaryDir m_dir;
     std::optional<QString> m_answer;
     platform::SaveDialogSettings m_settings;
     bool m_confirm = false;
     std::vector<QString> m_questions;
-    platform::ScreenSizeSource m_previousScreen;
-    platform::SaveDialogRunner m_previousRunner;
-    platform::QuestionSink m_previousQuestion;
+    platform::ScopedService<platform::setScreenSizeSource> m_screen{
+        [] { return QSize(1920, 1080); }};
+    platform::ScopedService<platform::setSaveDialogRunner> m_runner{
+        [this](const platform::SaveDialogSettings& settings) {
+            m_settings = settings;
+            return m_answer;
+        }};
+    platform::ScopedService<platform::setQuestionSink> m_question{[this](const QString& text) {
+        m_questions.push_back(text);
+        return m_confirm;
+    }};
+    std::unique_ptr<TForm1> window;
 };
 
 TEST_F(Journal, EveryWayOfMeasuringAddsARowThatShowsTheDisplays) {
@@ -467,7 +465,8 @@ TEST_F(Journal, MenuOpensTheOneJournalOfTheWindow) {
 }
 
 TEST(JournalSeed, HeaderAndCommandShowTheSessionsSeed) {
-    const auto previous = platform::setScreenSizeSource([] { return QSize(1920, 1080); });
+    const platform::ScopedService<platform::setScreenSizeSource> screen(
+        [] { return QSize(1920, 1080); });
     {
         TForm1 window(4294967295u);
         EXPECT_EQ(window.journal().form().seedLabel->text(),
@@ -476,7 +475,6 @@ TEST(JournalSeed, HeaderAndCommandShowTheSessionsSeed) {
         EXPECT_EQ(window.journal().journal().replayCommand(),
                   "detector-measure --seed 4294967295 variance@1@25");
     }
-    platform::setScreenSizeSource(previous);
     platform::setScreenCursor(platform::ScreenCursor::Default);
 }
 

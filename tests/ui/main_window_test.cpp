@@ -3,6 +3,7 @@
 #include "qt_printers.h"
 #include "screen.h"
 #include "screen_cursor.h"
+#include "seam.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -23,7 +24,6 @@ using platform::ScreenCursor;
 class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_previousScreen = platform::setScreenSizeSource([] { return QSize(1920, 1080); });
         window = std::make_unique<TForm1>(0u);
         closeSplash();
         window->show();
@@ -31,8 +31,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
     void TearDown() override {
+        // The window goes first, while the services it was made with are still in place.
         window.reset();
-        platform::setScreenSizeSource(m_previousScreen);
         platform::setScreenCursor(ScreenCursor::Default);
     }
     void closeSplash() {
@@ -61,8 +61,9 @@ protected:
         ui().ComboBox1->setFocus();
     }
 
+    platform::ScopedService<platform::setScreenSizeSource> m_screen{
+        [] { return QSize(1920, 1080); }};
     std::unique_ptr<TForm1> window;
-    platform::ScreenSizeSource m_previousScreen;
 };
 
 TEST_F(MainWindow, ControlsStandWhereTheFormPutsThem) {
@@ -352,11 +353,10 @@ TEST(MainWindowSize, SmallScreensMaximiseTheWindow) {
                               {{801, 601}, false},
                               {{800, 600}, true}};
     for (const auto& s : screens) {
-        const auto previous = platform::setScreenSizeSource([&] { return s.size; });
+        const platform::ScopedService<platform::setScreenSizeSource> screen([&] { return s.size; });
         TForm1 window(1u);
         EXPECT_EQ(window.windowState().testFlag(Qt::WindowMaximized), s.maximised)
             << s.size.width() << "x" << s.size.height();
-        platform::setScreenSizeSource(previous);
     }
     platform::setScreenCursor(ScreenCursor::Default);
 }

@@ -2,6 +2,7 @@
 #include "Unit1.h"
 #include "screen.h"
 #include "screen_cursor.h"
+#include "seam.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -22,14 +23,9 @@ QPointer<THelloForm> findSplash() {
 
 class Splash : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_previousScreen = platform::setScreenSizeSource([] { return QSize(1920, 1080); });
-    }
-    void TearDown() override {
-        platform::setScreenSizeSource(m_previousScreen);
-        platform::setScreenCursor(ScreenCursor::Default);
-    }
-    platform::ScreenSizeSource m_previousScreen;
+    void TearDown() override { platform::setScreenCursor(ScreenCursor::Default); }
+    platform::ScopedService<platform::setScreenSizeSource> m_screen{
+        [] { return QSize(1920, 1080); }};
 };
 
 TEST_F(Splash, ShowsOnTopWithTheStartingCursor) {
