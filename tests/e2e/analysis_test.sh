@@ -21,18 +21,10 @@ PROGRESS_END=272 # inside the progress bar's right end, filled only at 100 %
 
 in_analysis() { xdo mousemove $((analysis_x + $1)) $((analysis_y + $2)) click 1; }
 
-# field_holds TEXT: the focused field's whole text, copied and read back from the clipboard.
-field_holds() {
-    xdo key ctrl+a ctrl+c
-    poll 2 clipboard_text_is "$1"
-}
-
 # set_field X Y TEXT: clicks the field, types TEXT over its text and checks it arrived whole.
 set_field() {
     in_analysis "$1" "$2"
-    xdo key ctrl+a
-    xdo type --delay 20 "$3"
-    wait_until 5 "'$3' in the field at $1, $2" field_holds "$3"
+    type_over_field "$3"
 }
 
 # run_finished: the current tab's progress bar is filled to its end (a blue, not a grey pixel).
@@ -53,11 +45,9 @@ save_through_dialog() {
     before=$(window_count)
     in_analysis "$1" "$BUTTONS_Y"
     wait_until 10 "save dialog" more_windows_than "$before"
-    wait_until 20 "proposed name $2 in the focused name field" name_field_holds "$2"
+    wait_until 20 "proposed name $2 in the focused name field" field_holds "$2"
     if [ "$2" != "$3" ]; then
-        xdo key ctrl+a
-        xdo type --delay 20 "$3"
-        wait_until 5 "name $3 in the dialog" name_field_holds "$3"
+        type_over_field "$3"
     fi
     xdo key Return
     wait_until 10 "file $3" test -s "$work/saved/$3"

@@ -25,13 +25,13 @@ choose_setup() {
     wait_until 5 "closing of the setup menu" window_count_is "$before"
 }
 
-# enter_values K H: types K and H over the fields' texts; the measurement's click leaves H.
+# enter_values K H: types K and H over the fields' texts, each read back; the measurement's
+# click leaves H.
 enter_values() {
     click $((305 + 48 + 60)) $((menu_height + 2 + 32 + 15))
-    xdo key End BackSpace BackSpace BackSpace BackSpace BackSpace
-    xdo type --delay 20 "$1"
-    xdo key Tab End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
-    xdo type --delay 20 "$2"
+    type_over_field "$1"
+    xdo key Tab
+    type_over_field "$2"
 }
 
 require_tools Xvfb xdotool xclip import
@@ -88,7 +88,7 @@ printf '%s\t%s\t%s\n' "Измерение дисперсии" "2,5" "40" "Вер
 before=$(window_count)
 in_journal 143 "$buttons_y"
 wait_until 10 "save dialog" more_windows_than "$before"
-wait_until 20 "proposed name Журнал.csv in the focused name field" name_field_holds "Журнал.csv"
+wait_until 20 "proposed name Журнал.csv in the focused name field" field_holds "Журнал.csv"
 shot save-dialog
 xdo key Return
 saved="$work/saved/Журнал.csv"

@@ -39,17 +39,6 @@ differing_pixels() { compare -metric AE -fuzz 10% "$1" "$2" null: 2>&1 || true; 
 
 clipboard_has_image() { clip -t TARGETS -o 2>/dev/null | grep -qx image/png; }
 
-# type_file_name NAME: types NAME over the name field's text until the field reads it back.
-type_file_name() {
-    local attempt
-    for attempt in 1 2 3 4 5; do
-        xdo key ctrl+a
-        xdo type --delay 20 "$1"
-        name_field_holds "$1" && return 0
-        echo "the name field does not read '$1' after typing it (attempt $attempt)"
-    done
-    fail "could not type '$1' into the save dialog"
-}
 # The save dialog is the one tall window besides the main window: menus are lower.
 dialog_shown() { windows | awk -v main="$main_id" '$1 != main && $5 > 200 { found = 1 } END { exit !found }'; }
 only_main_window() { window_count_is 1; }
@@ -123,9 +112,9 @@ open_menu "$FILE_MENU"
 xdo key Down Down Return
 wait_until 10 "save dialog" dialog_shown
 # The dialog proposes its name in the focused name field once it takes keys.
-wait_until 20 "proposed name Рисунок.bmp in the focused name field" name_field_holds "Рисунок.bmp"
+wait_until 20 "proposed name Рисунок.bmp in the focused name field" field_holds "Рисунок.bmp"
 shot save-dialog
-type_file_name "$saved_name"
+type_over_field "$saved_name"
 shot save-dialog-typed
 xdo key Return
 saved="$work/saved/$saved_name"

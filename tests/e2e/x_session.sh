@@ -129,12 +129,26 @@ measure() { click $((2 + 8 + 124)) $((menu_height + 2 + 56 + 12)); }
 
 clipboard_text_is() { [ "$(clip -o 2>/dev/null)" = "$1" ]; }
 
-# name_field_holds TEXT: copies the whole text of the focused field of the save dialog and
-# reads it back from the clipboard. Success means the dialog's name field has the keyboard
-# focus and holds exactly TEXT, whatever the machine's load did to earlier keys.
-name_field_holds() {
+# field_holds TEXT: copies the whole text of the focused field and reads it back from the
+# clipboard. Success means the field has the keyboard focus and holds exactly TEXT, whatever the
+# machine's load did to earlier keys.
+field_holds() {
     xdo key ctrl+a ctrl+c
     poll 2 clipboard_text_is "$1"
+}
+
+# type_over_field TEXT: types TEXT over the focused field's text until the field reads it back;
+# keys lost on a busy machine, or taken by the name completer of a file dialog, are typed again.
+type_over_field() {
+    local attempt
+    for attempt in 1 2 3 4 5; do
+        xdo key ctrl+a
+        # Slower at each attempt: a busy machine drops keys that come too fast.
+        xdo type --delay $((20 * attempt)) "$1"
+        field_holds "$1" && return 0
+        echo "the field does not read '$1' after typing it (attempt $attempt)"
+    done
+    fail "could not type '$1' into the focused field"
 }
 
 program_ended() { test -f "$work/app.status"; }
