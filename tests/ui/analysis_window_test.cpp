@@ -6,6 +6,7 @@
 #include "qt_printers.h"
 #include "save_dialog.h"
 #include "screen.h"
+#include "seam.h"
 #include "theory.h"
 
 #include <QAreaSeries>
@@ -188,18 +189,12 @@ TEST(ChartData, CutAtFloorEndsACurveWhereItCrossesTheMinimum) {
 class Analysis : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_previousRunner = platform::setSaveDialogRunner([this](const auto& settings) {
-            m_settings = settings;
-            return m_answer;
-        });
         window = std::make_unique<AnalysisWindow>();
         window->resize(900, 600);
         window->show();
     }
-    void TearDown() override {
-        window.reset();
-        platform::setSaveDialogRunner(m_previousRunner);
-    }
+    // The window goes before the services it used are put back by their guards.
+    void TearDown() override { window.reset(); }
     Ui::AnalysisWindow& ui() { return window->form(); }
     // Waits for the worker's end, the way the window hears of it.
     // Event loops return at once once another test has asked the application to quit, so the
@@ -237,10 +232,14 @@ protected:
         ui().curveSeed->setText(seed);
     }
 
-    std::unique_ptr<AnalysisWindow> window;
     std::optional<QString> m_answer;
     std::optional<platform::SaveDialogSettings> m_settings;
-    platform::SaveDialogRunner m_previousRunner;
+    platform::ScopedService<platform::setSaveDialogRunner> m_runner{
+        [this](const platform::SaveDialogSettings& settings) {
+            m_settings = settings;
+            return m_answer;
+        }};
+    std::unique_ptr<AnalysisWindow> window;
 };
 
 // The characteristics' CSV equals the series tool's, byte for byte, for the same seed, range
@@ -477,7 +476,8 @@ TEST_F(Analysis, SavesPicturesAndData) {
 
 // The menu item opens one window, after the journal's, and leaves the main model alone.
 TEST(AnalysisMenu, OpensOneWindowAfterTheJournal) {
-    const auto previous = platform::setScreenSizeSource([] { return QSize(1920, 1080); });
+    const platform::ScopedService<platform::setScreenSizeSource> screen(
+        [] { return QSize(1920, 1080); });
     {
         TForm1 main(5u);
         const auto actions = main.form().N20->actions();
@@ -491,7 +491,6 @@ TEST(AnalysisMenu, OpensOneWindowAfterTheJournal) {
         detector::DetectorModel fresh(5u);
         EXPECT_EQ(main.model().noise().state(), fresh.noise().state());
     }
-    platform::setScreenSizeSource(previous);
 }
 
 } // namespace
