@@ -1,6 +1,6 @@
 #include "series_table.h"
 
-#include <charconv>
+#include "number_text.h"
 
 namespace detector::analysis {
 
@@ -19,12 +19,6 @@ std::string joined(const std::vector<std::string>& cells, std::string_view separ
 
 } // namespace
 
-std::string roundTrip(double value) {
-    char text[64];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, ec == std::errc() ? end : text);
-}
-
 SeriesTable countTable(const std::vector<CountRow>& rows, bool signalOn) {
     SeriesTable table;
     table.keys = {"gain", "threshold", "trials", "count", "estimate", "low", "high", "theory"};
@@ -32,9 +26,10 @@ SeriesTable countTable(const std::vector<CountRow>& rows, bool signalOn) {
                     "оценка", "от",    "до",     "теория"};
     table.probability = {false, false, false, false, true, true, true, true};
     for (const auto& r : rows)
-        table.rows.push_back({roundTrip(r.gain), roundTrip(r.threshold), wholeText(r.trials),
-                              wholeText(r.count), roundTrip(r.estimate), roundTrip(r.low),
-                              roundTrip(r.high), roundTrip(r.theory)});
+        table.rows.push_back({numbers::exactText(r.gain), numbers::exactText(r.threshold),
+                              wholeText(r.trials), wholeText(r.count),
+                              numbers::exactText(r.estimate), numbers::exactText(r.low),
+                              numbers::exactText(r.high), numbers::exactText(r.theory)});
     return table;
 }
 
@@ -49,11 +44,12 @@ SeriesTable rocTable(const std::vector<RocRow>& rows) {
     table.probability = {false, false, false, false, true, true, true,
                          true,  false, true,  true,  true, true};
     for (const auto& r : rows)
-        table.rows.push_back({roundTrip(r.gain), roundTrip(r.threshold), wholeText(r.trials),
-                              wholeText(r.falseAlarms), roundTrip(r.pfa), roundTrip(r.pfaLow),
-                              roundTrip(r.pfaHigh), roundTrip(r.pfaTheory), wholeText(r.detections),
-                              roundTrip(r.pd), roundTrip(r.pdLow), roundTrip(r.pdHigh),
-                              roundTrip(r.pdTheory)});
+        table.rows.push_back(
+            {numbers::exactText(r.gain), numbers::exactText(r.threshold), wholeText(r.trials),
+             wholeText(r.falseAlarms), numbers::exactText(r.pfa), numbers::exactText(r.pfaLow),
+             numbers::exactText(r.pfaHigh), numbers::exactText(r.pfaTheory),
+             wholeText(r.detections), numbers::exactText(r.pd), numbers::exactText(r.pdLow),
+             numbers::exactText(r.pdHigh), numbers::exactText(r.pdTheory)});
     return table;
 }
 

@@ -17,9 +17,6 @@ struct SeriesTable {
     std::vector<bool> probability; // columns shown as probabilities in the aligned table
 };
 
-// The shortest text that reads back as the same double.
-std::string roundTrip(double value);
-
 SeriesTable countTable(const std::vector<CountRow>& rows, bool signalOn);
 SeriesTable rocTable(const std::vector<RocRow>& rows);
 

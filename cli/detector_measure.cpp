@@ -20,12 +20,11 @@
 
 namespace {
 
-using cli::decimalCommaText;
-using cli::probabilityText;
 using detector::DetectorModel;
 using detector::Reading;
 using detector::Setup;
-using detector::analysis::roundTrip;
+using numbers::exactText;
+using numbers::probabilityText;
 
 struct SetupName {
     Setup setup;
@@ -170,7 +169,7 @@ std::vector<Measurement> measurements(const Options& options) {
 
 // The reading as the window shows it: two decimals with a decimal comma.
 std::string recorderText(double value) {
-    return decimalCommaText("%.2f", value);
+    return numbers::withDecimalComma(numbers::fixedText(value, numbers::kReadingDecimals));
 }
 
 // What the theory of the bench says beside a reading, for the gain and threshold it was taken
@@ -197,10 +196,10 @@ Theory theoryOf(const Measurement& m, const Reading& r) {
 
 std::string theoryJson(const Theory& t) {
     if (!t.count)
-        return ",\"theory\":" + roundTrip(t.theory) + ",\"theory_low\":" + roundTrip(t.low) +
-               ",\"theory_high\":" + roundTrip(t.high);
-    return ",\"estimate\":" + roundTrip(t.estimate) + ",\"low\":" + roundTrip(t.low) +
-           ",\"high\":" + roundTrip(t.high) + ",\"theory\":" + roundTrip(t.theory);
+        return ",\"theory\":" + exactText(t.theory) + ",\"theory_low\":" + exactText(t.low) +
+               ",\"theory_high\":" + exactText(t.high);
+    return ",\"estimate\":" + exactText(t.estimate) + ",\"low\":" + exactText(t.low) +
+           ",\"high\":" + exactText(t.high) + ",\"theory\":" + exactText(t.theory);
 }
 
 std::string theoryText(const Theory& t) {
@@ -220,11 +219,10 @@ std::string readingLine(const Options& options, std::uint32_t seed, const Measur
     if (options.theory)
         extra = options.json ? theoryJson(theoryOf(m, r)) : theoryText(theoryOf(m, r));
     if (options.json) {
-        char recorder[40];
-        std::snprintf(recorder, sizeof recorder, "%.17g", r.recorder);
         return "{\"setup\":\"" + std::string(name.key) + "\",\"seed\":" + std::to_string(seed) +
-               ",\"gain\":" + roundTrip(m.gain) + ",\"threshold\":" + roundTrip(m.threshold) +
-               ",\"recorder\":" + recorder + ",\"trials\":" + std::to_string(r.trials) +
+               ",\"gain\":" + exactText(m.gain) + ",\"threshold\":" + exactText(m.threshold) +
+               ",\"recorder\":" + numbers::significantText(r.recorder, numbers::kAllDigits) +
+               ",\"trials\":" + std::to_string(r.trials) +
                ",\"counter\":" + std::to_string(r.counter) + extra + "}\n";
     }
     return std::string(name.title) + ": регистратор " + recorderText(r.recorder) +

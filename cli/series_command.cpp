@@ -193,9 +193,11 @@ void writeAlignedTable(const SeriesTable& table) {
     for (const auto& row : table.rows) {
         std::vector<std::string> cells;
         for (std::size_t i = 0; i < row.size(); ++i)
-            cells.push_back(table.probability[i]
-                                ? probabilityText(std::strtod(row[i].c_str(), nullptr))
-                                : decimalCommaText("%.10g", std::strtod(row[i].c_str(), nullptr)));
+            cells.push_back(
+                table.probability[i]
+                    ? numbers::probabilityText(std::strtod(row[i].c_str(), nullptr))
+                    : numbers::withDecimalComma(numbers::significantText(
+                          std::strtod(row[i].c_str(), nullptr), numbers::kTableDigits)));
         lines.push_back(std::move(cells));
     }
     std::vector<std::size_t> widths(table.titles.size(), 0);

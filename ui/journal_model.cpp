@@ -1,12 +1,12 @@
 #include "journal_model.h"
 
 #include "Comfun.h"
+#include "number_text.h"
 #include "series.h"
 #include "theory.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <iterator>
 
 namespace {
@@ -42,14 +42,17 @@ const ColumnTitle kColumns[JournalModel::ColumnCount] = {
     {"Согласие", "Для счёта: теория внутри интервала; для дисперсии: показание внутри диапазона"},
 };
 
-QString withComma(QString text) {
-    text.replace(u'.', u',');
-    return text;
+QString probabilityText(double value) {
+    return QString::fromStdString(numbers::probabilityText(value));
 }
 
-// A probability to four significant digits, enough beside a count of 1000.
-QString probabilityText(double value) {
-    return withComma(QString::number(value, 'g', 4));
+QString exactText(double value) {
+    return QString::fromStdString(numbers::exactText(value));
+}
+
+// K and H exactly, with the decimal comma.
+QString settingText(double value) {
+    return QString::fromStdString(numbers::withDecimalComma(numbers::exactText(value)));
 }
 
 QString agreementText(bool agrees) {
@@ -95,12 +98,6 @@ QString tsvField(QString text) {
 
 } // namespace
 
-QString roundTripText(double value) {
-    std::array<char, 64> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
-    return QString::fromLatin1(text.data(), result.ptr - text.data());
-}
-
 QString csvField(const QString& text) {
     if (!text.contains(u';') && !text.contains(u'"') && !text.contains(u'\n') &&
         !text.contains(u'\r'))
@@ -121,8 +118,8 @@ void JournalModel::add(const JournalMeasurement& m) {
     row[Number] = QString::number(m_nextNumber++);
     row[Time] = m_clock().toString(QStringLiteral("HH:mm:ss"));
     row[Setup] = m.setupText;
-    row[Gain] = withComma(roundTripText(m.gain));
-    row[Threshold] = withComma(roundTripText(m.threshold));
+    row[Gain] = settingText(m.gain);
+    row[Threshold] = settingText(m.threshold);
     row[Recorder] = m.recorder;
     row[Trials] = m.trials;
     row[Counter] = m.counter;
@@ -132,8 +129,8 @@ void JournalModel::add(const JournalMeasurement& m) {
         fillCountTheory(row, m);
 
     m_replay << QStringLiteral("%1@%2@%3")
-                    .arg(QString::fromLatin1(kSetupKeys[m.setup]), roundTripText(m.gain),
-                         roundTripText(m.threshold));
+                    .arg(QString::fromLatin1(kSetupKeys[m.setup]), exactText(m.gain),
+                         exactText(m.threshold));
     const int at = rowCount();
     beginInsertRows({}, at, at);
     m_rows.push_back(row);

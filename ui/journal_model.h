@@ -89,9 +89,6 @@ private:
     QStringList m_replay;
 };
 
-// The shortest text that reads back as the same double, with a full stop ("2.5", "1e-300").
-QString roundTripText(double value);
-
 // A field of a semicolon-separated file: quoted, with its quotes doubled, when it holds a
 // semicolon, a quote or a line break; as it is otherwise.
 QString csvField(const QString& text);

@@ -265,30 +265,6 @@ TEST(JournalTexts, CsvFieldsAreQuotedOnlyWhereTheyMustBe) {
         EXPECT_EQ(csvField(c.field), c.written) << c.field.toStdString();
 }
 
-TEST(JournalTexts, GainAndThresholdReadBackAsTheSameDouble) {
-    struct Case {
-        double value;
-        const char* text;
-    };
-    const Case cases[] = {
-        {1, "1"},
-        {25, "25"},
-        {2.5, "2.5"},
-        {0.1, "0.1"},
-        {1000, "1000"},
-        {5000, "5000"},
-        {0.1 + 0.2, "0.30000000000000004"},
-        {1.0 / 3, "0.3333333333333333"},
-        {1e-300, "1e-300"},
-        {0, "0"},
-    };
-    for (const Case& c : cases) {
-        const QString text = roundTripText(c.value);
-        EXPECT_EQ(text, c.text);
-        EXPECT_EQ(std::strtod(text.toLatin1().constData(), nullptr), c.value) << c.text;
-    }
-}
-
 TEST_F(Journal, ReplayCommandReproducesEveryReading) {
     measure(ui().N5, 1, 25);
     measure(ui().N6, 2, 40);
