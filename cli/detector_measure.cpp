@@ -26,18 +26,6 @@ using detector::Setup;
 using numbers::exactText;
 using numbers::probabilityText;
 
-struct SetupName {
-    Setup setup;
-    std::string_view key;
-    std::string_view title;
-};
-
-constexpr SetupName kSetups[] = {
-    {Setup::Variance, "variance", "Измерение дисперсии"},
-    {Setup::FalseAlarm, "false-alarm", "Вероятность ложной тревоги"},
-    {Setup::Detection, "detection", "Вероятность правильного обнаружения"},
-};
-
 constexpr const char* kUsage =
     "Использование: detector-measure [--seed N] [--gain K] [--threshold H] [--runs N] [--theory] "
     "[--json] SETUP...\n"
@@ -97,17 +85,16 @@ using arguments::wholeInRange;
 
 // The gain and the threshold within the limits of the window's entry fields.
 double gainValue(std::string_view option, std::string_view text) {
-    return numberInRange(option, text, 0, 1000);
+    return numberInRange(option, text, 0, detector::kMaxGain);
 }
 
 double thresholdValue(std::string_view option, std::string_view text) {
-    return numberInRange(option, text, 0, 5000);
+    return numberInRange(option, text, 0, detector::kMaxThreshold);
 }
 
 Setup setupByKey(std::string_view key) {
-    for (const auto& s : kSetups)
-        if (s.key == key)
-            return s.setup;
+    if (const std::optional<Setup> setup = detector::setupByKey(key))
+        return *setup;
     throw UsageError{"неизвестная установка " + quotedArgument(key) +
                      "; допускаются variance, false-alarm, detection"};
 }
@@ -214,20 +201,20 @@ std::string theoryText(const Theory& t) {
 // the theory follows the reading on the same line.
 std::string readingLine(const Options& options, std::uint32_t seed, const Measurement& m,
                         const Reading& r) {
-    const SetupName& name = kSetups[static_cast<int>(m.setup)];
     std::string extra;
     if (options.theory)
         extra = options.json ? theoryJson(theoryOf(m, r)) : theoryText(theoryOf(m, r));
     if (options.json) {
-        return "{\"setup\":\"" + std::string(name.key) + "\",\"seed\":" + std::to_string(seed) +
-               ",\"gain\":" + exactText(m.gain) + ",\"threshold\":" + exactText(m.threshold) +
+        return "{\"setup\":\"" + std::string(detector::setupKey(m.setup)) +
+               "\",\"seed\":" + std::to_string(seed) + ",\"gain\":" + exactText(m.gain) +
+               ",\"threshold\":" + exactText(m.threshold) +
                ",\"recorder\":" + numbers::significantText(r.recorder, numbers::kAllDigits) +
                ",\"trials\":" + std::to_string(r.trials) +
                ",\"counter\":" + std::to_string(r.counter) + extra + "}\n";
     }
-    return std::string(name.title) + ": регистратор " + recorderText(r.recorder) +
-           "; количество опытов " + std::to_string(r.trials) + "; счётчик " +
-           std::to_string(r.counter) + extra + '\n';
+    return std::string(detector::setupTitle(m.setup)) + ": регистратор " +
+           recorderText(r.recorder) + "; количество опытов " + std::to_string(r.trials) +
+           "; счётчик " + std::to_string(r.counter) + extra + '\n';
 }
 
 // Each reading goes out as soon as it is taken, a whole line at a time, so that output cut

@@ -5,6 +5,7 @@
 #include "number_text.h"
 #include "record_output.h"
 #include "series_table.h"
+#include "setup.h"
 #include "trial_draws.h"
 #include "value_range.h"
 
@@ -51,9 +52,9 @@ struct SeriesOptions {
 };
 
 SeriesKind seriesKindByKey(std::string_view key) {
-    if (key == "false-alarm")
+    if (key == detector::setupKey(detector::Setup::FalseAlarm))
         return SeriesKind::FalseAlarm;
-    if (key == "detection")
+    if (key == detector::setupKey(detector::Setup::Detection))
         return SeriesKind::Detection;
     if (key == "roc")
         return SeriesKind::Roc;
@@ -142,9 +143,9 @@ SeriesOptions parseSeriesArguments(const std::vector<std::string_view>& args) {
         else if (arg == "--runs")
             options.runs = static_cast<long>(wholeInRange(arg, list.value(), 1, kMaxSeriesRuns));
         else if (arg == "--gain")
-            options.gains = settingValues(arg, list.value(), 0, 1000);
+            options.gains = settingValues(arg, list.value(), 0, detector::kMaxGain);
         else if (arg == "--threshold")
-            options.thresholds = settingValues(arg, list.value(), 0, 5000);
+            options.thresholds = settingValues(arg, list.value(), 0, detector::kMaxThreshold);
         else if (arg.starts_with("-") && arg.size() > 1)
             throw UsageError{"series: неизвестный параметр " + quotedArgument(list.argument())};
         else if (options.kind)

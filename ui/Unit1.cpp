@@ -23,20 +23,6 @@ QImage schematic(const QString& resource) {
     return platform::decodeJpeg(file.readAll());
 }
 
-// The setup of an item of the setup list, in the list's order; none for no item.
-std::optional<detector::Setup> setupAt(int index) {
-    switch (index) {
-    case 0:
-        return detector::Setup::Variance;
-    case 1:
-        return detector::Setup::FalseAlarm;
-    case 2:
-        return detector::Setup::Detection;
-    default:
-        return std::nullopt;
-    }
-}
-
 } // namespace
 
 TForm1::TForm1(std::optional<std::uint32_t> seed, detector::MeasurePath path) {
@@ -187,7 +173,8 @@ void TForm1::Button2Click() {
     detector::DetectorModel& model = *m_model;
     model.FGain = ui.EditFloat1->Val();
     model.FThreshold = ui.EditFloat2->Val();
-    if (const std::optional<detector::Setup> setup = setupAt(ui.ComboBox1->currentIndex())) {
+    if (const std::optional<detector::Setup> setup =
+            detector::setupAt(ui.ComboBox1->currentIndex())) {
         showReading(*setup, detector::measure(model, *setup));
         recordMeasurement();
     }

@@ -6,6 +6,7 @@
 #include "message_box.h"
 #include "noise_source.h"
 #include "save_dialog.h"
+#include "setup.h"
 #include "value_range.h"
 
 #include <QBuffer>
@@ -122,7 +123,7 @@ void AnalysisWindow::closeEvent(QCloseEvent* event) {
 std::uint32_t AnalysisWindow::seedOf(QLineEdit* field) const {
     bool ok = false;
     const qulonglong value = field->text().toULongLong(&ok);
-    if (!ok || value > 4294967295ull)
+    if (!ok || value > detector::kLargestSeed)
         throw std::runtime_error(
             "Начальное значение генератора должно быть целым числом от 0 до 4294967295.");
     return static_cast<std::uint32_t>(value);
@@ -186,7 +187,7 @@ charts::CurveKind AnalysisWindow::curveKind() const {
 void AnalysisWindow::curveKindChanged() {
     const bool overGain = curveKind() == charts::CurveKind::DetectionOverGain;
     for (TEditFloat* field : {ui.curveFrom, ui.curveTo, ui.curveStep})
-        field->SetMax(overGain ? 1000 : 5000);
+        field->SetMax(overGain ? detector::kMaxGain : detector::kMaxThreshold);
     if (overGain) {
         ui.curveFrom->SetVal(0);
         ui.curveTo->SetVal(20);
@@ -219,7 +220,7 @@ std::vector<double> AnalysisWindow::moreGains() const {
     for (const QString& part : ui.curveGains->text().split(u';', Qt::SkipEmptyParts)) {
         bool ok = false;
         const double k = russian.toDouble(part.trimmed(), &ok);
-        if (!ok || k < 0 || k > 1000)
+        if (!ok || k < 0 || k > detector::kMaxGain)
             throw std::runtime_error(
                 QStringLiteral("Недопустимое значение K «%1»: допускается число от 0 до 1000.")
                     .arg(part.trimmed())

@@ -7,6 +7,7 @@
 #include "save_dialog.h"
 #include "screen.h"
 #include "seam.h"
+#include "setup.h"
 #include "theory.h"
 
 #include <QAreaSeries>
@@ -448,6 +449,24 @@ TEST_F(Analysis, DistributionChartReadsWhole) {
     ASSERT_FALSE(beyond->upperSeries()->points().isEmpty());
     for (const QPointF& p : beyond->upperSeries()->points())
         EXPECT_EQ(p, QPointF(1000.0, 0.0));
+}
+
+// The fields of K and H have the bench's limits; the range's follow the curve's setting.
+TEST_F(Analysis, FieldsHoldTheBenchsLimits) {
+    for (TEditFloat* gain : {ui().distGain, ui().curveGain, ui().oscGain})
+        EXPECT_EQ(gain->Max(), detector::kMaxGain) << gain->objectName().toStdString();
+    for (TEditFloat* threshold : {ui().distThreshold, ui().curveThreshold, ui().oscThreshold})
+        EXPECT_EQ(threshold->Max(), detector::kMaxThreshold)
+            << threshold->objectName().toStdString();
+    const std::pair<CurveKind, double> kinds[] = {
+        {CurveKind::DetectionOverGain, detector::kMaxGain},
+        {CurveKind::Roc, detector::kMaxThreshold},
+    };
+    for (const auto& [kind, limit] : kinds) {
+        ui().curveKind->setCurrentIndex(static_cast<int>(kind));
+        for (TEditFloat* field : {ui().curveFrom, ui().curveTo, ui().curveStep})
+            EXPECT_EQ(field->Max(), limit) << field->objectName().toStdString();
+    }
 }
 
 // Pictures and data go to the chosen files, SVG or PNG by the extension; a failed write is
