@@ -21,6 +21,13 @@ QString DoubleToText(std::int32_t precision, double value) {
         fixed ? numbers::fixedText(value, precision) : numbers::scientificText(value, 6)));
 }
 
+ReadingTexts readingTexts(detector::Setup setup, const detector::Reading& reading) {
+    return {setup == detector::Setup::Variance
+                ? DoubleToText(numbers::kReadingDecimals, reading.recorder)
+                : QStringLiteral("0"),
+            QString::number(reading.trials), QString::number(reading.counter)};
+}
+
 namespace {
 
 // The extension of the path's last component, from its last dot, in lower case; empty when

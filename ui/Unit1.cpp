@@ -175,26 +175,18 @@ void TForm1::Button2Click() {
     model.FThreshold = ui.EditFloat2->Val();
     if (const std::optional<detector::Setup> setup =
             detector::setupAt(ui.ComboBox1->currentIndex())) {
-        showReading(*setup, detector::measure(model, *setup));
-        recordMeasurement();
+        const detector::Reading reading = detector::measure(model, *setup);
+        showReading(*setup, reading);
+        // The journal gets K and H as the model used them.
+        m_journal.journal().add({*setup, model.FGain, model.FThreshold, reading});
     }
 }
 
-// The recorder shows the variance with two decimals and stays "0" for the counting setups.
 void TForm1::showReading(detector::Setup setup, const detector::Reading& reading) {
-    ui.StaticText3->setText(setup == detector::Setup::Variance ? DoubleToText(2, reading.recorder)
-                                                               : QStringLiteral("0"));
-    ui.StaticText2->setText(QString::number(reading.trials));
-    ui.StaticText1->setText(QString::number(reading.counter));
-}
-
-// Hands the journal what the command measured: the setup, K and H as the model used them, and
-// the displays' texts.
-void TForm1::recordMeasurement() {
-    const int index = ui.ComboBox1->currentIndex();
-    m_journal.journal().add({index, ui.ComboBox1->itemText(index), m_model->FGain,
-                             m_model->FThreshold, ui.StaticText3->text(), ui.StaticText2->text(),
-                             ui.StaticText1->text()});
+    const ReadingTexts shown = readingTexts(setup, reading);
+    ui.StaticText3->setText(shown.recorder);
+    ui.StaticText2->setText(shown.trials);
+    ui.StaticText1->setText(shown.counter);
 }
 
 void TForm1::N21Click() {

@@ -63,7 +63,6 @@ private:
     void clearDisplays();
     void showReading(detector::Setup setup, const detector::Reading& reading);
     platform::PictureBox* currentPicture() const;
-    void recordMeasurement();
 
     Ui::TForm1 ui;
     QMenu PopupMenu1;

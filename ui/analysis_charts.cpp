@@ -475,18 +475,19 @@ std::unique_ptr<QChart> curveChart(CurveKind kind, const std::vector<SeriesRows>
 }
 
 QByteArray curveCsv(CurveKind kind, const std::vector<SeriesRows>& sets) {
-    QByteArray text;
+    namespace analysis = detector::analysis;
+    std::string text;
     for (const SeriesRows& rows : sets) {
-        const detector::analysis::SeriesTable table =
-            kind == CurveKind::Roc ? detector::analysis::rocTable(rows.roc)
-                                   : detector::analysis::countTable(
-                                         rows.counts, kind != CurveKind::FalseAlarmOverThreshold);
-        const std::string csv = detector::analysis::csvText(table);
+        const analysis::SeriesTable table = kind == CurveKind::Roc
+                                                ? analysis::rocTable(rows.roc)
+                                                : analysis::countTable(rows.counts);
         // The header once, before the first set's rows.
-        text += text.isEmpty() ? QByteArray::fromStdString(csv)
-                               : QByteArray::fromStdString(csv.substr(csv.find("\r\n") + 2));
+        if (text.empty())
+            text = analysis::csvHeader(table);
+        for (std::size_t row = 0; row < table.rows.size(); ++row)
+            text += analysis::csvRecord(table, row);
     }
-    return text;
+    return QByteArray::fromStdString(text);
 }
 
 // ---- the oscillogram ----

@@ -6,15 +6,12 @@
 #include "theory.h"
 
 #include <algorithm>
-#include <array>
+#include <cstdlib>
 #include <iterator>
 
 namespace {
 
 namespace analysis = detector::analysis;
-
-// The tool's name of each setup, by the setup list's index.
-constexpr std::array<const char*, 3> kSetupKeys = {"variance", "false-alarm", "detection"};
 
 // A header breaks into two lines where it has a line break; a copied or saved table has a
 // space there, so that its header row stays one line.
@@ -59,14 +56,14 @@ QString agreementText(bool agrees) {
     return agrees ? QStringLiteral("да") : QStringLiteral("нет");
 }
 
-// The displayed reading back as a number: the journal judges the reading the student sees.
-double displayedNumber(const QString& text) {
-    return QString(text).replace(u',', u'.').toDouble();
+// The reading as the display rounds it: the journal judges the reading the student sees.
+double displayedReading(double recorder) {
+    return std::strtod(numbers::fixedText(recorder, numbers::kReadingDecimals).c_str(), nullptr);
 }
 
-void fillVarianceTheory(QStringList& row, double gain) {
+void fillVarianceTheory(QStringList& row, double gain, double recorder) {
     const analysis::Interval range = analysis::varianceReadingRange(gain);
-    const double reading = displayedNumber(row[JournalModel::Recorder]);
+    const double reading = displayedReading(recorder);
     row[JournalModel::ReadingTheory] = DoubleToText(2, analysis::expectedVarianceReading(gain));
     row[JournalModel::ReadingLow] = DoubleToText(2, range.low);
     row[JournalModel::ReadingHigh] = DoubleToText(2, range.high);
@@ -74,12 +71,12 @@ void fillVarianceTheory(QStringList& row, double gain) {
 }
 
 void fillCountTheory(QStringList& row, const JournalMeasurement& m) {
-    const qint64 trials = m.trials.toLongLong();
-    const qint64 count = m.counter.toLongLong();
+    const std::int64_t trials = m.reading.trials;
+    const std::int64_t count = m.reading.counter;
     if (trials < 1 || count < 0 || count > trials)
         return;
-    const analysis::CountRow theory =
-        analysis::countRow(m.gain, m.threshold, m.setup == 2, count, trials);
+    const analysis::CountRow theory = analysis::countRow(
+        m.gain, m.threshold, m.setup == detector::Setup::Detection, count, trials);
     row[JournalModel::Estimate] = probabilityText(theory.estimate);
     row[JournalModel::EstimateLow] = probabilityText(theory.low);
     row[JournalModel::EstimateHigh] = probabilityText(theory.high);
@@ -110,26 +107,25 @@ JournalModel::JournalModel(Clock clock, QObject* parent)
       m_clock(clock ? std::move(clock) : [] { return QTime::currentTime(); }) {}
 
 void JournalModel::add(const JournalMeasurement& m) {
-    if (m.setup < 0 || m.setup >= static_cast<int>(kSetupKeys.size()))
-        return;
     QStringList row;
     for (int column = 0; column < ColumnCount; ++column)
         row << QString();
     row[Number] = QString::number(m_nextNumber++);
     row[Time] = m_clock().toString(QStringLiteral("HH:mm:ss"));
-    row[Setup] = m.setupText;
+    row[Setup] = QString::fromUtf8(detector::setupTitle(m.setup));
     row[Gain] = settingText(m.gain);
     row[Threshold] = settingText(m.threshold);
-    row[Recorder] = m.recorder;
-    row[Trials] = m.trials;
-    row[Counter] = m.counter;
-    if (m.setup == 0)
-        fillVarianceTheory(row, m.gain);
+    const ReadingTexts shown = readingTexts(m.setup, m.reading);
+    row[Recorder] = shown.recorder;
+    row[Trials] = shown.trials;
+    row[Counter] = shown.counter;
+    if (m.setup == detector::Setup::Variance)
+        fillVarianceTheory(row, m.gain, m.reading.recorder);
     else
         fillCountTheory(row, m);
 
     m_replay << QStringLiteral("%1@%2@%3")
-                    .arg(QString::fromLatin1(kSetupKeys[m.setup]), exactText(m.gain),
+                    .arg(QString::fromUtf8(detector::setupKey(m.setup)), exactText(m.gain),
                          exactText(m.threshold));
     const int at = rowCount();
     beginInsertRows({}, at, at);

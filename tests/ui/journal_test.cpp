@@ -166,35 +166,23 @@ TEST(JournalModelRows, AgreementSaysWhetherTheReadingFitsTheTheory) {
         const char* agreement;
     };
     const Case cases[] = {
-        {{0, "Измерение дисперсии", 1, 25, "99,50", "1", "0"}, "да"},
-        {{0, "Измерение дисперсии", 1, 25, "107,27", "1", "0"}, "да"},
-        {{0, "Измерение дисперсии", 1, 25, "107,30", "1", "0"}, "нет"},
-        {{0, "Измерение дисперсии", 1, 25, "92,90", "1", "0"}, "нет"},
-        {{0, "Измерение дисперсии", 2, 25, "99,50", "1", "0"}, "нет"}, // K = 2 expects 400
-        {{
-             1,
-             "Вероятность ложной тревоги",
-             1,
-             25,
-             "0",
-             "1000",
-             "6",
-         },
-         "да"},
-        {{1, "Вероятность ложной тревоги", 1, 25, "0", "1000", "30"}, "нет"},
-        {{2, "Вероятность правильного обнаружения", 1, 25, "0", "1000", "30"}, "нет"},
-        {{2, "Вероятность правильного обнаружения", 1, 25, "0", "1000", "1000"}, "да"},
+        {{detector::Setup::Variance, 1, 25, {99.50, 1, 0}}, "да"},
+        {{detector::Setup::Variance, 1, 25, {107.27, 1, 0}}, "да"},
+        {{detector::Setup::Variance, 1, 25, {107.30, 1, 0}}, "нет"},
+        {{detector::Setup::Variance, 1, 25, {92.90, 1, 0}}, "нет"},
+        {{detector::Setup::Variance, 2, 25, {99.50, 1, 0}}, "нет"}, // K = 2 expects 400
+        {{detector::Setup::FalseAlarm, 1, 25, {0, 1000, 6}}, "да"},
+        {{detector::Setup::FalseAlarm, 1, 25, {0, 1000, 30}}, "нет"},
+        {{detector::Setup::Detection, 1, 25, {0, 1000, 30}}, "нет"},
+        {{detector::Setup::Detection, 1, 25, {0, 1000, 1000}}, "да"},
     };
     JournalModel journal;
     for (const Case& c : cases) {
         journal.add(c.measurement);
         EXPECT_EQ(cells(journal, journal.rowCount() - 1)[JournalModel::Agreement], c.agreement)
-            << c.measurement.setupText.toStdString() << " K " << c.measurement.gain << " "
-            << c.measurement.recorder.toStdString() << " " << c.measurement.counter.toStdString();
+            << detector::setupKey(c.measurement.setup) << " K " << c.measurement.gain << " "
+            << c.measurement.reading.recorder << " " << c.measurement.reading.counter;
     }
-    journal.add({3, "", 1, 25, "0", "0", "0"});
-    journal.add({-1, "", 1, 25, "0", "0", "0"});
-    EXPECT_EQ(journal.rowCount(), int(std::size(cases)));
 }
 
 // A journal of two rows with a fixed clock, for the texts it gives away.
@@ -202,8 +190,8 @@ JournalModel& twoRowJournal() {
     static JournalModel journal([] { return QTime(9, 5, 7); });
     if (journal.rowCount() == 0) {
         journal.setSeed(42);
-        journal.add({0, "Измерение дисперсии", 2.5, 25, "625,31", "1", "0"});
-        journal.add({1, "Вероятность ложной тревоги", 1, 32.5, "0", "1000", "1"});
+        journal.add({detector::Setup::Variance, 2.5, 25, {625.31, 1, 0}});
+        journal.add({detector::Setup::FalseAlarm, 1, 32.5, {0, 1000, 1}});
     }
     return journal;
 }
