@@ -53,19 +53,10 @@ void writeBitmap(const QImage& image, const QString& path) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "BMP");
-    QString reason;
-    if (!writer.write(image)) {
-        reason = writer.errorString();
-    } else {
-        try {
-            platform::writeFileAtomically(path, bytes);
-        } catch (const platform::FileWriteError& error) {
-            reason = error.reason();
-        }
-    }
-    if (!reason.isEmpty())
+    if (!writer.write(image))
         throw std::runtime_error(
-            QStringLiteral("Не удаётся сохранить файл %1:\n%2").arg(path, reason).toStdString());
+            platform::saveFailureMessage(path, writer.errorString()).toStdString());
+    platform::saveFile(path, bytes);
 }
 
 } // namespace

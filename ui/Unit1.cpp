@@ -80,8 +80,8 @@ void TForm1::connectHandlers() {
     connect(ui.N16, &QAction::triggered, this, guard(&TForm1::N6Click));
     connect(ui.N7, &QAction::triggered, this, guard(&TForm1::N7Click));
     connect(ui.N17, &QAction::triggered, this, guard(&TForm1::N7Click));
-    connect(ui.N21, &QAction::triggered, this, guard(&TForm1::N21Click));
-    connect(ui.N22, &QAction::triggered, this, guard(&TForm1::N22Click));
+    connect(ui.N21, &QAction::triggered, this, guard(&TForm1::openJournal));
+    connect(ui.N22, &QAction::triggered, this, guard(&TForm1::openAnalysis));
 }
 
 void TForm1::centreOnScreen() {
@@ -189,17 +189,17 @@ void TForm1::showReading(detector::Setup setup, const detector::Reading& reading
     ui.StaticText1->setText(shown.counter);
 }
 
-void TForm1::N21Click() {
+void TForm1::openJournal() {
     m_journal.open();
 }
 
 AnalysisWindow& TForm1::analysis() {
     if (!m_analysis)
-        m_analysis = std::make_unique<AnalysisWindow>(this);
+        m_analysis = std::make_unique<AnalysisWindow>(m_model->measurePath(), this);
     return *m_analysis;
 }
 
-void TForm1::N22Click() {
+void TForm1::openAnalysis() {
     analysis().open();
 }
 

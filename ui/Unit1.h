@@ -48,8 +48,8 @@ public:
     void N5Click();
     void N7Click();
     void FormCreate();
-    void N21Click();
-    void N22Click();
+    void openJournal();
+    void openAnalysis();
 
 protected:
     void showEvent(QShowEvent* event) override;

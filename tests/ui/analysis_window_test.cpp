@@ -510,6 +510,12 @@ TEST(AnalysisMenu, OpensOneWindowAfterTheJournal) {
         detector::DetectorModel fresh(5u);
         EXPECT_EQ(main.model().noise().state(), fresh.noise().state());
     }
+    // The window measures on the main window's path, the one DETECTOR_MODEL_PATH chose.
+    for (const detector::MeasurePath path :
+         {detector::MeasurePath::Reference, detector::MeasurePath::Portable}) {
+        TForm1 main(5u, path);
+        EXPECT_EQ(main.analysis().measurePath(), path);
+    }
 }
 
 } // namespace
