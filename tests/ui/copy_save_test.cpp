@@ -1,5 +1,6 @@
 #include "Comfun.h"
 #include "Unit1.h"
+#include "main_window_fixture.h"
 #include "message_box.h"
 #include "qt_printers.h"
 #include "question_box.h"
@@ -27,11 +28,6 @@
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void writeAll(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -45,44 +41,10 @@ std::pair<int, int> bmpDepthAndCompression(const QByteArray& bmp) {
     return {le16(28), le32(30)};
 }
 
-class CopyAndSave : public ::testing::Test {
+class CopyAndSave : public MainWindowSession {
 protected:
-    void SetUp() override {
-        window = std::make_unique<TForm1>(0u);
-        ASSERT_TRUE(m_dir.isValid());
-    }
-    void TearDown() override {
-        // The window goes first, while the services it was made with are still in place.
-        window.reset();
-        platform::setScreenCursor(platform::ScreenCursor::Default);
-    }
-    QString inDir(const QString& name) const { return m_dir.filePath(name); }
     void chooseInDialog(const QString& name) { m_answer = name; }
     QImage savedImage(const QString& path) { return QImageReader(path, "BMP").read(); }
-
-    platform::MessageRecorder messages;
-    QTemporaryDir m_dir;
-    std::optional<QString> m_answer;
-    platform::SaveDialogSettings m_settings;
-    int m_dialogs = 0;
-    bool m_outOfMemory = false;
-    bool m_replace = false;
-    std::vector<QString> m_questions;
-    platform::ScopedService<platform::setScreenSizeSource> m_screen{
-        [] { return QSize(1920, 1080); }};
-    platform::ScopedService<platform::setSaveDialogRunner> m_runner{
-        [this](const platform::SaveDialogSettings& settings) {
-            m_settings = settings;
-            ++m_dialogs;
-            if (m_outOfMemory)
-                throw std::bad_alloc();
-            return m_answer;
-        }};
-    platform::ScopedService<platform::setQuestionSink> m_question{[this](const QString& text) {
-        m_questions.push_back(text);
-        return m_replace;
-    }};
-    std::unique_ptr<TForm1> window;
 };
 
 TEST_F(CopyAndSave, CopyPutsTheCurrentSchematicAtFullSize) {
@@ -170,13 +132,13 @@ TEST_F(CopyAndSave, SaveUsesThePictureOfTheCurrentSetup) {
 TEST_F(CopyAndSave, CorrectedNameOfAnExistingFileIsReplacedOnlyWhenConfirmed) {
     writeAll(inDir("отчёт.bmp"), "keep me");
     chooseInDialog(inDir("отчёт.png"));
-    m_replace = false;
+    m_confirm = false;
     window->form().N11->trigger();
     ASSERT_EQ(m_questions.size(), 1u);
     EXPECT_TRUE(m_questions[0].contains(inDir("отчёт.bmp")));
     EXPECT_EQ(readAll(inDir("отчёт.bmp")), "keep me");
 
-    m_replace = true;
+    m_confirm = true;
     window->form().N11->trigger();
     EXPECT_TRUE(readAll(inDir("отчёт.bmp")).startsWith("BM"));
 }

@@ -1,6 +1,7 @@
 #include "Unit1.h"
 #include "journal_model.h"
 #include "journal_window.h"
+#include "main_window_fixture.h"
 #include "message_box.h"
 #include "qt_printers.h"
 #include "question_box.h"
@@ -36,25 +37,9 @@ QStringList cells(const JournalModel& journal, int row) {
     return list;
 }
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The main window with a seeded model and its journal, with the save dialog, the question box
-// and the message box answered by the test.
-class Journal : public ::testing::Test {
+// The main window's session with its journal.
+class Journal : public MainWindowSession {
 protected:
-    void SetUp() override {
-        window = std::make_unique<TForm1>(0u);
-        ASSERT_TRUE(m_dir.isValid());
-    }
-    void TearDown() override {
-        // The window goes first, while the services it was made with are still in place.
-        window.reset();
-        platform::setScreenCursor(platform::ScreenCursor::Default);
-    }
-    Ui::TForm1& ui() { return window->form(); }
     Ui::JournalWindow& journalUi() { return window->journal().form(); }
     JournalModel& journal() { return window->journal().journal(); }
     QStringList displays() {
@@ -70,25 +55,6 @@ protected:
     void measure(QAction* setup, double gain, double threshold) {
         measure(setup, gain, threshold, [this] { ui().N9->trigger(); });
     }
-
-    platform::MessageRecorder messages;
-    QTemporaryDir m_dir;
-    std::optional<QString> m_answer;
-    platform::SaveDialogSettings m_settings;
-    bool m_confirm = false;
-    std::vector<QString> m_questions;
-    platform::ScopedService<platform::setScreenSizeSource> m_screen{
-        [] { return QSize(1920, 1080); }};
-    platform::ScopedService<platform::setSaveDialogRunner> m_runner{
-        [this](const platform::SaveDialogSettings& settings) {
-            m_settings = settings;
-            return m_answer;
-        }};
-    platform::ScopedService<platform::setQuestionSink> m_question{[this](const QString& text) {
-        m_questions.push_back(text);
-        return m_confirm;
-    }};
-    std::unique_ptr<TForm1> window;
 };
 
 TEST_F(Journal, EveryWayOfMeasuringAddsARowThatShowsTheDisplays) {
