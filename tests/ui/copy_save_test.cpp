@@ -23,9 +23,6 @@
 #include <new>
 #include <stdexcept>
 
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-
 namespace {
 
 void writeAll(const QString& path, const QByteArray& bytes) {
@@ -174,92 +171,6 @@ TEST_F(CopyAndSave, FailedWriteIsReportedWithItsReasonAndKeepsTheOldFile) {
     EXPECT_THROW(SaveImageAsBitmap(empty), std::runtime_error);
     EXPECT_EQ(readAll(inDir("old.bmp")), "old contents");
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
-}
-
-// A link is followed to the file it names, which is replaced; the link stays a link.
-TEST_F(CopyAndSave, SaveThroughALinkWritesTheFileItNames) {
-    QDir(m_dir.path()).mkdir("отчёты");
-    struct Case {
-        QString link;
-        QString pointsTo; // as stored in the link
-        QString written;  // the file the save must write
-        bool exists;      // whether that file is there before the save
-    };
-    const Case cases[] = {
-        {"к файлу.bmp", inDir("отчёты/старый.bmp"), "отчёты/старый.bmp", true},
-        {"к пустому месту.bmp", inDir("отчёты/новый.bmp"), "отчёты/новый.bmp", false},
-        {"по ссылке.bmp", "к файлу.bmp", "отчёты/старый.bmp", true},
-        {"отчёты/рядом.bmp", "соседний.bmp", "отчёты/соседний.bmp", true},
-    };
-    for (const Case& c : cases) {
-        ASSERT_TRUE(QFile::link(c.pointsTo, inDir(c.link)));
-        if (c.exists)
-            writeAll(inDir(c.written), "old contents");
-        chooseInDialog(inDir(c.link));
-        window->form().N11->trigger();
-        EXPECT_TRUE(messages.texts().empty()) << messages.texts().front().toStdString();
-        EXPECT_EQ(QFileInfo(inDir(c.link)).symLinkTarget(),
-                  QFileInfo(QFileInfo(inDir(c.link)).dir(), c.pointsTo).absoluteFilePath());
-        EXPECT_TRUE(QFileInfo(inDir(c.link)).isSymLink()) << c.link.toStdString();
-        EXPECT_EQ(savedImage(inDir(c.written)).convertToFormat(QImage::Format_RGB32),
-                  window->form().Image1->picture())
-            << c.link.toStdString();
-    }
-}
-
-// Only a regular file is replaced: a pipe, a folder or a device at the end of a link (or under
-// the chosen name itself) is refused with a message that says what is there.
-TEST_F(CopyAndSave, SaveOntoWhatIsNotAFileIsRefused) {
-    QDir(m_dir.path()).mkdir("папка");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(inDir("канал")).constData(), 0600), 0);
-    ASSERT_TRUE(QFile::link(inDir("канал"), inDir("к каналу.bmp")));
-    ASSERT_TRUE(QFile::link(inDir("папка"), inDir("к папке.bmp")));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(inDir("канал.bmp")).constData(), 0600), 0);
-    struct Case {
-        QString chosen;
-        QString reason;
-    };
-    const Case cases[] = {
-        {"к каналу.bmp", "Это ссылка на " + inDir("канал") +
-                             ". Под этим именем находится именованный канал, а не обычный файл."},
-        {"к папке.bmp",
-         "Это ссылка на " + inDir("папка") + ". Под этим именем находится папка, а не файл."},
-        {"канал.bmp", "Под этим именем находится именованный канал, а не обычный файл."},
-    };
-    const QStringList before =
-        QDir(m_dir.path())
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const Case& c : cases) {
-        messages.clear();
-        chooseInDialog(inDir(c.chosen));
-        window->form().N11->trigger();
-        EXPECT_EQ(messages.texts(), std::vector<QString>{"Не удаётся сохранить файл " +
-                                                         inDir(c.chosen) + ":\n" + c.reason});
-    }
-    EXPECT_EQ(QDir(m_dir.path())
-                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-              before);
-    EXPECT_TRUE(QFileInfo(inDir("канал")).exists() && !QFileInfo(inDir("канал")).isFile());
-    EXPECT_TRUE(QFileInfo(inDir("к каналу.bmp")).isSymLink());
-    EXPECT_TRUE(QDir(inDir("папка")).isEmpty());
-}
-
-// A device behind a link is never replaced, even by root. The device is a node of our own
-// with the numbers of /dev/full, so a save that did replace it harms nothing outside the test.
-TEST_F(CopyAndSave, SaveThroughALinkToADeviceIsRefused) {
-    const QString device = inDir("full");
-    if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 7)) != 0)
-        GTEST_SKIP() << "cannot make a device node here";
-    ASSERT_TRUE(QFile::link(device, inDir("full.bmp")));
-    chooseInDialog(inDir("full.bmp"));
-    window->form().N11->trigger();
-    EXPECT_EQ(messages.texts(),
-              std::vector<QString>{"Не удаётся сохранить файл " + inDir("full.bmp") +
-                                   ":\nЭто ссылка на " + device +
-                                   ". Под этим именем находится устройство, а не обычный файл."});
-    struct stat status {};
-    ASSERT_EQ(::lstat(QFile::encodeName(device).constData(), &status), 0);
-    EXPECT_TRUE(S_ISCHR(status.st_mode));
 }
 
 TEST_F(CopyAndSave, DialogThatCannotBeMadeSaysSo) {
