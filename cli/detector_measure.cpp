@@ -7,6 +7,7 @@
 #include "series_command.h"
 #include "series_table.h"
 #include "setup.h"
+#include "setup_argument.h"
 #include "theory.h"
 
 #include <unistd.h>
@@ -20,6 +21,12 @@
 
 namespace {
 
+using arguments::gainValue;
+using arguments::quotedArgument;
+using arguments::SetupArgument;
+using arguments::thresholdValue;
+using arguments::UsageError;
+using arguments::wholeInRange;
 using detector::DetectorModel;
 using detector::Reading;
 using detector::Setup;
@@ -52,13 +59,6 @@ constexpr const char* kUsage =
     "  --csv         таблица CSV (RFC 4180); --json — по объекту JSON на строку;\n"
     "                без них — выровненная таблица\n";
 
-// A setup as the call names it, with the gain and threshold it carries itself, if any.
-struct SetupArgument {
-    Setup setup = Setup::Variance;
-    std::optional<double> gain;
-    std::optional<double> threshold;
-};
-
 // One measurement of the list: the setup and the gain and threshold that the model is given
 // before it, as the window gives them from its fields.
 struct Measurement {
@@ -77,44 +77,6 @@ struct Options {
     bool help = false;
     std::vector<SetupArgument> setups;
 };
-
-using arguments::numberInRange;
-using arguments::quotedArgument;
-using arguments::UsageError;
-using arguments::wholeInRange;
-
-// The gain and the threshold within the limits of the window's entry fields.
-double gainValue(std::string_view option, std::string_view text) {
-    return numberInRange(option, text, 0, detector::kMaxGain);
-}
-
-double thresholdValue(std::string_view option, std::string_view text) {
-    return numberInRange(option, text, 0, detector::kMaxThreshold);
-}
-
-Setup setupByKey(std::string_view key) {
-    if (const std::optional<Setup> setup = detector::setupByKey(key))
-        return *setup;
-    throw UsageError{"неизвестная установка " + quotedArgument(key) +
-                     "; допускаются variance, false-alarm, detection"};
-}
-
-// SETUP, SETUP@K or SETUP@K@H. The gain and threshold are read as --gain and --threshold read
-// theirs; a message about one names it by its place, as variance@K or variance@K@H.
-SetupArgument setupArgument(std::string_view arg) {
-    const std::vector<std::string_view> fields = arguments::splitFields(arg, '@');
-    SetupArgument setup;
-    setup.setup = setupByKey(fields[0]);
-    if (fields.size() > 3)
-        throw UsageError{"лишнее поле в " + quotedArgument(arg) +
-                         "; допускаются SETUP, SETUP@K и SETUP@K@H"};
-    const std::string key(fields[0]);
-    if (fields.size() > 1)
-        setup.gain = gainValue(key + "@K", fields[1]);
-    if (fields.size() > 2)
-        setup.threshold = thresholdValue(key + "@K@H", fields[2]);
-    return setup;
-}
 
 Options parseArguments(const std::vector<std::string_view>& args) {
     Options options;
@@ -137,7 +99,7 @@ Options parseArguments(const std::vector<std::string_view>& args) {
         else if (arg.starts_with("-") && arg.size() > 1)
             throw UsageError{"неизвестный параметр " + quotedArgument(list.argument())};
         else
-            options.setups.push_back(setupArgument(arg));
+            options.setups.push_back(arguments::setupArgument(arg));
     }
     if (!options.help && options.setups.empty())
         throw UsageError{"не указана ни одна установка; допускаются variance, false-alarm, "
