@@ -313,6 +313,9 @@ TEST_F(Analysis, ClosingStopsTheRun) {
     window->close();
     EXPECT_FALSE(window->distributionWorker().running());
     ui().distRun->click();
+    ASSERT_TRUE(window->distributionWorker().running());
+    // Nothing to compare after this: a worker that outlived its window would show as a crash,
+    // a hang or a sanitizer's report.
     window.reset();
 }
 
