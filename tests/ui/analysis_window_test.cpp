@@ -9,6 +9,7 @@
 #include "seam.h"
 #include "setup.h"
 #include "theory.h"
+#include "worker_wait.h"
 
 #include <QAreaSeries>
 #include <QElapsedTimer>
@@ -135,20 +136,7 @@ protected:
     // The window goes before the services it used are put back by their guards.
     void TearDown() override { window.reset(); }
     Ui::AnalysisWindow& ui() { return window->form(); }
-    // Waits for the worker's end, the way the window hears of it.
-    // Event loops return at once once another test has asked the application to quit, so the
-    // events are processed here until the end arrives.
-    static bool finished(RunWorker& worker) {
-        std::optional<bool> complete;
-        const auto connection =
-            QObject::connect(&worker, &RunWorker::finished, [&](bool c) { complete = c; });
-        QElapsedTimer waited;
-        waited.start();
-        while (!complete && waited.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QObject::disconnect(connection);
-        return complete.value_or(false);
-    }
+    static bool finished(RunWorker& worker) { return runFinished(worker); }
     QByteArray readAll(const QString& path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -6,10 +6,9 @@
 #include "journal_model.h"
 #include "screen.h"
 #include "seam.h"
+#include "worker_wait.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -26,18 +25,6 @@ void record(const char* name, const QByteArray& bytes) {
     QFile file(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name)));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name;
     ASSERT_EQ(file.write(bytes), bytes.size()) << name;
-}
-
-bool finished(RunWorker& worker) {
-    std::optional<bool> complete;
-    const auto connection =
-        QObject::connect(&worker, &RunWorker::finished, [&](bool c) { complete = c; });
-    QElapsedTimer waited;
-    waited.start();
-    while (!complete && waited.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QObject::disconnect(connection);
-    return complete.value_or(false);
 }
 
 TEST(SessionRecord, JournalOfAMainWindowSession) {
@@ -80,7 +67,7 @@ TEST(SessionRecord, AnalysisWindowData) {
     ui.distRuns->setValue(20);
     ui.distSeed->setText("21");
     ui.distRun->click();
-    ASSERT_TRUE(finished(window.distributionWorker()));
+    ASSERT_TRUE(runFinished(window.distributionWorker()));
     const QByteArray distribution = window.dataCsv();
     ASSERT_TRUE(distribution.startsWith("kind,bin_low,bin_high,count,density\r\n"));
     record("analysis-distribution.csv", distribution);
@@ -111,7 +98,7 @@ TEST(SessionRecord, AnalysisWindowData) {
         ui.curveSeed->setText(c.seed);
         ui.curveGains->setText(c.moreGains);
         ui.curveRun->click();
-        ASSERT_TRUE(finished(window.curveWorker())) << c.name;
+        ASSERT_TRUE(runFinished(window.curveWorker())) << c.name;
         const QByteArray csv = window.dataCsv();
         ASSERT_TRUE(csv.startsWith("gain,threshold,trials,")) << c.name;
         record(c.name, csv);
