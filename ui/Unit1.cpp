@@ -102,37 +102,36 @@ void TForm1::clearDisplays() {
 }
 
 void TForm1::ComboBox1Change() {
-    const int index = ui.ComboBox1->currentIndex();
-    if (index >= 0 && index <= 2) {
-        ui.Image1->setVisible(index == 0);
-        ui.Image3->setVisible(index == 1);
-        ui.Image2->setVisible(index == 2);
-        ui.N5->setChecked(index == 0);
-        ui.N6->setChecked(index == 1);
-        ui.N7->setChecked(index == 2);
-        ui.N15->setChecked(index == 0);
-        ui.N16->setChecked(index == 1);
-        ui.N17->setChecked(index == 2);
+    using detector::Setup;
+    if (const std::optional<Setup> setup = detector::setupAt(ui.ComboBox1->currentIndex())) {
+        for (const Setup each : detector::kSetupList)
+            schematicOf(each)->setVisible(each == *setup);
+        ui.N5->setChecked(*setup == Setup::Variance);
+        ui.N6->setChecked(*setup == Setup::FalseAlarm);
+        ui.N7->setChecked(*setup == Setup::Detection);
+        ui.N15->setChecked(*setup == Setup::Variance);
+        ui.N16->setChecked(*setup == Setup::FalseAlarm);
+        ui.N17->setChecked(*setup == Setup::Detection);
     }
     clearDisplays();
 }
 
-void TForm1::selectSetup(int index) {
+void TForm1::selectSetup(detector::Setup setup) {
     // Setting the index from the program raises no change of its own: the handler runs once.
-    ui.ComboBox1->setCurrentIndex(index);
+    ui.ComboBox1->setCurrentIndex(detector::setupIndex(setup));
     ComboBox1Change();
 }
 
 void TForm1::N5Click() {
-    selectSetup(0);
+    selectSetup(detector::Setup::Variance);
 }
 
 void TForm1::N6Click() {
-    selectSetup(1);
+    selectSetup(detector::Setup::FalseAlarm);
 }
 
 void TForm1::N7Click() {
-    selectSetup(2);
+    selectSetup(detector::Setup::Detection);
 }
 
 void TForm1::N13Click() {
@@ -203,17 +202,21 @@ void TForm1::openAnalysis() {
     analysis().open();
 }
 
-platform::PictureBox* TForm1::currentPicture() const {
-    switch (ui.ComboBox1->currentIndex()) {
-    case 0:
+platform::PictureBox* TForm1::schematicOf(detector::Setup setup) const {
+    switch (setup) {
+    case detector::Setup::Variance:
         return ui.Image1;
-    case 1:
+    case detector::Setup::FalseAlarm:
         return ui.Image3;
-    case 2:
+    case detector::Setup::Detection:
         return ui.Image2;
-    default:
-        return nullptr;
     }
+    return nullptr;
+}
+
+platform::PictureBox* TForm1::currentPicture() const {
+    const std::optional<detector::Setup> setup = detector::setupAt(ui.ComboBox1->currentIndex());
+    return setup ? schematicOf(*setup) : nullptr;
 }
 
 void TForm1::N1Click() {

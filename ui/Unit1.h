@@ -59,9 +59,11 @@ private:
     void connectHandlers();
     void loadPictures();
     void centreOnScreen();
-    void selectSetup(int index);
+    void selectSetup(detector::Setup setup);
     void clearDisplays();
     void showReading(detector::Setup setup, const detector::Reading& reading);
+    // The schematic of a setup, and of the setup chosen in the list (none when none is).
+    platform::PictureBox* schematicOf(detector::Setup setup) const;
     platform::PictureBox* currentPicture() const;
 
     Ui::TForm1 ui;
