@@ -1,67 +1,75 @@
 #include "series_table.h"
 
-#include <charconv>
+#include "number_text.h"
+
+#include <cstdint>
 
 namespace detector::analysis {
 
 namespace {
 
-std::string wholeText(std::int64_t value) {
-    return std::to_string(value);
+constexpr ColumnKind kSetting = ColumnKind::Setting;
+constexpr ColumnKind kCount = ColumnKind::Count;
+constexpr ColumnKind kProbability = ColumnKind::Probability;
+
+double whole(std::int64_t value) {
+    return static_cast<double>(value);
 }
 
-std::string joined(const std::vector<std::string>& cells, std::string_view separator) {
+std::string csvLine(const std::vector<std::string>& cells) {
     std::string line;
     for (std::size_t i = 0; i < cells.size(); ++i)
-        line += (i ? std::string(separator) : std::string()) + cells[i];
-    return line;
+        line += (i ? "," : "") + cells[i];
+    return line + "\r\n";
 }
 
 } // namespace
 
-std::string roundTrip(double value) {
-    char text[64];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, ec == std::errc() ? end : text);
-}
-
-SeriesTable countTable(const std::vector<CountRow>& rows, bool signalOn) {
+SeriesTable countTable(const std::vector<CountRow>& rows) {
     SeriesTable table;
-    table.keys = {"gain", "threshold", "trials", "count", "estimate", "low", "high", "theory"};
-    table.titles = {"K",      "H, мВ", "опытов", signalOn ? "обнаружений" : "ложных тревог",
-                    "оценка", "от",    "до",     "теория"};
-    table.probability = {false, false, false, false, true, true, true, true};
+    table.columns = {{"gain", kSetting},     {"threshold", kSetting},    {"trials", kCount},
+                     {"count", kCount},      {"estimate", kProbability}, {"low", kProbability},
+                     {"high", kProbability}, {"theory", kProbability}};
     for (const auto& r : rows)
-        table.rows.push_back({roundTrip(r.gain), roundTrip(r.threshold), wholeText(r.trials),
-                              wholeText(r.count), roundTrip(r.estimate), roundTrip(r.low),
-                              roundTrip(r.high), roundTrip(r.theory)});
+        table.rows.push_back({r.gain, r.threshold, whole(r.trials), whole(r.count), r.estimate,
+                              r.low, r.high, r.theory});
     return table;
 }
 
 SeriesTable rocTable(const std::vector<RocRow>& rows) {
     SeriesTable table;
-    table.keys = {"gain",    "threshold", "trials",     "false_alarms", "pfa",
-                  "pfa_low", "pfa_high",  "pfa_theory", "detections",   "pd",
-                  "pd_low",  "pd_high",   "pd_theory"};
-    table.titles = {"K",  "H, мВ", "опытов", "ложных тревог", "Pлт",
-                    "от", "до",    "теория", "обнаружений",   "Pпо",
-                    "от", "до",    "теория"};
-    table.probability = {false, false, false, false, true, true, true,
-                         true,  false, true,  true,  true, true};
+    table.columns = {
+        {"gain", kSetting},         {"threshold", kSetting},      {"trials", kCount},
+        {"false_alarms", kCount},   {"pfa", kProbability},        {"pfa_low", kProbability},
+        {"pfa_high", kProbability}, {"pfa_theory", kProbability}, {"detections", kCount},
+        {"pd", kProbability},       {"pd_low", kProbability},     {"pd_high", kProbability},
+        {"pd_theory", kProbability}};
     for (const auto& r : rows)
-        table.rows.push_back({roundTrip(r.gain), roundTrip(r.threshold), wholeText(r.trials),
-                              wholeText(r.falseAlarms), roundTrip(r.pfa), roundTrip(r.pfaLow),
-                              roundTrip(r.pfaHigh), roundTrip(r.pfaTheory), wholeText(r.detections),
-                              roundTrip(r.pd), roundTrip(r.pdLow), roundTrip(r.pdHigh),
-                              roundTrip(r.pdTheory)});
+        table.rows.push_back({r.gain, r.threshold, whole(r.trials), whole(r.falseAlarms), r.pfa,
+                              r.pfaLow, r.pfaHigh, r.pfaTheory, whole(r.detections), r.pd, r.pdLow,
+                              r.pdHigh, r.pdTheory});
     return table;
 }
 
-std::string csvText(const SeriesTable& table) {
-    std::string text = joined({table.keys.begin(), table.keys.end()}, ",") + "\r\n";
-    for (const auto& row : table.rows)
-        text += joined(row, ",") + "\r\n";
-    return text;
+std::string cellText(const SeriesTable& table, std::size_t row, std::size_t column) {
+    const double value = table.rows[row][column];
+    if (table.columns[column].kind == ColumnKind::Count)
+        return std::to_string(static_cast<std::int64_t>(value));
+    return numbers::exactText(value);
+}
+
+std::string csvHeader(const SeriesTable& table) {
+    std::vector<std::string> keys;
+    for (const SeriesColumn& column : table.columns)
+        keys.emplace_back(column.key);
+    return csvLine(keys);
+}
+
+std::string csvRecord(const SeriesTable& table, std::size_t row) {
+    std::vector<std::string> cells;
+    for (std::size_t column = 0; column < table.columns.size(); ++column)
+        cells.push_back(cellText(table, row, column));
+    return csvLine(cells);
 }
 
 } // namespace detector::analysis

@@ -1,30 +1,39 @@
-// A series as a table of texts: the column keys, their Russian titles and each row's numbers
-// written so that they read back to the same values; and the table as CSV.
+// A series as a table of numbers: each column's key and kind, each row's values; and the cells'
+// texts as CSV and JSON write them, which read back to the same values.
 #pragma once
 
 #include "series.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace detector::analysis {
 
-struct SeriesTable {
-    std::vector<std::string_view> keys;   // CSV header and JSON keys
-    std::vector<std::string_view> titles; // the aligned table's headings
-    std::vector<std::vector<std::string>> rows;
-    std::vector<bool> probability; // columns shown as probabilities in the aligned table
+// What a column holds: a setting (K or H), a count of trials, or a probability.
+enum class ColumnKind { Setting, Count, Probability };
+
+struct SeriesColumn {
+    std::string_view key; // the CSV header's and the JSON objects' name of the column
+    ColumnKind kind;
 };
 
-// The shortest text that reads back as the same double.
-std::string roundTrip(double value);
+struct SeriesTable {
+    std::vector<SeriesColumn> columns;
+    std::vector<std::vector<double>> rows; // a value for each column; counts are whole
+};
 
-SeriesTable countTable(const std::vector<CountRow>& rows, bool signalOn);
+SeriesTable countTable(const std::vector<CountRow>& rows);
 SeriesTable rocTable(const std::vector<RocRow>& rows);
 
-// RFC 4180: the header of keys, then the rows, each record ending in CRLF. No cell holds a
-// comma, quote or line break, so none is quoted.
-std::string csvText(const SeriesTable& table);
+// A cell as CSV and JSON write it: a count as a whole number, any other value as the shortest
+// text that reads back as the same double.
+std::string cellText(const SeriesTable& table, std::size_t row, std::size_t column);
+
+// RFC 4180 records, each ending in CRLF: the header of keys, and one row. No cell holds a comma,
+// quote or line break, so none is quoted.
+std::string csvHeader(const SeriesTable& table);
+std::string csvRecord(const SeriesTable& table, std::size_t row);
 
 } // namespace detector::analysis

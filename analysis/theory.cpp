@@ -68,31 +68,32 @@ SampleCumulants sampleCumulants(double gain) {
 }
 
 double outputMean(double gain, bool signalOn) {
-    const long double pulse = signalOn ? kTaps : 0;
-    return static_cast<double>(kTaps * sampleCumulants(gain).mean + pulse);
+    const long double pulse = signalOn ? kSamplesPerTrial : 0;
+    return static_cast<double>(kSamplesPerTrial * sampleCumulants(gain).mean + pulse);
 }
 
 double outputSd(double gain) {
-    return static_cast<double>(std::sqrt(kTaps * sampleCumulants(gain).variance));
+    return static_cast<double>(std::sqrt(kSamplesPerTrial * sampleCumulants(gain).variance));
 }
 
 double expectedVarianceReading(double gain) {
     const SampleCumulants s = sampleCumulants(gain);
-    return static_cast<double>(square(kTaps * s.mean) + kTaps * s.variance);
+    return static_cast<double>(square(kSamplesPerTrial * s.mean) + kSamplesPerTrial * s.variance);
 }
 
 double varianceReadingSd(double gain) {
-    // Outputs s and t share n = max(0, kTaps - |s - t|) samples; sum n and n^2 over all pairs.
-    const long double outputs = kVarianceOutputs;
-    long double pairs = outputs * kTaps;
-    long double pairsSquared = outputs * kTaps * kTaps;
-    for (int d = 1; d < kTaps; ++d) {
-        const long double shared = kTaps - d;
+    // Outputs s and t share n = max(0, kSamplesPerTrial - |s - t|) samples; sum n and n^2 over all
+    // pairs.
+    const long double outputs = kVarianceSamples;
+    long double pairs = outputs * kSamplesPerTrial;
+    long double pairsSquared = outputs * kSamplesPerTrial * kSamplesPerTrial;
+    for (int d = 1; d < kSamplesPerTrial; ++d) {
+        const long double shared = kSamplesPerTrial - d;
         pairs += 2.0L * (outputs - d) * shared;
         pairsSquared += 2.0L * (outputs - d) * shared * shared;
     }
     const SampleCumulants s = sampleCumulants(gain);
-    const long double m = kTaps * s.mean;
+    const long double m = kSamplesPerTrial * s.mean;
     const long double linear = 4.0L * m * m * s.variance + 4.0L * m * s.third + s.fourth;
     const long double variance =
         (linear * pairs + 2.0L * square(s.variance) * pairsSquared) / square(outputs);

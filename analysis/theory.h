@@ -4,13 +4,12 @@
 #pragma once
 
 #include "intervals.h"
+#include "setup.h"
 
 namespace detector::analysis {
 
-// The bench's sizes, as the model fixes them: the filter's taps (also the samples of a trial)
-// and the filter outputs that one variance reading averages.
-inline constexpr int kTaps = 100;
-inline constexpr int kVarianceOutputs = 100000;
+// The bench's sizes are the model's (setup.h): kSamplesPerTrial, the filter's taps, and
+// kVarianceSamples, the filter outputs that one variance reading averages.
 
 // The central moments of one term u - 0.5 of a noise sample, summed exactly over the
 // generator's remainder distribution.
@@ -32,11 +31,11 @@ struct SampleCumulants {
 SampleCumulants sampleCumulants(double gain);
 
 // The mean and the standard deviation of a filter output over a full window, in mV; with the
-// signal on, the pulse adds exactly kTaps to the mean.
+// signal on, the pulse adds exactly kSamplesPerTrial to the mean.
 double outputMean(double gain, bool signalOn);
 double outputSd(double gain);
 
-// The expected variance reading (mean square of kVarianceOutputs outputs), in mV², the
+// The expected variance reading (mean square of kVarianceSamples outputs), in mV², the
 // standard deviation of one reading, and the central range that holds a reading with the
 // given probability.
 double expectedVarianceReading(double gain);

@@ -1,5 +1,7 @@
 #include "command_arguments.h"
 
+#include "setup.h"
+
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -9,8 +11,6 @@
 
 namespace arguments {
 namespace {
-
-constexpr std::uint64_t kLargestSeed = 4294967295u;
 
 // Whether a whole text is a decimal number: an optional sign, digits with an optional full
 // stop among or after them (at least one digit), and an optional exponent of "e" or "E", an
@@ -123,7 +123,8 @@ std::uint64_t wholeInRange(std::string_view option, std::string_view text, std::
 }
 
 std::uint32_t seedValue(std::string_view option, std::string_view text, LineEscapes lineEscapes) {
-    return static_cast<std::uint32_t>(wholeInRange(option, text, 0, kLargestSeed, lineEscapes));
+    return static_cast<std::uint32_t>(
+        wholeInRange(option, text, 0, detector::kLargestSeed, lineEscapes));
 }
 
 } // namespace arguments

@@ -7,6 +7,7 @@
 #include "series_command.h"
 #include "series_table.h"
 #include "setup.h"
+#include "setup_argument.h"
 #include "theory.h"
 
 #include <unistd.h>
@@ -20,24 +21,17 @@
 
 namespace {
 
-using cli::decimalCommaText;
-using cli::probabilityText;
+using arguments::gainValue;
+using arguments::quotedArgument;
+using arguments::SetupArgument;
+using arguments::thresholdValue;
+using arguments::UsageError;
+using arguments::wholeInRange;
 using detector::DetectorModel;
 using detector::Reading;
 using detector::Setup;
-using detector::analysis::roundTrip;
-
-struct SetupName {
-    Setup setup;
-    std::string_view key;
-    std::string_view title;
-};
-
-constexpr SetupName kSetups[] = {
-    {Setup::Variance, "variance", "Измерение дисперсии"},
-    {Setup::FalseAlarm, "false-alarm", "Вероятность ложной тревоги"},
-    {Setup::Detection, "detection", "Вероятность правильного обнаружения"},
-};
+using numbers::exactText;
+using numbers::probabilityText;
 
 constexpr const char* kUsage =
     "Использование: detector-measure [--seed N] [--gain K] [--threshold H] [--runs N] [--theory] "
@@ -65,13 +59,6 @@ constexpr const char* kUsage =
     "  --csv         таблица CSV (RFC 4180); --json — по объекту JSON на строку;\n"
     "                без них — выровненная таблица\n";
 
-// A setup as the call names it, with the gain and threshold it carries itself, if any.
-struct SetupArgument {
-    Setup setup = Setup::Variance;
-    std::optional<double> gain;
-    std::optional<double> threshold;
-};
-
 // One measurement of the list: the setup and the gain and threshold that the model is given
 // before it, as the window gives them from its fields.
 struct Measurement {
@@ -90,45 +77,6 @@ struct Options {
     bool help = false;
     std::vector<SetupArgument> setups;
 };
-
-using arguments::numberInRange;
-using arguments::quotedArgument;
-using arguments::UsageError;
-using arguments::wholeInRange;
-
-// The gain and the threshold within the limits of the window's entry fields.
-double gainValue(std::string_view option, std::string_view text) {
-    return numberInRange(option, text, 0, 1000);
-}
-
-double thresholdValue(std::string_view option, std::string_view text) {
-    return numberInRange(option, text, 0, 5000);
-}
-
-Setup setupByKey(std::string_view key) {
-    for (const auto& s : kSetups)
-        if (s.key == key)
-            return s.setup;
-    throw UsageError{"неизвестная установка " + quotedArgument(key) +
-                     "; допускаются variance, false-alarm, detection"};
-}
-
-// SETUP, SETUP@K or SETUP@K@H. The gain and threshold are read as --gain and --threshold read
-// theirs; a message about one names it by its place, as variance@K or variance@K@H.
-SetupArgument setupArgument(std::string_view arg) {
-    const std::vector<std::string_view> fields = arguments::splitFields(arg, '@');
-    SetupArgument setup;
-    setup.setup = setupByKey(fields[0]);
-    if (fields.size() > 3)
-        throw UsageError{"лишнее поле в " + quotedArgument(arg) +
-                         "; допускаются SETUP, SETUP@K и SETUP@K@H"};
-    const std::string key(fields[0]);
-    if (fields.size() > 1)
-        setup.gain = gainValue(key + "@K", fields[1]);
-    if (fields.size() > 2)
-        setup.threshold = thresholdValue(key + "@K@H", fields[2]);
-    return setup;
-}
 
 Options parseArguments(const std::vector<std::string_view>& args) {
     Options options;
@@ -151,7 +99,7 @@ Options parseArguments(const std::vector<std::string_view>& args) {
         else if (arg.starts_with("-") && arg.size() > 1)
             throw UsageError{"неизвестный параметр " + quotedArgument(list.argument())};
         else
-            options.setups.push_back(setupArgument(arg));
+            options.setups.push_back(arguments::setupArgument(arg));
     }
     if (!options.help && options.setups.empty())
         throw UsageError{"не указана ни одна установка; допускаются variance, false-alarm, "
@@ -170,7 +118,7 @@ std::vector<Measurement> measurements(const Options& options) {
 
 // The reading as the window shows it: two decimals with a decimal comma.
 std::string recorderText(double value) {
-    return decimalCommaText("%.2f", value);
+    return numbers::withDecimalComma(numbers::fixedText(value, numbers::kReadingDecimals));
 }
 
 // What the theory of the bench says beside a reading, for the gain and threshold it was taken
@@ -197,10 +145,10 @@ Theory theoryOf(const Measurement& m, const Reading& r) {
 
 std::string theoryJson(const Theory& t) {
     if (!t.count)
-        return ",\"theory\":" + roundTrip(t.theory) + ",\"theory_low\":" + roundTrip(t.low) +
-               ",\"theory_high\":" + roundTrip(t.high);
-    return ",\"estimate\":" + roundTrip(t.estimate) + ",\"low\":" + roundTrip(t.low) +
-           ",\"high\":" + roundTrip(t.high) + ",\"theory\":" + roundTrip(t.theory);
+        return ",\"theory\":" + exactText(t.theory) + ",\"theory_low\":" + exactText(t.low) +
+               ",\"theory_high\":" + exactText(t.high);
+    return ",\"estimate\":" + exactText(t.estimate) + ",\"low\":" + exactText(t.low) +
+           ",\"high\":" + exactText(t.high) + ",\"theory\":" + exactText(t.theory);
 }
 
 std::string theoryText(const Theory& t) {
@@ -215,21 +163,20 @@ std::string theoryText(const Theory& t) {
 // the theory follows the reading on the same line.
 std::string readingLine(const Options& options, std::uint32_t seed, const Measurement& m,
                         const Reading& r) {
-    const SetupName& name = kSetups[static_cast<int>(m.setup)];
     std::string extra;
     if (options.theory)
         extra = options.json ? theoryJson(theoryOf(m, r)) : theoryText(theoryOf(m, r));
     if (options.json) {
-        char recorder[40];
-        std::snprintf(recorder, sizeof recorder, "%.17g", r.recorder);
-        return "{\"setup\":\"" + std::string(name.key) + "\",\"seed\":" + std::to_string(seed) +
-               ",\"gain\":" + roundTrip(m.gain) + ",\"threshold\":" + roundTrip(m.threshold) +
-               ",\"recorder\":" + recorder + ",\"trials\":" + std::to_string(r.trials) +
+        return "{\"setup\":\"" + std::string(detector::setupKey(m.setup)) +
+               "\",\"seed\":" + std::to_string(seed) + ",\"gain\":" + exactText(m.gain) +
+               ",\"threshold\":" + exactText(m.threshold) +
+               ",\"recorder\":" + numbers::significantText(r.recorder, numbers::kAllDigits) +
+               ",\"trials\":" + std::to_string(r.trials) +
                ",\"counter\":" + std::to_string(r.counter) + extra + "}\n";
     }
-    return std::string(name.title) + ": регистратор " + recorderText(r.recorder) +
-           "; количество опытов " + std::to_string(r.trials) + "; счётчик " +
-           std::to_string(r.counter) + extra + '\n';
+    return std::string(detector::setupTitle(m.setup)) + ": регистратор " +
+           recorderText(r.recorder) + "; количество опытов " + std::to_string(r.trials) +
+           "; счётчик " + std::to_string(r.counter) + extra + '\n';
 }
 
 // Each reading goes out as soon as it is taken, a whole line at a time, so that output cut

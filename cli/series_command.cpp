@@ -5,6 +5,7 @@
 #include "number_text.h"
 #include "record_output.h"
 #include "series_table.h"
+#include "setup.h"
 #include "trial_draws.h"
 #include "value_range.h"
 
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -51,9 +51,9 @@ struct SeriesOptions {
 };
 
 SeriesKind seriesKindByKey(std::string_view key) {
-    if (key == "false-alarm")
+    if (key == detector::setupKey(detector::Setup::FalseAlarm))
         return SeriesKind::FalseAlarm;
-    if (key == "detection")
+    if (key == detector::setupKey(detector::Setup::Detection))
         return SeriesKind::Detection;
     if (key == "roc")
         return SeriesKind::Roc;
@@ -142,9 +142,9 @@ SeriesOptions parseSeriesArguments(const std::vector<std::string_view>& args) {
         else if (arg == "--runs")
             options.runs = static_cast<long>(wholeInRange(arg, list.value(), 1, kMaxSeriesRuns));
         else if (arg == "--gain")
-            options.gains = settingValues(arg, list.value(), 0, 1000);
+            options.gains = settingValues(arg, list.value(), 0, detector::kMaxGain);
         else if (arg == "--threshold")
-            options.thresholds = settingValues(arg, list.value(), 0, 5000);
+            options.thresholds = settingValues(arg, list.value(), 0, detector::kMaxThreshold);
         else if (arg.starts_with("-") && arg.size() > 1)
             throw UsageError{"series: неизвестный параметр " + quotedArgument(list.argument())};
         else if (options.kind)
@@ -156,27 +156,48 @@ SeriesOptions parseSeriesArguments(const std::vector<std::string_view>& args) {
     return options;
 }
 
-std::string joined(const std::vector<std::string>& cells, std::string_view separator) {
-    std::string line;
-    for (std::size_t i = 0; i < cells.size(); ++i)
-        line += (i ? std::string(separator) : std::string()) + cells[i];
-    return line;
-}
-
-// RFC 4180: records end in CRLF; no field holds a comma, quote or line break, so none is quoted.
 void writeCsv(const SeriesTable& table) {
-    writeRecord(STDOUT_FILENO, joined({table.keys.begin(), table.keys.end()}, ",") + "\r\n");
-    for (const auto& row : table.rows)
-        writeRecord(STDOUT_FILENO, joined(row, ",") + "\r\n");
+    writeRecord(STDOUT_FILENO, detector::analysis::csvHeader(table));
+    for (std::size_t row = 0; row < table.rows.size(); ++row)
+        writeRecord(STDOUT_FILENO, detector::analysis::csvRecord(table, row));
 }
 
 void writeJson(const SeriesTable& table) {
-    for (const auto& row : table.rows) {
+    for (std::size_t row = 0; row < table.rows.size(); ++row) {
         std::string line = "{";
-        for (std::size_t i = 0; i < row.size(); ++i)
-            line += (i ? ",\"" : "\"") + std::string(table.keys[i]) + "\":" + row[i];
+        for (std::size_t i = 0; i < table.columns.size(); ++i)
+            line += (i ? ",\"" : "\"") + std::string(table.columns[i].key) +
+                    "\":" + detector::analysis::cellText(table, row, i);
         writeRecord(STDOUT_FILENO, line + "}\n");
     }
+}
+
+// The aligned table's heading of a column; the count of a count series is named for its kind.
+std::string_view columnTitle(std::string_view key, SeriesKind kind) {
+    static constexpr std::pair<std::string_view, std::string_view> kTitles[] = {
+        {"gain", "K"},
+        {"threshold", "H, мВ"},
+        {"trials", "опытов"},
+        {"estimate", "оценка"},
+        {"low", "от"},
+        {"high", "до"},
+        {"theory", "теория"},
+        {"false_alarms", "ложных тревог"},
+        {"pfa", "Pлт"},
+        {"pfa_low", "от"},
+        {"pfa_high", "до"},
+        {"pfa_theory", "теория"},
+        {"detections", "обнаружений"},
+        {"pd", "Pпо"},
+        {"pd_low", "от"},
+        {"pd_high", "до"},
+        {"pd_theory", "теория"}};
+    if (key == "count")
+        return kind == SeriesKind::Detection ? "обнаружений" : "ложных тревог";
+    for (const auto& [column, title] : kTitles)
+        if (column == key)
+            return title;
+    return key;
 }
 
 // Characters, not bytes, so that Cyrillic titles align.
@@ -186,19 +207,25 @@ std::size_t displayWidth(std::string_view text) {
     }));
 }
 
-// The table as a student reads it: decimal commas, probabilities to four digits, each column
-// right-aligned under its title.
-void writeAlignedTable(const SeriesTable& table) {
-    std::vector<std::vector<std::string>> lines{{table.titles.begin(), table.titles.end()}};
+// A cell as a student reads it: a decimal comma, a probability to its named digits.
+std::string alignedCell(detector::analysis::ColumnKind kind, double value) {
+    if (kind == detector::analysis::ColumnKind::Probability)
+        return numbers::probabilityText(value);
+    return numbers::withDecimalComma(numbers::significantText(value, numbers::kTableDigits));
+}
+
+// The table as a student reads it, each column right-aligned under its title.
+void writeAlignedTable(const SeriesTable& table, SeriesKind kind) {
+    std::vector<std::vector<std::string>> lines(1);
+    for (const auto& column : table.columns)
+        lines[0].emplace_back(columnTitle(column.key, kind));
     for (const auto& row : table.rows) {
         std::vector<std::string> cells;
         for (std::size_t i = 0; i < row.size(); ++i)
-            cells.push_back(table.probability[i]
-                                ? probabilityText(std::strtod(row[i].c_str(), nullptr))
-                                : decimalCommaText("%.10g", std::strtod(row[i].c_str(), nullptr)));
+            cells.push_back(alignedCell(table.columns[i].kind, row[i]));
         lines.push_back(std::move(cells));
     }
-    std::vector<std::size_t> widths(table.titles.size(), 0);
+    std::vector<std::size_t> widths(table.columns.size(), 0);
     for (const auto& cells : lines)
         for (std::size_t i = 0; i < cells.size(); ++i)
             widths[i] = std::max(widths[i], displayWidth(cells[i]));
@@ -210,14 +237,14 @@ void writeAlignedTable(const SeriesTable& table) {
     }
 }
 
-void writeSeries(const SeriesTable& table, SeriesFormat format) {
+void writeSeries(const SeriesTable& table, SeriesFormat format, SeriesKind kind) {
     switch (format) {
     case SeriesFormat::Csv:
         return writeCsv(table);
     case SeriesFormat::Json:
         return writeJson(table);
     case SeriesFormat::Table:
-        return writeAlignedTable(table);
+        return writeAlignedTable(table, kind);
     }
 }
 
@@ -237,9 +264,8 @@ void runSeries(const SeriesOptions& options, std::string_view usage) {
     request.path = detector::measurePathFromEnvironment();
     const analysis::SeriesRows rows = *analysis::drawSeries(request);
     if (request.kind == SeriesKind::Roc)
-        return writeSeries(analysis::rocTable(rows.roc), options.format);
-    writeSeries(analysis::countTable(rows.counts, request.kind == SeriesKind::Detection),
-                options.format);
+        return writeSeries(analysis::rocTable(rows.roc), options.format, request.kind);
+    writeSeries(analysis::countTable(rows.counts), options.format, request.kind);
 }
 
 } // namespace

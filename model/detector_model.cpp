@@ -1,6 +1,7 @@
 #include "detector_model.h"
 
 #include "fast_measure.h"
+#include "setup.h"
 
 #include <stdexcept>
 #include <string>
@@ -21,9 +22,9 @@ DetectorModel::DetectorModel(std::uint32_t seed, MeasurePath path) : m_path(path
 void DetectorModel::setDefaults(std::uint32_t seed) {
     m_noise.RandomSeed(seed);
     FGain = 1.0;
-    FTrialCount = 1000;
-    FSamplesPerTrial = 100;
-    FVarianceSamples = 100000;
+    FTrialCount = kTrialCount;
+    FSamplesPerTrial = kSamplesPerTrial;
+    FVarianceSamples = kVarianceSamples;
     FFilter.Allocate(FSamplesPerTrial);
     FRecorder = 0.0;
     FThreshold = 25.0;

@@ -4,6 +4,7 @@
 #include "fast_kernels.h"
 #include "generator_jump.h"
 #include "noise_source.h"
+#include "setup.h"
 
 #include <array>
 #include <cmath>
@@ -13,9 +14,9 @@ namespace detector::fast {
 namespace {
 
 // The kernels are made for the program's fixed sizes; other sizes take the reference path.
-constexpr std::int32_t kTaps = 100;
-constexpr std::int32_t kVarianceOutputs = 100000;
-constexpr std::int32_t kTrials = 1000;
+constexpr std::int32_t kTaps = kSamplesPerTrial;
+constexpr std::int32_t kVarianceOutputs = kVarianceSamples;
+constexpr std::int32_t kTrials = kTrialCount;
 constexpr std::int32_t kLargestBatch = 128;
 // Kernels may run their last batch of samples and of outputs past the end.
 constexpr std::size_t kSampleRoom = kTaps + kVarianceOutputs + 2 * kLargestBatch;

@@ -1,8 +1,12 @@
-// The three laboratory setups, the readings of their instruments, and the one place that runs a
-// setup's measurement on a model.
+// The facts of the bench: the three laboratory setups with their names, the limits of the
+// settings and the seed, the sizes of a measurement, the readings of the instruments, and the
+// one place that runs a setup's measurement on a model.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace detector {
 
@@ -10,6 +14,33 @@ class DetectorModel;
 
 // In the order of the window's setup list.
 enum class Setup { Variance, FalseAlarm, Detection };
+inline constexpr std::array<Setup, 3> kSetupList = {Setup::Variance, Setup::FalseAlarm,
+                                                    Setup::Detection};
+
+// The setup's name on the tool's command line and in its JSON: "variance", "false-alarm",
+// "detection".
+std::string_view setupKey(Setup setup);
+// The setup's title, as the window's list and the tool's lines show it.
+std::string_view setupTitle(Setup setup);
+// The setup of a name, or none for a name that is not one.
+std::optional<Setup> setupByKey(std::string_view key);
+// The setup of an item of the window's list, or none for no item (-1) or one beyond the list.
+std::optional<Setup> setupAt(int index);
+// The setup's item in the window's list.
+int setupIndex(Setup setup);
+
+// The limits of the amplifier's gain K and of the decision threshold H in mV: both from 0 up to
+// these, in the window's entry fields, the tool and the analysis window alike.
+inline constexpr double kMaxGain = 1000.0;
+inline constexpr double kMaxThreshold = 5000.0;
+// The generator's seed is any 32-bit whole number.
+inline constexpr std::uint32_t kLargestSeed = 4294967295u;
+
+// The sizes of a measurement: the samples of a trial (the filter's taps), the trials of a
+// counting measurement and the filter outputs that make a variance reading.
+inline constexpr std::int32_t kSamplesPerTrial = 100;
+inline constexpr std::int32_t kTrialCount = 1000;
+inline constexpr std::int32_t kVarianceSamples = 100000;
 
 // What the three instruments show after a measurement: the recorder (the variance reading, in
 // mV²), the number of trials and the counter.

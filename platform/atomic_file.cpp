@@ -177,4 +177,16 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes) {
     file.replace(target);
 }
 
+QString saveFailureMessage(const QString& path, const QString& reason) {
+    return QStringLiteral("Не удаётся сохранить файл %1:\n%2").arg(path, reason);
+}
+
+void saveFile(const QString& path, const QByteArray& bytes) {
+    try {
+        writeFileAtomically(path, bytes);
+    } catch (const FileWriteError& error) {
+        throw std::runtime_error(saveFailureMessage(path, error.reason()).toStdString());
+    }
+}
+
 } // namespace platform

@@ -31,4 +31,11 @@ private:
 // refused. Throws FileWriteError.
 void writeFileAtomically(const QString& path, const QByteArray& bytes);
 
+// What the user reads when a file could not be saved: the file's name and the reason.
+QString saveFailureMessage(const QString& path, const QString& reason);
+
+// Saves the bytes by writeFileAtomically; a failure throws std::runtime_error with the
+// saveFailureMessage, which the handler that asked for the save shows.
+void saveFile(const QString& path, const QByteArray& bytes);
+
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "locale_numbers.h"
 
+#include "number_text.h"
+
 #include <QLocale>
 
 #include <array>
@@ -94,15 +96,12 @@ std::optional<double> readCNumber(const std::string& text) {
     return value + 0.0; // no negative zero: the field would show "-0"
 }
 
+// A field never shows "-0": a negative zero is written as zero.
 QString printC(double value, std::optional<int> significantDigits) {
-    std::array<char, 64> buffer{};
-    char* const first = buffer.data();
-    char* const last = first + buffer.size();
-    const auto result = significantDigits
-                            ? std::to_chars(first, last, value + 0.0, std::chars_format::general,
-                                            *significantDigits)
-                            : std::to_chars(first, last, value + 0.0);
-    return QString::fromLatin1(first, result.ptr - first);
+    const std::string text = significantDigits
+                                 ? numbers::significantText(value + 0.0, *significantDigits)
+                                 : numbers::exactText(value + 0.0);
+    return QString::fromStdString(text);
 }
 
 } // namespace

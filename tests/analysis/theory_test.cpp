@@ -58,13 +58,6 @@ TEST(Theory, MomentsScaleWithTheGain) {
     EXPECT_NEAR(outputMean(3.0, true) - outputMean(3.0, false), 100.0, 1e-12);
 }
 
-// The bench's sizes in the theory are the model's.
-TEST(Theory, SizesAreTheModels) {
-    const detector::DetectorModel model(1);
-    EXPECT_EQ(kTaps, model.FSamplesPerTrial);
-    EXPECT_EQ(kVarianceOutputs, model.FVarianceSamples);
-}
-
 TEST(Theory, OutputAndReadingAtUnitGain) {
     EXPECT_NEAR(outputMean(1.0, false), -0.0138899, 0.0000001);
     EXPECT_NEAR(outputMean(1.0, true), 99.9861101, 0.0000001);

@@ -346,14 +346,6 @@ TEST(DetectorMeasure, HelpPrintsUsage) {
         EXPECT_NE(r.out.find(part), std::string::npos) << part;
 }
 
-// A text of a letter repeated, between a head and a tail.
-std::string repeated(std::string_view head, std::size_t count, char letter, std::string_view tail) {
-    std::string text(head);
-    text.append(count, letter);
-    text.append(tail);
-    return text;
-}
-
 struct BadCall {
     std::vector<std::string> args;
     std::string named; // the bad argument the message must name
@@ -380,6 +372,9 @@ void expectRefused(const BadCall& call) {
     EXPECT_LT(message.size(), 300u) << shown;
 }
 
+// The tool's own refusals and a few of the argument reader's, through the process: every one
+// with exit 2, no output and the pointer to the help. The argument reader's cases in full are
+// its own tests' (tests/arguments).
 TEST(DetectorMeasure, BadInputIsRefusedWithoutMeasuring) {
     const BadCall calls[] = {
         {{}, "установка"},
@@ -387,58 +382,15 @@ TEST(DetectorMeasure, BadInputIsRefusedWithoutMeasuring) {
         {{"noise"}, "\"noise\""},
         {{"--verbose", "variance"}, "\"--verbose\""},
         {{"-x", "variance"}, "\"-x\""},
-        {{"--gain", "1001", "variance"}, "--gain"},
-        {{"--gain", "-0.5", "variance"}, "--gain"},
-        {{"--gain", "1,5x", "variance"}, "\"1,5x\""},
-        {{"--gain", "nan", "variance"}, "\"nan\""},
-        {{"--gain", "inf", "variance"}, "\"inf\""},
-        {{"--gain", "", "variance"}, "--gain"},
-        {{"--threshold", "5000.5", "detection"}, "--threshold"},
-        {{"--threshold", "abc", "detection"}, "\"abc\""},
-        {{"--seed", "4294967296", "variance"}, "--seed"},
-        {{"--seed", "-1", "variance"}, "--seed"},
-        {{"--seed", "1e3", "variance"}, "--seed"},
-        {{"--runs", "0", "variance"}, "--runs"},
-        {{"variance", "--seed"}, "--seed"},
-        {{"--gain", "1e400", "variance"}, "\"1e400\""},
-        // Arguments are shown quoted, on one line, harmless to a terminal, cut to 60 characters.
-        {{"a\nb"}, "\"a\\nb\""},
-        {{"--gain", "\t1\r", "variance"}, "\"\\t1\\r\""},
-        {{"--gain", "1\x1b[2J\x1b]0;x\x07", "variance"}, "\"1\\x1b[2J\\x1b]0;x\\x07\""},
-        {{"x\x7f\xc2\x9b"
-          "31m"},
-         "\"x\\x7f\\u009b31m\""},
-        {{"\xff\x9b\xc0\xaf"}, "\"\\xff\\x9b\\xc0\\xaf\""},
-        {{"a\xe2\x80\xae"
-          "b\xe2\x80\xa8"},
-         "\"a\\u202eb\\u2028\""},
-        {{"--seed", "\"1\\", "variance"}, "\"\\\"1\\\\\""},
         {{"--verbose=\n", "variance"}, "\"--verbose=\\n\""},
-        {{repeated("", 100000, 'a', "")}, repeated("\"", 60, 'a', "…\"")},
-        {{"--runs", repeated("", 100, 'x', "\n")}, repeated("\"", 60, 'x', "…\"")},
-        {{repeated("ж", 59, 'z', "жж")}, repeated("\"ж", 59, 'z', "…\"")},
-        // A setup's own gain and threshold, read as --gain and --threshold read theirs.
-        {{"variance@"}, "variance@K: недопустимое значение \"\";"},
-        {{"variance@@25"}, "variance@K: недопустимое значение \"\";"},
-        {{"variance@x@1"}, "variance@K: недопустимое значение \"x\";"},
+        {{"--theory=1", "variance"}, "\"--theory=1\""},
+        {{"--gain", "1001", "variance"}, "--gain"},
+        {{"--seed", "4294967296", "variance"}, "--seed"},
+        {{"variance", "--seed"}, "--seed"},
+        {{"a\nb"}, "\"a\\nb\""},
         {{"variance@2000@1"},
          "variance@K: недопустимое значение \"2000\"; допускается число от 0 до 1000"},
-        {{"detection@-0.5"}, "detection@K: недопустимое значение \"-0.5\""},
-        {{"variance@nan"}, "\"nan\""},
-        {{"false-alarm@1,5"}, "\"1,5\""},
-        {{"variance@1@"}, "variance@K@H: недопустимое значение \"\";"},
-        {{"detection@1@5000.5"},
-         "detection@K@H: недопустимое значение \"5000.5\"; допускается число от 0 до 5000"},
-        {{"detection@1@1e400"}, "\"1e400\""},
-        {{"foo@1@1"}, "неизвестная установка \"foo\""},
-        {{"@1@1"}, "неизвестная установка \"\""},
-        {{"Variance@1"}, "\"Variance\""},
-        {{"variance@1@1@1"}, "лишнее поле в \"variance@1@1@1\""},
-        {{"variance@1@1@"}, "\"variance@1@1@\""},
         {{"variance", "detection@1@1@1@1"}, "\"detection@1@1@1@1\""},
-        {{"variance@1\n"}, "\"1\\n\""},
-        {{"variance@" + repeated("", 100000, '7', "")}, repeated("\"", 60, '7', "…\"")},
-        {{"--theory=1", "variance"}, "\"--theory=1\""},
     };
     for (const auto& call : calls)
         expectRefused(call);
@@ -452,35 +404,15 @@ TEST(DetectorMeasure, AcceptsTheLimitsOfEachRange) {
         << r.out;
 }
 
-// Numbers are read as the entry field reads them: a negative zero is zero, and a number too
-// small for a double is the nearest one it can hold.
+// Numbers are read as the entry field reads them (the reader's own tests have every case): a
+// negative zero is zero, and a number too small for a double is the nearest one it can hold.
 TEST(DetectorMeasure, NumbersReadAsTheEntryFieldReadsThem) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"-0", "0"},
-        {"-0.0e3", "0"},
-        {"1e-400", "0"},
-        {"-1e-400", "0"},
-        {"2e-324", "0"},
-        {"2.5e-324", "5e-324"},
-        {"4.9e-324", "5e-324"},
-        {"1e-310", "1e-310"},
-        {"+4.5", "4.5"},
-        {".5", "0.5"},
-        {"5.", "5"},
-        {"4.5E+2", "450"},
-    };
-    for (const auto& [text, shown] : cases) {
-        const Result r = runTool({"--seed", "0", "--threshold", text, "--json", "false-alarm"});
-        EXPECT_EQ(r.status, 0) << text << ": " << r.err;
-        EXPECT_NE(r.out.find(",\"threshold\":" + shown + ","), std::string::npos)
-            << text << ": " << r.out;
-    }
-    const Result r = runTool({"--seed", "0", "--gain", "-0", "--json", "false-alarm"});
-    EXPECT_NE(r.out.find(",\"gain\":0,"), std::string::npos) << r.out << r.err;
+    const Result r = runTool({"--seed", "0", "--threshold", "2.5e-324", "--json", "false-alarm"});
+    EXPECT_NE(r.out.find(",\"threshold\":5e-324,"), std::string::npos) << r.out << r.err;
+    const Result zero = runTool({"--seed", "0", "--gain", "-0", "--json", "false-alarm"});
+    EXPECT_NE(zero.out.find(",\"gain\":0,"), std::string::npos) << zero.out << zero.err;
 }
 
-// Where standard output refuses a write, the tool stops at once, names the cause in one line on
-// standard error and exits with 1.
 struct FailedOutput {
     const char* what;
     std::vector<std::string> args;

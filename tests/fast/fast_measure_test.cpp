@@ -78,14 +78,6 @@ Outcome measured(DetectorModel& model, Setup setup) {
     return outcomeOf(model, reading);
 }
 
-std::vector<MeasurePath> supportedLevels() {
-    std::vector<MeasurePath> levels;
-    for (const MeasurePath level : fast_test::kKernelLevels)
-        if (detector::isMeasurePathSupported(level))
-            levels.push_back(level);
-    return levels;
-}
-
 struct Case {
     std::uint32_t seed;
     double gain;
@@ -107,7 +99,7 @@ void expectSameSession(const Case& c, const std::vector<Setup>& setups,
     std::vector<Outcome> expected;
     for (const Setup setup : setups)
         expected.push_back(measured(reference, setup));
-    for (const MeasurePath level : supportedLevels()) {
+    for (const MeasurePath level : fast_test::supportedLevels()) {
         DetectorModel model(c.seed, level);
         prepare(model);
         for (std::size_t step = 0; step < setups.size(); ++step)
@@ -170,7 +162,7 @@ TEST(FastMeasure, KernelsTakeEveryValidGain) {
                             1e-160, 0x1p-100, 1e-30,  1.0,      1000.0};
     std::vector<double> scratch(detector::fast::scratchDoubles());
     std::vector<double> taps(100);
-    for (const MeasurePath level : supportedLevels()) {
+    for (const MeasurePath level : fast_test::supportedLevels()) {
         for (const double gain : gains) {
             detector::fast::RunInput input{7, gain, 25.0, 100, 100, 100000, 1000};
             EXPECT_TRUE(detector::fast::measureVariance(level, input, scratch, taps))
@@ -226,7 +218,7 @@ TEST(FastMeasure, OtherSizesFallBackToTheReference) {
 }
 
 TEST(FastMeasure, MeasurementsAllocateNothing) {
-    for (const MeasurePath level : supportedLevels()) {
+    for (const MeasurePath level : fast_test::supportedLevels()) {
         DetectorModel model(3, level);
         g_allocations = 0;
         g_countAllocations = true;

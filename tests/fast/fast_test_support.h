@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace fast_test {
 
@@ -49,5 +50,16 @@ protected:
     }
     const detector::fast::FastKernels& kernels() const { return kernelsOf(GetParam()); }
 };
+
+// The kernel levels this processor runs, and with the reference path first when asked for.
+inline std::vector<detector::MeasurePath> supportedLevels(bool withReference = false) {
+    std::vector<detector::MeasurePath> levels;
+    if (withReference)
+        levels.push_back(detector::MeasurePath::Reference);
+    for (const detector::MeasurePath level : kKernelLevels)
+        if (detector::isMeasurePathSupported(level))
+            levels.push_back(level);
+    return levels;
+}
 
 } // namespace fast_test

@@ -19,14 +19,6 @@ using detector::DetectorModel;
 using detector::MeasurePath;
 using fast_test::bits;
 
-std::vector<MeasurePath> supportedPaths() {
-    std::vector<MeasurePath> paths{MeasurePath::Reference};
-    for (const MeasurePath level : fast_test::kKernelLevels)
-        if (detector::isMeasurePathSupported(level))
-            paths.push_back(level);
-    return paths;
-}
-
 struct Case {
     std::uint32_t seed;
     double gain;
@@ -100,7 +92,7 @@ TEST(LastOutputs, CountAsTheCountingSetupsOnEveryPath) {
             EXPECT_EQ(above(expected, h), countOn(c, MeasurePath::Reference, h))
                 << c << ", H " << h;
 
-        for (const MeasurePath path : supportedPaths()) {
+        for (const MeasurePath path : fast_test::supportedLevels(true)) {
             if (path == MeasurePath::Reference)
                 continue;
             CaseModel model(c, path);
@@ -122,7 +114,7 @@ TEST(LastOutputs, CountAsTheCountingSetupsOnEveryPath) {
 // Outputs, then counts, then outputs again from one model: each continues the generator where the
 // one before left it, as a session of counting measurements does.
 TEST(LastOutputs, ContinueASessionOnEveryPath) {
-    for (const MeasurePath path : supportedPaths()) {
+    for (const MeasurePath path : fast_test::supportedLevels(true)) {
         DetectorModel counting(2026, path);
         DetectorModel drawing(2026, path);
         std::vector<double> outputs(1000);
@@ -137,7 +129,7 @@ TEST(LastOutputs, ContinueASessionOnEveryPath) {
 }
 
 TEST(LastOutputs, OtherSizesTakeTheStepwiseWayAndTheRoomMustFit) {
-    for (const MeasurePath path : supportedPaths()) {
+    for (const MeasurePath path : fast_test::supportedLevels(true)) {
         DetectorModel model(77, path);
         DetectorModel counting(77, MeasurePath::Reference);
         for (DetectorModel* m : {&model, &counting}) {
@@ -160,7 +152,7 @@ TEST(LastOutputs, OtherSizesTakeTheStepwiseWayAndTheRoomMustFit) {
 // lastOutputs, and it moves the generator by one trial and leaves its inputs in the taps.
 TEST(TraceTrial, IsTheFirstTrialOfTheOutputs) {
     for (const Case& c : kCases) {
-        for (const MeasurePath path : supportedPaths()) {
+        for (const MeasurePath path : fast_test::supportedLevels(true)) {
             const auto name = detector::measurePathName(path);
             CaseModel traced(c, path);
             const std::uint64_t start = traced.noise().state();

@@ -161,3 +161,16 @@ TEST(DetectorModel, DefaultsGiveAFewFalseAlarmsAndCertainDetection) {
 }
 
 } // namespace
+
+// A setup's name and list item lead back to it; names and items that are none give none.
+TEST(SetupNames, KeysAndListItemsLeadBackToTheSetup) {
+    for (const detector::Setup setup : detector::kSetupList) {
+        EXPECT_EQ(detector::setupByKey(detector::setupKey(setup)), setup);
+        EXPECT_EQ(detector::setupAt(detector::setupIndex(setup)), setup);
+    }
+    EXPECT_EQ(detector::setupKey(detector::Setup::FalseAlarm), "false-alarm");
+    for (const std::string_view key : {"", "Variance", "roc", "variance "})
+        EXPECT_EQ(detector::setupByKey(key), std::nullopt) << key;
+    for (const int index : {-1, 3})
+        EXPECT_EQ(detector::setupAt(index), std::nullopt) << index;
+}

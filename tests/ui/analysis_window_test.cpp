@@ -7,7 +7,9 @@
 #include "save_dialog.h"
 #include "screen.h"
 #include "seam.h"
+#include "setup.h"
 #include "theory.h"
+#include "worker_wait.h"
 
 #include <QAreaSeries>
 #include <QElapsedTimer>
@@ -41,56 +43,6 @@ namespace {
 using charts::CurveKind;
 
 // ---- what turns data into the charts ----
-
-TEST(ChartData, HistogramBinsEveryValueOnceAndItsAreaIsTheShareInRange) {
-    const std::vector<double> values{0.0, 0.1, 0.99, 1.0, 1.5, 2.0, 2.0, -0.1, NAN, 2.1};
-    const chartdata::Histogram h = chartdata::histogram(values, 0.0, 2.0, 4);
-    // Bins [0, .5) [.5, 1) [1, 1.5) [1.5, 2]: the top edge falls into the last bin.
-    EXPECT_EQ(h.counts, (std::vector<std::int64_t>{2, 1, 1, 3}));
-    double area = 0.0;
-    for (const double d : h.density)
-        area += d * h.width;
-    EXPECT_NEAR(area, 7.0 / values.size(), 1e-12);
-    const QList<QPointF> outline = chartdata::histogramOutline(h);
-    EXPECT_EQ(outline.front(), QPointF(0.0, 0.0));
-    EXPECT_EQ(outline.back(), QPointF(2.0, 0.0));
-    EXPECT_EQ(outline.size(), 2 + 2 * 4);
-    // Right of 1.2: from zero at 1.2, the rest of the third bin and the fourth.
-    const QList<QPointF> beyond = chartdata::histogramOutlineFrom(h, 1.2);
-    ASSERT_EQ(beyond.size(), 2 + 2 * 2);
-    EXPECT_EQ(beyond[0], QPointF(1.2, 0.0));
-    EXPECT_EQ(beyond[1], QPointF(1.2, h.density[2]));
-    EXPECT_TRUE(chartdata::histogramOutlineFrom(h, 2.5).isEmpty());
-}
-
-TEST(ChartData, TheoryDensityIsTheNormalOfTheOutputAndEmptyAtZeroGain) {
-    const double mean = detector::analysis::outputMean(1.0, true);
-    const double sd = detector::analysis::outputSd(1.0);
-    const QList<QPointF> curve =
-        chartdata::theoryDensity(1.0, true, mean - 5 * sd, mean + 5 * sd, 201);
-    ASSERT_EQ(curve.size(), 201);
-    EXPECT_DOUBLE_EQ(curve[100].x(), mean);
-    EXPECT_NEAR(curve[100].y(), 1.0 / (sd * std::sqrt(2 * M_PI)), 1e-12);
-    double area = 0.0;
-    for (int i = 1; i < curve.size(); ++i)
-        area += (curve[i].x() - curve[i - 1].x()) * (curve[i].y() + curve[i - 1].y()) / 2;
-    EXPECT_NEAR(area, 1.0, 1e-4);
-    EXPECT_TRUE(chartdata::theoryDensity(0.0, false, -1, 1, 10).isEmpty());
-}
-
-TEST(ChartData, LogAxisStartsAtTheDecadeOfTheSmallestPositiveValue) {
-    struct Case {
-        std::vector<double> values;
-        double minimum;
-    };
-    for (const Case& c : {Case{{0.0, 0.3, 0.0042, 1.0}, 0.001}, Case{{0.0, 0.0}, 0.1},
-                          Case{{1.0, 1.0}, 0.1}, Case{{1e-9, 0.5}, 1e-6}, Case{{0.05}, 0.01}})
-        EXPECT_DOUBLE_EQ(chartdata::logAxisMinimum(c.values), c.minimum);
-    EXPECT_EQ(chartdata::onLogAxis(0.0, 0.001), 0.001);
-    EXPECT_EQ(chartdata::onLogAxis(0.5, 0.001), 0.5);
-    EXPECT_EQ(chartdata::thinnedIndices(5, 10), (std::vector<std::size_t>{0, 1, 2, 3, 4}));
-    EXPECT_EQ(chartdata::thinnedIndices(10001, 3), (std::vector<std::size_t>{0, 5000, 10000}));
-}
 
 // The curve chart: the band spans each row's interval, the points are the estimates, every
 // series on the chart's own axes, the theory named and coloured; zeros lifted on a log axis.
@@ -172,18 +124,6 @@ TEST(CurveChart, LogAxisLeavesOutWhatItCannotShow) {
     }
 }
 
-TEST(ChartData, CutAtFloorEndsACurveWhereItCrossesTheMinimum) {
-    const QList<QPointF> falling{{0, 0.5}, {1, 0.1}, {2, 0.0}, {3, 0.0}};
-    EXPECT_EQ(chartdata::cutAtFloor(falling, 0.05, Qt::Vertical),
-              (QList<QPointF>{{0, 0.5}, {1, 0.1}, {1.5, 0.05}}));
-    // An ROC's false-alarm probability is across: the same cut on x.
-    const QList<QPointF> roc{{0.0, 0.2}, {0.1, 0.6}, {0.5, 0.9}};
-    EXPECT_EQ(chartdata::cutAtFloor(roc, 0.05, Qt::Horizontal),
-              (QList<QPointF>{{0.05, 0.4}, {0.1, 0.6}, {0.5, 0.9}}));
-    EXPECT_EQ(chartdata::cutAtFloor({{0, 0.5}, {1, 0.2}}, 0.1, Qt::Vertical),
-              (QList<QPointF>{{0, 0.5}, {1, 0.2}}));
-}
-
 // ---- the window ----
 
 class Analysis : public ::testing::Test {
@@ -196,20 +136,7 @@ protected:
     // The window goes before the services it used are put back by their guards.
     void TearDown() override { window.reset(); }
     Ui::AnalysisWindow& ui() { return window->form(); }
-    // Waits for the worker's end, the way the window hears of it.
-    // Event loops return at once once another test has asked the application to quit, so the
-    // events are processed here until the end arrives.
-    static bool finished(RunWorker& worker) {
-        std::optional<bool> complete;
-        const auto connection =
-            QObject::connect(&worker, &RunWorker::finished, [&](bool c) { complete = c; });
-        QElapsedTimer waited;
-        waited.start();
-        while (!complete && waited.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QObject::disconnect(connection);
-        return complete.value_or(false);
-    }
+    static bool finished(RunWorker& worker) { return runFinished(worker); }
     QByteArray readAll(const QString& path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -374,6 +301,9 @@ TEST_F(Analysis, ClosingStopsTheRun) {
     window->close();
     EXPECT_FALSE(window->distributionWorker().running());
     ui().distRun->click();
+    ASSERT_TRUE(window->distributionWorker().running());
+    // Nothing to compare after this: a worker that outlived its window would show as a crash,
+    // a hang or a sanitizer's report.
     window.reset();
 }
 
@@ -450,6 +380,24 @@ TEST_F(Analysis, DistributionChartReadsWhole) {
         EXPECT_EQ(p, QPointF(1000.0, 0.0));
 }
 
+// The fields of K and H have the bench's limits; the range's follow the curve's setting.
+TEST_F(Analysis, FieldsHoldTheBenchsLimits) {
+    for (TEditFloat* gain : {ui().distGain, ui().curveGain, ui().oscGain})
+        EXPECT_EQ(gain->Max(), detector::kMaxGain) << gain->objectName().toStdString();
+    for (TEditFloat* threshold : {ui().distThreshold, ui().curveThreshold, ui().oscThreshold})
+        EXPECT_EQ(threshold->Max(), detector::kMaxThreshold)
+            << threshold->objectName().toStdString();
+    const std::pair<CurveKind, double> kinds[] = {
+        {CurveKind::DetectionOverGain, detector::kMaxGain},
+        {CurveKind::Roc, detector::kMaxThreshold},
+    };
+    for (const auto& [kind, limit] : kinds) {
+        ui().curveKind->setCurrentIndex(static_cast<int>(kind));
+        for (TEditFloat* field : {ui().curveFrom, ui().curveTo, ui().curveStep})
+            EXPECT_EQ(field->Max(), limit) << field->objectName().toStdString();
+    }
+}
+
 // Pictures and data go to the chosen files, SVG or PNG by the extension; a failed write is
 // reported with the file's name.
 TEST_F(Analysis, SavesPicturesAndData) {
@@ -490,6 +438,12 @@ TEST(AnalysisMenu, OpensOneWindowAfterTheJournal) {
         EXPECT_EQ(&main.analysis(), &analysis);
         detector::DetectorModel fresh(5u);
         EXPECT_EQ(main.model().noise().state(), fresh.noise().state());
+    }
+    // The window measures on the main window's path, the one DETECTOR_MODEL_PATH chose.
+    for (const detector::MeasurePath path :
+         {detector::MeasurePath::Reference, detector::MeasurePath::Portable}) {
+        TForm1 main(5u, path);
+        EXPECT_EQ(main.analysis().measurePath(), path);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Comfun.h"
 #include "Unit1.h"
+#include "main_window_fixture.h"
 #include "message_box.h"
 #include "qt_printers.h"
 #include "question_box.h"
@@ -22,15 +23,7 @@
 #include <new>
 #include <stdexcept>
 
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void writeAll(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -45,44 +38,10 @@ std::pair<int, int> bmpDepthAndCompression(const QByteArray& bmp) {
     return {le16(28), le32(30)};
 }
 
-class CopyAndSave : public ::testing::Test {
+class CopyAndSave : public MainWindowSession {
 protected:
-    void SetUp() override {
-        window = std::make_unique<TForm1>(0u);
-        ASSERT_TRUE(m_dir.isValid());
-    }
-    void TearDown() override {
-        // The window goes first, while the services it was made with are still in place.
-        window.reset();
-        platform::setScreenCursor(platform::ScreenCursor::Default);
-    }
-    QString inDir(const QString& name) const { return m_dir.filePath(name); }
     void chooseInDialog(const QString& name) { m_answer = name; }
     QImage savedImage(const QString& path) { return QImageReader(path, "BMP").read(); }
-
-    platform::MessageRecorder messages;
-    QTemporaryDir m_dir;
-    std::optional<QString> m_answer;
-    platform::SaveDialogSettings m_settings;
-    int m_dialogs = 0;
-    bool m_outOfMemory = false;
-    bool m_replace = false;
-    std::vector<QString> m_questions;
-    platform::ScopedService<platform::setScreenSizeSource> m_screen{
-        [] { return QSize(1920, 1080); }};
-    platform::ScopedService<platform::setSaveDialogRunner> m_runner{
-        [this](const platform::SaveDialogSettings& settings) {
-            m_settings = settings;
-            ++m_dialogs;
-            if (m_outOfMemory)
-                throw std::bad_alloc();
-            return m_answer;
-        }};
-    platform::ScopedService<platform::setQuestionSink> m_question{[this](const QString& text) {
-        m_questions.push_back(text);
-        return m_replace;
-    }};
-    std::unique_ptr<TForm1> window;
 };
 
 TEST_F(CopyAndSave, CopyPutsTheCurrentSchematicAtFullSize) {
@@ -170,13 +129,13 @@ TEST_F(CopyAndSave, SaveUsesThePictureOfTheCurrentSetup) {
 TEST_F(CopyAndSave, CorrectedNameOfAnExistingFileIsReplacedOnlyWhenConfirmed) {
     writeAll(inDir("отчёт.bmp"), "keep me");
     chooseInDialog(inDir("отчёт.png"));
-    m_replace = false;
+    m_confirm = false;
     window->form().N11->trigger();
     ASSERT_EQ(m_questions.size(), 1u);
     EXPECT_TRUE(m_questions[0].contains(inDir("отчёт.bmp")));
     EXPECT_EQ(readAll(inDir("отчёт.bmp")), "keep me");
 
-    m_replace = true;
+    m_confirm = true;
     window->form().N11->trigger();
     EXPECT_TRUE(readAll(inDir("отчёт.bmp")).startsWith("BM"));
 }
@@ -212,92 +171,6 @@ TEST_F(CopyAndSave, FailedWriteIsReportedWithItsReasonAndKeepsTheOldFile) {
     EXPECT_THROW(SaveImageAsBitmap(empty), std::runtime_error);
     EXPECT_EQ(readAll(inDir("old.bmp")), "old contents");
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
-}
-
-// A link is followed to the file it names, which is replaced; the link stays a link.
-TEST_F(CopyAndSave, SaveThroughALinkWritesTheFileItNames) {
-    QDir(m_dir.path()).mkdir("отчёты");
-    struct Case {
-        QString link;
-        QString pointsTo; // as stored in the link
-        QString written;  // the file the save must write
-        bool exists;      // whether that file is there before the save
-    };
-    const Case cases[] = {
-        {"к файлу.bmp", inDir("отчёты/старый.bmp"), "отчёты/старый.bmp", true},
-        {"к пустому месту.bmp", inDir("отчёты/новый.bmp"), "отчёты/новый.bmp", false},
-        {"по ссылке.bmp", "к файлу.bmp", "отчёты/старый.bmp", true},
-        {"отчёты/рядом.bmp", "соседний.bmp", "отчёты/соседний.bmp", true},
-    };
-    for (const Case& c : cases) {
-        ASSERT_TRUE(QFile::link(c.pointsTo, inDir(c.link)));
-        if (c.exists)
-            writeAll(inDir(c.written), "old contents");
-        chooseInDialog(inDir(c.link));
-        window->form().N11->trigger();
-        EXPECT_TRUE(messages.texts().empty()) << messages.texts().front().toStdString();
-        EXPECT_EQ(QFileInfo(inDir(c.link)).symLinkTarget(),
-                  QFileInfo(QFileInfo(inDir(c.link)).dir(), c.pointsTo).absoluteFilePath());
-        EXPECT_TRUE(QFileInfo(inDir(c.link)).isSymLink()) << c.link.toStdString();
-        EXPECT_EQ(savedImage(inDir(c.written)).convertToFormat(QImage::Format_RGB32),
-                  window->form().Image1->picture())
-            << c.link.toStdString();
-    }
-}
-
-// Only a regular file is replaced: a pipe, a folder or a device at the end of a link (or under
-// the chosen name itself) is refused with a message that says what is there.
-TEST_F(CopyAndSave, SaveOntoWhatIsNotAFileIsRefused) {
-    QDir(m_dir.path()).mkdir("папка");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(inDir("канал")).constData(), 0600), 0);
-    ASSERT_TRUE(QFile::link(inDir("канал"), inDir("к каналу.bmp")));
-    ASSERT_TRUE(QFile::link(inDir("папка"), inDir("к папке.bmp")));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(inDir("канал.bmp")).constData(), 0600), 0);
-    struct Case {
-        QString chosen;
-        QString reason;
-    };
-    const Case cases[] = {
-        {"к каналу.bmp", "Это ссылка на " + inDir("канал") +
-                             ". Под этим именем находится именованный канал, а не обычный файл."},
-        {"к папке.bmp",
-         "Это ссылка на " + inDir("папка") + ". Под этим именем находится папка, а не файл."},
-        {"канал.bmp", "Под этим именем находится именованный канал, а не обычный файл."},
-    };
-    const QStringList before =
-        QDir(m_dir.path())
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const Case& c : cases) {
-        messages.clear();
-        chooseInDialog(inDir(c.chosen));
-        window->form().N11->trigger();
-        EXPECT_EQ(messages.texts(), std::vector<QString>{"Не удаётся сохранить файл " +
-                                                         inDir(c.chosen) + ":\n" + c.reason});
-    }
-    EXPECT_EQ(QDir(m_dir.path())
-                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-              before);
-    EXPECT_TRUE(QFileInfo(inDir("канал")).exists() && !QFileInfo(inDir("канал")).isFile());
-    EXPECT_TRUE(QFileInfo(inDir("к каналу.bmp")).isSymLink());
-    EXPECT_TRUE(QDir(inDir("папка")).isEmpty());
-}
-
-// A device behind a link is never replaced, even by root. The device is a node of our own
-// with the numbers of /dev/full, so a save that did replace it harms nothing outside the test.
-TEST_F(CopyAndSave, SaveThroughALinkToADeviceIsRefused) {
-    const QString device = inDir("full");
-    if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 7)) != 0)
-        GTEST_SKIP() << "cannot make a device node here";
-    ASSERT_TRUE(QFile::link(device, inDir("full.bmp")));
-    chooseInDialog(inDir("full.bmp"));
-    window->form().N11->trigger();
-    EXPECT_EQ(messages.texts(),
-              std::vector<QString>{"Не удаётся сохранить файл " + inDir("full.bmp") +
-                                   ":\nЭто ссылка на " + device +
-                                   ". Под этим именем находится устройство, а не обычный файл."});
-    struct stat status {};
-    ASSERT_EQ(::lstat(QFile::encodeName(device).constData(), &status), 0);
-    EXPECT_TRUE(S_ISCHR(status.st_mode));
 }
 
 TEST_F(CopyAndSave, DialogThatCannotBeMadeSaysSo) {

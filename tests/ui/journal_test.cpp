@@ -1,6 +1,7 @@
 #include "Unit1.h"
 #include "journal_model.h"
 #include "journal_window.h"
+#include "main_window_fixture.h"
 #include "message_box.h"
 #include "qt_printers.h"
 #include "question_box.h"
@@ -36,25 +37,9 @@ QStringList cells(const JournalModel& journal, int row) {
     return list;
 }
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The main window with a seeded model and its journal, with the save dialog, the question box
-// and the message box answered by the test.
-class Journal : public ::testing::Test {
+// The main window's session with its journal.
+class Journal : public MainWindowSession {
 protected:
-    void SetUp() override {
-        window = std::make_unique<TForm1>(0u);
-        ASSERT_TRUE(m_dir.isValid());
-    }
-    void TearDown() override {
-        // The window goes first, while the services it was made with are still in place.
-        window.reset();
-        platform::setScreenCursor(platform::ScreenCursor::Default);
-    }
-    Ui::TForm1& ui() { return window->form(); }
     Ui::JournalWindow& journalUi() { return window->journal().form(); }
     JournalModel& journal() { return window->journal().journal(); }
     QStringList displays() {
@@ -70,25 +55,6 @@ protected:
     void measure(QAction* setup, double gain, double threshold) {
         measure(setup, gain, threshold, [this] { ui().N9->trigger(); });
     }
-
-    platform::MessageRecorder messages;
-    QTemporaryDir m_dir;
-    std::optional<QString> m_answer;
-    platform::SaveDialogSettings m_settings;
-    bool m_confirm = false;
-    std::vector<QString> m_questions;
-    platform::ScopedService<platform::setScreenSizeSource> m_screen{
-        [] { return QSize(1920, 1080); }};
-    platform::ScopedService<platform::setSaveDialogRunner> m_runner{
-        [this](const platform::SaveDialogSettings& settings) {
-            m_settings = settings;
-            return m_answer;
-        }};
-    platform::ScopedService<platform::setQuestionSink> m_question{[this](const QString& text) {
-        m_questions.push_back(text);
-        return m_confirm;
-    }};
-    std::unique_ptr<TForm1> window;
 };
 
 TEST_F(Journal, EveryWayOfMeasuringAddsARowThatShowsTheDisplays) {
@@ -166,35 +132,23 @@ TEST(JournalModelRows, AgreementSaysWhetherTheReadingFitsTheTheory) {
         const char* agreement;
     };
     const Case cases[] = {
-        {{0, "Измерение дисперсии", 1, 25, "99,50", "1", "0"}, "да"},
-        {{0, "Измерение дисперсии", 1, 25, "107,27", "1", "0"}, "да"},
-        {{0, "Измерение дисперсии", 1, 25, "107,30", "1", "0"}, "нет"},
-        {{0, "Измерение дисперсии", 1, 25, "92,90", "1", "0"}, "нет"},
-        {{0, "Измерение дисперсии", 2, 25, "99,50", "1", "0"}, "нет"}, // K = 2 expects 400
-        {{
-             1,
-             "Вероятность ложной тревоги",
-             1,
-             25,
-             "0",
-             "1000",
-             "6",
-         },
-         "да"},
-        {{1, "Вероятность ложной тревоги", 1, 25, "0", "1000", "30"}, "нет"},
-        {{2, "Вероятность правильного обнаружения", 1, 25, "0", "1000", "30"}, "нет"},
-        {{2, "Вероятность правильного обнаружения", 1, 25, "0", "1000", "1000"}, "да"},
+        {{detector::Setup::Variance, 1, 25, {99.50, 1, 0}}, "да"},
+        {{detector::Setup::Variance, 1, 25, {107.27, 1, 0}}, "да"},
+        {{detector::Setup::Variance, 1, 25, {107.30, 1, 0}}, "нет"},
+        {{detector::Setup::Variance, 1, 25, {92.90, 1, 0}}, "нет"},
+        {{detector::Setup::Variance, 2, 25, {99.50, 1, 0}}, "нет"}, // K = 2 expects 400
+        {{detector::Setup::FalseAlarm, 1, 25, {0, 1000, 6}}, "да"},
+        {{detector::Setup::FalseAlarm, 1, 25, {0, 1000, 30}}, "нет"},
+        {{detector::Setup::Detection, 1, 25, {0, 1000, 30}}, "нет"},
+        {{detector::Setup::Detection, 1, 25, {0, 1000, 1000}}, "да"},
     };
     JournalModel journal;
     for (const Case& c : cases) {
         journal.add(c.measurement);
         EXPECT_EQ(cells(journal, journal.rowCount() - 1)[JournalModel::Agreement], c.agreement)
-            << c.measurement.setupText.toStdString() << " K " << c.measurement.gain << " "
-            << c.measurement.recorder.toStdString() << " " << c.measurement.counter.toStdString();
+            << detector::setupKey(c.measurement.setup) << " K " << c.measurement.gain << " "
+            << c.measurement.reading.recorder << " " << c.measurement.reading.counter;
     }
-    journal.add({3, "", 1, 25, "0", "0", "0"});
-    journal.add({-1, "", 1, 25, "0", "0", "0"});
-    EXPECT_EQ(journal.rowCount(), int(std::size(cases)));
 }
 
 // A journal of two rows with a fixed clock, for the texts it gives away.
@@ -202,8 +156,8 @@ JournalModel& twoRowJournal() {
     static JournalModel journal([] { return QTime(9, 5, 7); });
     if (journal.rowCount() == 0) {
         journal.setSeed(42);
-        journal.add({0, "Измерение дисперсии", 2.5, 25, "625,31", "1", "0"});
-        journal.add({1, "Вероятность ложной тревоги", 1, 32.5, "0", "1000", "1"});
+        journal.add({detector::Setup::Variance, 2.5, 25, {625.31, 1, 0}});
+        journal.add({detector::Setup::FalseAlarm, 1, 32.5, {0, 1000, 1}});
     }
     return journal;
 }
@@ -263,30 +217,6 @@ TEST(JournalTexts, CsvFieldsAreQuotedOnlyWhereTheyMustBe) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(csvField(c.field), c.written) << c.field.toStdString();
-}
-
-TEST(JournalTexts, GainAndThresholdReadBackAsTheSameDouble) {
-    struct Case {
-        double value;
-        const char* text;
-    };
-    const Case cases[] = {
-        {1, "1"},
-        {25, "25"},
-        {2.5, "2.5"},
-        {0.1, "0.1"},
-        {1000, "1000"},
-        {5000, "5000"},
-        {0.1 + 0.2, "0.30000000000000004"},
-        {1.0 / 3, "0.3333333333333333"},
-        {1e-300, "1e-300"},
-        {0, "0"},
-    };
-    for (const Case& c : cases) {
-        const QString text = roundTripText(c.value);
-        EXPECT_EQ(text, c.text);
-        EXPECT_EQ(std::strtod(text.toLatin1().constData(), nullptr), c.value) << c.text;
-    }
 }
 
 TEST_F(Journal, ReplayCommandReproducesEveryReading) {

@@ -4,6 +4,7 @@
 #include "screen.h"
 #include "screen_cursor.h"
 #include "seam.h"
+#include "setup.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -163,6 +164,18 @@ TEST_F(MainWindow, TextsFontsAndFocusOrderAtStart) {
         order.push_back(QApplication::focusWidget()->objectName());
     }
     EXPECT_EQ(order, (std::vector<QString>{"EditFloat2", "ComboBox1", "Button2", "EditFloat1"}));
+}
+
+// The form's setup list and field limits are the bench's, which the tool and the journal use.
+TEST_F(MainWindow, FormHoldsTheBenchsSetupsAndLimits) {
+    ASSERT_EQ(ui().ComboBox1->count(), static_cast<int>(detector::kSetupList.size()));
+    for (const detector::Setup setup : detector::kSetupList)
+        EXPECT_EQ(ui().ComboBox1->itemText(detector::setupIndex(setup)).toStdString(),
+                  detector::setupTitle(setup));
+    EXPECT_EQ(ui().EditFloat1->Min(), 0.0);
+    EXPECT_EQ(ui().EditFloat1->Max(), detector::kMaxGain);
+    EXPECT_EQ(ui().EditFloat2->Min(), 0.0);
+    EXPECT_EQ(ui().EditFloat2->Max(), detector::kMaxThreshold);
 }
 
 TEST_F(MainWindow, MenusHoldTheirItemsInOrder) {

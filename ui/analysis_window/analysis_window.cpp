@@ -6,6 +6,7 @@
 #include "message_box.h"
 #include "noise_source.h"
 #include "save_dialog.h"
+#include "setup.h"
 #include "value_range.h"
 
 #include <QBuffer>
@@ -21,16 +22,6 @@ namespace {
 using detector::analysis::RunCallback;
 using detector::analysis::SeriesRows;
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    try {
-        platform::writeFileAtomically(path, bytes);
-    } catch (const platform::FileWriteError& error) {
-        throw std::runtime_error(QStringLiteral("Не удаётся сохранить файл %1:\n%2")
-                                     .arg(path, error.reason())
-                                     .toStdString());
-    }
-}
-
 // The view's chart on the view itself, where the chart's pieces were laid out.
 void replaceChart(QChartView* view, QChart* chart) {
     QChart* old = view->chart();
@@ -40,7 +31,8 @@ void replaceChart(QChartView* view, QChart* chart) {
 
 } // namespace
 
-AnalysisWindow::AnalysisWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+AnalysisWindow::AnalysisWindow(detector::MeasurePath path, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_path(path) {
     ui.setupUi(this);
     const auto* seedValidator =
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{1,10}")), this);
@@ -122,7 +114,7 @@ void AnalysisWindow::closeEvent(QCloseEvent* event) {
 std::uint32_t AnalysisWindow::seedOf(QLineEdit* field) const {
     bool ok = false;
     const qulonglong value = field->text().toULongLong(&ok);
-    if (!ok || value > 4294967295ull)
+    if (!ok || value > detector::kLargestSeed)
         throw std::runtime_error(
             "Начальное значение генератора должно быть целым числом от 0 до 4294967295.");
     return static_cast<std::uint32_t>(value);
@@ -144,8 +136,8 @@ void AnalysisWindow::runDistribution() {
     m_distRun = result;
     setRunning(ui.distRun, ui.distStop, true);
     // The noise-only trials first, then as many with the signal, as an ROC series draws them.
-    m_distWorker.start(2 * runs, [result, seed, runs](const RunCallback& onRun) {
-        detector::DetectorModel model(seed);
+    m_distWorker.start(2 * runs, [result, seed, runs, path = m_path](const RunCallback& onRun) {
+        detector::DetectorModel model(seed, path);
         model.FGain = result->gain;
         auto outputs = detector::analysis::rocOutputs(model, runs, onRun);
         if (!outputs)
@@ -186,7 +178,7 @@ charts::CurveKind AnalysisWindow::curveKind() const {
 void AnalysisWindow::curveKindChanged() {
     const bool overGain = curveKind() == charts::CurveKind::DetectionOverGain;
     for (TEditFloat* field : {ui.curveFrom, ui.curveTo, ui.curveStep})
-        field->SetMax(overGain ? 1000 : 5000);
+        field->SetMax(overGain ? detector::kMaxGain : detector::kMaxThreshold);
     if (overGain) {
         ui.curveFrom->SetVal(0);
         ui.curveTo->SetVal(20);
@@ -219,7 +211,7 @@ std::vector<double> AnalysisWindow::moreGains() const {
     for (const QString& part : ui.curveGains->text().split(u';', Qt::SkipEmptyParts)) {
         bool ok = false;
         const double k = russian.toDouble(part.trimmed(), &ok);
-        if (!ok || k < 0 || k > 1000)
+        if (!ok || k < 0 || k > detector::kMaxGain)
             throw std::runtime_error(
                 QStringLiteral("Недопустимое значение K «%1»: допускается число от 0 до 1000.")
                     .arg(part.trimmed())
@@ -232,9 +224,11 @@ std::vector<double> AnalysisWindow::moreGains() const {
 void AnalysisWindow::runCurves() {
     ui.curveGain->GetModify();
     ui.curveThreshold->GetModify();
-    const std::vector<detector::analysis::SeriesRequest> requests = charts::curveRequests(
+    std::vector<detector::analysis::SeriesRequest> requests = charts::curveRequests(
         curveKind(), seedOf(ui.curveSeed), ui.curveRuns->value(), ui.curveGain->Val(),
         ui.curveThreshold->Val(), curveRange(), moreGains());
+    for (auto& request : requests)
+        request.path = m_path;
     long total = 0;
     for (const auto& request : requests)
         total += detector::analysis::seriesRunCount(request);
@@ -279,7 +273,7 @@ void AnalysisWindow::nextTrial() {
     ui.oscGain->GetModify();
     const std::uint32_t seed = seedOf(ui.oscSeed);
     if (!m_oscModel || seed != m_oscSeed) {
-        m_oscModel.emplace(seed);
+        m_oscModel.emplace(seed, m_path);
         m_oscSeed = seed;
     }
     m_oscModel->FGain = ui.oscGain->Val();
@@ -370,12 +364,12 @@ void AnalysisWindow::savePicture() {
     if (!path)
         return;
     if (path->endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive))
-        return writeFile(*path, svgPicture());
+        return platform::saveFile(*path, svgPicture());
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     picture().save(&buffer, "PNG");
-    writeFile(*path, bytes);
+    platform::saveFile(*path, bytes);
 }
 
 void AnalysisWindow::saveData() {
@@ -388,7 +382,7 @@ void AnalysisWindow::saveData() {
         platform::runSaveDialog({QStringLiteral("csv"), QStringLiteral("Таблицы CSV (*.csv)"),
                                  tabFileName(ui.tabs->currentIndex()) + QStringLiteral(".csv")});
     if (path)
-        writeFile(*path, csv);
+        platform::saveFile(*path, csv);
 }
 
 void AnalysisWindow::copyPicture() {

@@ -19,7 +19,9 @@
 class AnalysisWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit AnalysisWindow(QWidget* parent = nullptr);
+    // The window's models measure on the given path, as the main window's does.
+    explicit AnalysisWindow(detector::MeasurePath path = detector::bestMeasurePath(),
+                            QWidget* parent = nullptr);
     ~AnalysisWindow() override;
 
     Ui::AnalysisWindow& form() { return ui; }
@@ -47,6 +49,7 @@ public:
 
     const charts::DistributionChart* distribution() const { return m_distribution.get(); }
     const std::vector<detector::analysis::SeriesRows>& curveSets() const { return m_curveSets; }
+    detector::MeasurePath measurePath() const { return m_path; }
     RunWorker& distributionWorker() { return m_distWorker; }
     RunWorker& curveWorker() { return m_curveWorker; }
 
@@ -70,6 +73,7 @@ private:
     void setRunning(QPushButton* run, QPushButton* stop, bool running);
 
     Ui::AnalysisWindow ui;
+    detector::MeasurePath m_path;
 
     RunWorker m_distWorker;
     // What the worker draws into; read only once it has finished.

@@ -1,20 +1,17 @@
 #include "journal_model.h"
 
 #include "Comfun.h"
+#include "number_text.h"
 #include "series.h"
 #include "theory.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
+#include <cstdlib>
 #include <iterator>
 
 namespace {
 
 namespace analysis = detector::analysis;
-
-// The tool's name of each setup, by the setup list's index.
-constexpr std::array<const char*, 3> kSetupKeys = {"variance", "false-alarm", "detection"};
 
 // A header breaks into two lines where it has a line break; a copied or saved table has a
 // space there, so that its header row stays one line.
@@ -42,28 +39,31 @@ const ColumnTitle kColumns[JournalModel::ColumnCount] = {
     {"Согласие", "Для счёта: теория внутри интервала; для дисперсии: показание внутри диапазона"},
 };
 
-QString withComma(QString text) {
-    text.replace(u'.', u',');
-    return text;
+QString probabilityText(double value) {
+    return QString::fromStdString(numbers::probabilityText(value));
 }
 
-// A probability to four significant digits, enough beside a count of 1000.
-QString probabilityText(double value) {
-    return withComma(QString::number(value, 'g', 4));
+QString exactText(double value) {
+    return QString::fromStdString(numbers::exactText(value));
+}
+
+// K and H exactly, with the decimal comma.
+QString settingText(double value) {
+    return QString::fromStdString(numbers::withDecimalComma(numbers::exactText(value)));
 }
 
 QString agreementText(bool agrees) {
     return agrees ? QStringLiteral("да") : QStringLiteral("нет");
 }
 
-// The displayed reading back as a number: the journal judges the reading the student sees.
-double displayedNumber(const QString& text) {
-    return QString(text).replace(u',', u'.').toDouble();
+// The reading as the display rounds it: the journal judges the reading the student sees.
+double displayedReading(double recorder) {
+    return std::strtod(numbers::fixedText(recorder, numbers::kReadingDecimals).c_str(), nullptr);
 }
 
-void fillVarianceTheory(QStringList& row, double gain) {
+void fillVarianceTheory(QStringList& row, double gain, double recorder) {
     const analysis::Interval range = analysis::varianceReadingRange(gain);
-    const double reading = displayedNumber(row[JournalModel::Recorder]);
+    const double reading = displayedReading(recorder);
     row[JournalModel::ReadingTheory] = DoubleToText(2, analysis::expectedVarianceReading(gain));
     row[JournalModel::ReadingLow] = DoubleToText(2, range.low);
     row[JournalModel::ReadingHigh] = DoubleToText(2, range.high);
@@ -71,12 +71,12 @@ void fillVarianceTheory(QStringList& row, double gain) {
 }
 
 void fillCountTheory(QStringList& row, const JournalMeasurement& m) {
-    const qint64 trials = m.trials.toLongLong();
-    const qint64 count = m.counter.toLongLong();
+    const std::int64_t trials = m.reading.trials;
+    const std::int64_t count = m.reading.counter;
     if (trials < 1 || count < 0 || count > trials)
         return;
-    const analysis::CountRow theory =
-        analysis::countRow(m.gain, m.threshold, m.setup == 2, count, trials);
+    const analysis::CountRow theory = analysis::countRow(
+        m.gain, m.threshold, m.setup == detector::Setup::Detection, count, trials);
     row[JournalModel::Estimate] = probabilityText(theory.estimate);
     row[JournalModel::EstimateLow] = probabilityText(theory.low);
     row[JournalModel::EstimateHigh] = probabilityText(theory.high);
@@ -95,12 +95,6 @@ QString tsvField(QString text) {
 
 } // namespace
 
-QString roundTripText(double value) {
-    std::array<char, 64> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
-    return QString::fromLatin1(text.data(), result.ptr - text.data());
-}
-
 QString csvField(const QString& text) {
     if (!text.contains(u';') && !text.contains(u'"') && !text.contains(u'\n') &&
         !text.contains(u'\r'))
@@ -113,27 +107,26 @@ JournalModel::JournalModel(Clock clock, QObject* parent)
       m_clock(clock ? std::move(clock) : [] { return QTime::currentTime(); }) {}
 
 void JournalModel::add(const JournalMeasurement& m) {
-    if (m.setup < 0 || m.setup >= static_cast<int>(kSetupKeys.size()))
-        return;
     QStringList row;
     for (int column = 0; column < ColumnCount; ++column)
         row << QString();
     row[Number] = QString::number(m_nextNumber++);
     row[Time] = m_clock().toString(QStringLiteral("HH:mm:ss"));
-    row[Setup] = m.setupText;
-    row[Gain] = withComma(roundTripText(m.gain));
-    row[Threshold] = withComma(roundTripText(m.threshold));
-    row[Recorder] = m.recorder;
-    row[Trials] = m.trials;
-    row[Counter] = m.counter;
-    if (m.setup == 0)
-        fillVarianceTheory(row, m.gain);
+    row[Setup] = QString::fromUtf8(detector::setupTitle(m.setup));
+    row[Gain] = settingText(m.gain);
+    row[Threshold] = settingText(m.threshold);
+    const ReadingTexts shown = readingTexts(m.setup, m.reading);
+    row[Recorder] = shown.recorder;
+    row[Trials] = shown.trials;
+    row[Counter] = shown.counter;
+    if (m.setup == detector::Setup::Variance)
+        fillVarianceTheory(row, m.gain, m.reading.recorder);
     else
         fillCountTheory(row, m);
 
     m_replay << QStringLiteral("%1@%2@%3")
-                    .arg(QString::fromLatin1(kSetupKeys[m.setup]), roundTripText(m.gain),
-                         roundTripText(m.threshold));
+                    .arg(QString::fromUtf8(detector::setupKey(m.setup)), exactText(m.gain),
+                         exactText(m.threshold));
     const int at = rowCount();
     beginInsertRows({}, at, at);
     m_rows.push_back(row);

@@ -3,6 +3,8 @@
 // command that replays the session.
 #pragma once
 
+#include "setup.h"
+
 #include <QAbstractTableModel>
 #include <QByteArray>
 #include <QString>
@@ -14,15 +16,12 @@
 #include <vector>
 
 // What one measurement of the main window gave: the setup, the gain and threshold the model ran
-// with, and the three displays' texts as they show them.
+// with, and the reading of the three instruments.
 struct JournalMeasurement {
-    int setup = 0;     // the setup list's index: 0 variance, 1 false alarm, 2 detection
-    QString setupText; // the setup list's text of that index
+    detector::Setup setup = detector::Setup::Variance;
     double gain = 0.0;
     double threshold = 0.0;
-    QString recorder; // the recorder display, e.g. "97,92"
-    QString trials;   // the number-of-trials display
-    QString counter;  // the counter display
+    detector::Reading reading;
 };
 
 class JournalModel : public QAbstractTableModel {
@@ -55,7 +54,7 @@ public:
     void setSeed(std::uint32_t seed) { m_seed = seed; }
     std::uint32_t seed() const { return m_seed; }
 
-    // Appends the measurement's row. A setup outside 0 to 2 measured nothing and adds none.
+    // Appends the measurement's row, the reading shown as the displays show it.
     void add(const JournalMeasurement& measurement);
     // Removes every row. The session's measurements stay in the replay command and the numbers
     // go on, since the generator has moved on past the cleared readings.
@@ -88,9 +87,6 @@ private:
     std::vector<QStringList> m_rows;
     QStringList m_replay;
 };
-
-// The shortest text that reads back as the same double, with a full stop ("2.5", "1e-300").
-QString roundTripText(double value);
 
 // A field of a semicolon-separated file: quoted, with its quotes doubled, when it holds a
 // semicolon, a quote or a line break; as it is otherwise.

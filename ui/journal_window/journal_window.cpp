@@ -92,13 +92,7 @@ void JournalWindow::saveCsv() {
                                  QStringLiteral("Журнал.csv"), false});
     if (!path)
         return;
-    try {
-        platform::writeFileAtomically(*path, m_journal.csv());
-    } catch (const platform::FileWriteError& error) {
-        throw std::runtime_error(QStringLiteral("Не удаётся сохранить файл %1:\n%2")
-                                     .arg(*path, error.reason())
-                                     .toStdString());
-    }
+    platform::saveFile(*path, m_journal.csv());
 }
 
 void JournalWindow::copyReplayCommand() {

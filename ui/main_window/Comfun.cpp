@@ -2,6 +2,7 @@
 
 #include "atomic_file.h"
 #include "message_box.h"
+#include "number_text.h"
 #include "picture_box.h"
 #include "question_box.h"
 #include "save_dialog.h"
@@ -10,25 +11,21 @@
 #include <QFileInfo>
 #include <QImageWriter>
 
-#include <array>
-#include <charconv>
 #include <new>
 #include <optional>
 #include <stdexcept>
 
 QString DoubleToText(std::int32_t precision, double value) {
-    // to_chars writes as printf's "%.Nf" and "%e" do in the C locale, whatever the user's
-    // locale is; the buffer holds the longest fixed-point double (309 digits and 7 decimals).
-    std::array<char, 400> text{};
     const bool fixed = precision >= 0 && precision <= 7;
-    const auto result = fixed ? std::to_chars(text.data(), text.data() + text.size(), value,
-                                              std::chars_format::fixed, precision)
-                              : std::to_chars(text.data(), text.data() + text.size(), value,
-                                              std::chars_format::scientific, 6);
-    QString shown = QString::fromLatin1(text.data(), result.ptr - text.data());
-    if (const qsizetype point = shown.indexOf(u'.'); point >= 0)
-        shown[point] = u',';
-    return shown;
+    return QString::fromStdString(numbers::withDecimalComma(
+        fixed ? numbers::fixedText(value, precision) : numbers::scientificText(value, 6)));
+}
+
+ReadingTexts readingTexts(detector::Setup setup, const detector::Reading& reading) {
+    return {setup == detector::Setup::Variance
+                ? DoubleToText(numbers::kReadingDecimals, reading.recorder)
+                : QStringLiteral("0"),
+            QString::number(reading.trials), QString::number(reading.counter)};
 }
 
 namespace {
@@ -56,19 +53,10 @@ void writeBitmap(const QImage& image, const QString& path) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "BMP");
-    QString reason;
-    if (!writer.write(image)) {
-        reason = writer.errorString();
-    } else {
-        try {
-            platform::writeFileAtomically(path, bytes);
-        } catch (const platform::FileWriteError& error) {
-            reason = error.reason();
-        }
-    }
-    if (!reason.isEmpty())
+    if (!writer.write(image))
         throw std::runtime_error(
-            QStringLiteral("Не удаётся сохранить файл %1:\n%2").arg(path, reason).toStdString());
+            platform::saveFailureMessage(path, writer.errorString()).toStdString());
+    platform::saveFile(path, bytes);
 }
 
 } // namespace

@@ -23,20 +23,6 @@ QImage schematic(const QString& resource) {
     return platform::decodeJpeg(file.readAll());
 }
 
-// The setup of an item of the setup list, in the list's order; none for no item.
-std::optional<detector::Setup> setupAt(int index) {
-    switch (index) {
-    case 0:
-        return detector::Setup::Variance;
-    case 1:
-        return detector::Setup::FalseAlarm;
-    case 2:
-        return detector::Setup::Detection;
-    default:
-        return std::nullopt;
-    }
-}
-
 } // namespace
 
 TForm1::TForm1(std::optional<std::uint32_t> seed, detector::MeasurePath path) {
@@ -94,8 +80,8 @@ void TForm1::connectHandlers() {
     connect(ui.N16, &QAction::triggered, this, guard(&TForm1::N6Click));
     connect(ui.N7, &QAction::triggered, this, guard(&TForm1::N7Click));
     connect(ui.N17, &QAction::triggered, this, guard(&TForm1::N7Click));
-    connect(ui.N21, &QAction::triggered, this, guard(&TForm1::N21Click));
-    connect(ui.N22, &QAction::triggered, this, guard(&TForm1::N22Click));
+    connect(ui.N21, &QAction::triggered, this, guard(&TForm1::openJournal));
+    connect(ui.N22, &QAction::triggered, this, guard(&TForm1::openAnalysis));
 }
 
 void TForm1::centreOnScreen() {
@@ -116,37 +102,36 @@ void TForm1::clearDisplays() {
 }
 
 void TForm1::ComboBox1Change() {
-    const int index = ui.ComboBox1->currentIndex();
-    if (index >= 0 && index <= 2) {
-        ui.Image1->setVisible(index == 0);
-        ui.Image3->setVisible(index == 1);
-        ui.Image2->setVisible(index == 2);
-        ui.N5->setChecked(index == 0);
-        ui.N6->setChecked(index == 1);
-        ui.N7->setChecked(index == 2);
-        ui.N15->setChecked(index == 0);
-        ui.N16->setChecked(index == 1);
-        ui.N17->setChecked(index == 2);
+    using detector::Setup;
+    if (const std::optional<Setup> setup = detector::setupAt(ui.ComboBox1->currentIndex())) {
+        for (const Setup each : detector::kSetupList)
+            schematicOf(each)->setVisible(each == *setup);
+        ui.N5->setChecked(*setup == Setup::Variance);
+        ui.N6->setChecked(*setup == Setup::FalseAlarm);
+        ui.N7->setChecked(*setup == Setup::Detection);
+        ui.N15->setChecked(*setup == Setup::Variance);
+        ui.N16->setChecked(*setup == Setup::FalseAlarm);
+        ui.N17->setChecked(*setup == Setup::Detection);
     }
     clearDisplays();
 }
 
-void TForm1::selectSetup(int index) {
+void TForm1::selectSetup(detector::Setup setup) {
     // Setting the index from the program raises no change of its own: the handler runs once.
-    ui.ComboBox1->setCurrentIndex(index);
+    ui.ComboBox1->setCurrentIndex(detector::setupIndex(setup));
     ComboBox1Change();
 }
 
 void TForm1::N5Click() {
-    selectSetup(0);
+    selectSetup(detector::Setup::Variance);
 }
 
 void TForm1::N6Click() {
-    selectSetup(1);
+    selectSetup(detector::Setup::FalseAlarm);
 }
 
 void TForm1::N7Click() {
-    selectSetup(2);
+    selectSetup(detector::Setup::Detection);
 }
 
 void TForm1::N13Click() {
@@ -187,54 +172,51 @@ void TForm1::Button2Click() {
     detector::DetectorModel& model = *m_model;
     model.FGain = ui.EditFloat1->Val();
     model.FThreshold = ui.EditFloat2->Val();
-    if (const std::optional<detector::Setup> setup = setupAt(ui.ComboBox1->currentIndex())) {
-        showReading(*setup, detector::measure(model, *setup));
-        recordMeasurement();
+    if (const std::optional<detector::Setup> setup =
+            detector::setupAt(ui.ComboBox1->currentIndex())) {
+        const detector::Reading reading = detector::measure(model, *setup);
+        showReading(*setup, reading);
+        // The journal gets K and H as the model used them.
+        m_journal.journal().add({*setup, model.FGain, model.FThreshold, reading});
     }
 }
 
-// The recorder shows the variance with two decimals and stays "0" for the counting setups.
 void TForm1::showReading(detector::Setup setup, const detector::Reading& reading) {
-    ui.StaticText3->setText(setup == detector::Setup::Variance ? DoubleToText(2, reading.recorder)
-                                                               : QStringLiteral("0"));
-    ui.StaticText2->setText(QString::number(reading.trials));
-    ui.StaticText1->setText(QString::number(reading.counter));
+    const ReadingTexts shown = readingTexts(setup, reading);
+    ui.StaticText3->setText(shown.recorder);
+    ui.StaticText2->setText(shown.trials);
+    ui.StaticText1->setText(shown.counter);
 }
 
-// Hands the journal what the command measured: the setup, K and H as the model used them, and
-// the displays' texts.
-void TForm1::recordMeasurement() {
-    const int index = ui.ComboBox1->currentIndex();
-    m_journal.journal().add({index, ui.ComboBox1->itemText(index), m_model->FGain,
-                             m_model->FThreshold, ui.StaticText3->text(), ui.StaticText2->text(),
-                             ui.StaticText1->text()});
-}
-
-void TForm1::N21Click() {
+void TForm1::openJournal() {
     m_journal.open();
 }
 
 AnalysisWindow& TForm1::analysis() {
     if (!m_analysis)
-        m_analysis = std::make_unique<AnalysisWindow>(this);
+        m_analysis = std::make_unique<AnalysisWindow>(m_model->measurePath(), this);
     return *m_analysis;
 }
 
-void TForm1::N22Click() {
+void TForm1::openAnalysis() {
     analysis().open();
 }
 
-platform::PictureBox* TForm1::currentPicture() const {
-    switch (ui.ComboBox1->currentIndex()) {
-    case 0:
+platform::PictureBox* TForm1::schematicOf(detector::Setup setup) const {
+    switch (setup) {
+    case detector::Setup::Variance:
         return ui.Image1;
-    case 1:
+    case detector::Setup::FalseAlarm:
         return ui.Image3;
-    case 2:
+    case detector::Setup::Detection:
         return ui.Image2;
-    default:
-        return nullptr;
     }
+    return nullptr;
+}
+
+platform::PictureBox* TForm1::currentPicture() const {
+    const std::optional<detector::Setup> setup = detector::setupAt(ui.ComboBox1->currentIndex());
+    return setup ? schematicOf(*setup) : nullptr;
 }
 
 void TForm1::N1Click() {

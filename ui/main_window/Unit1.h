@@ -48,8 +48,8 @@ public:
     void N5Click();
     void N7Click();
     void FormCreate();
-    void N21Click();
-    void N22Click();
+    void openJournal();
+    void openAnalysis();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -59,11 +59,12 @@ private:
     void connectHandlers();
     void loadPictures();
     void centreOnScreen();
-    void selectSetup(int index);
+    void selectSetup(detector::Setup setup);
     void clearDisplays();
     void showReading(detector::Setup setup, const detector::Reading& reading);
+    // The schematic of a setup, and of the setup chosen in the list (none when none is).
+    platform::PictureBox* schematicOf(detector::Setup setup) const;
     platform::PictureBox* currentPicture() const;
-    void recordMeasurement();
 
     Ui::TForm1 ui;
     QMenu PopupMenu1;

@@ -1,6 +1,7 @@
 #include "analysis_charts.h"
 
 #include "intervals.h"
+#include "number_text.h"
 #include "series_table.h"
 #include "theory.h"
 
@@ -106,8 +107,10 @@ QColor theoryColour() {
     return QColor(200, 30, 30);
 }
 
+// The exponent, where there is one, is written "E" as the Russian locale writes it.
 QString probabilityText(double p) {
-    return russian().toString(p, 'g', 3);
+    return QString::fromStdString(numbers::probabilityText(p, numbers::kChartProbabilityDigits))
+        .replace(u'e', u'E');
 }
 
 // ---- the distributions ----
@@ -231,10 +234,10 @@ QByteArray DistributionChart::csv() const {
     const auto rows = [&text](const char* kind, const chartdata::Histogram& h) {
         for (std::size_t i = 0; i < h.counts.size(); ++i) {
             const double low = h.low + h.width * static_cast<double>(i);
-            text += QByteArray(kind) + ',' + detector::analysis::roundTrip(low).c_str() + ',' +
-                    detector::analysis::roundTrip(low + h.width).c_str() + ',' +
+            text += QByteArray(kind) + ',' + numbers::exactText(low).c_str() + ',' +
+                    numbers::exactText(low + h.width).c_str() + ',' +
                     QByteArray::number(static_cast<qlonglong>(h.counts[i])) + ',' +
-                    detector::analysis::roundTrip(h.density[i]).c_str() + "\r\n";
+                    numbers::exactText(h.density[i]).c_str() + "\r\n";
         }
     };
     rows("noise", m_noiseHistogram);
@@ -472,18 +475,19 @@ std::unique_ptr<QChart> curveChart(CurveKind kind, const std::vector<SeriesRows>
 }
 
 QByteArray curveCsv(CurveKind kind, const std::vector<SeriesRows>& sets) {
-    QByteArray text;
+    namespace analysis = detector::analysis;
+    std::string text;
     for (const SeriesRows& rows : sets) {
-        const detector::analysis::SeriesTable table =
-            kind == CurveKind::Roc ? detector::analysis::rocTable(rows.roc)
-                                   : detector::analysis::countTable(
-                                         rows.counts, kind != CurveKind::FalseAlarmOverThreshold);
-        const std::string csv = detector::analysis::csvText(table);
+        const analysis::SeriesTable table = kind == CurveKind::Roc
+                                                ? analysis::rocTable(rows.roc)
+                                                : analysis::countTable(rows.counts);
         // The header once, before the first set's rows.
-        text += text.isEmpty() ? QByteArray::fromStdString(csv)
-                               : QByteArray::fromStdString(csv.substr(csv.find("\r\n") + 2));
+        if (text.empty())
+            text = analysis::csvHeader(table);
+        for (std::size_t row = 0; row < table.rows.size(); ++row)
+            text += analysis::csvRecord(table, row);
     }
-    return text;
+    return QByteArray::fromStdString(text);
 }
 
 // ---- the oscillogram ----
@@ -536,10 +540,9 @@ QByteArray oscillogramCsv(const detector::TrialTrace& trace, bool signalOn, doub
     QByteArray text = "sample,input,output,pulse,threshold\r\n";
     for (std::size_t i = 0; i < trace.inputs.size(); ++i)
         text += QByteArray::number(static_cast<qulonglong>(i + 1)) + ',' +
-                detector::analysis::roundTrip(trace.inputs[i]).c_str() + ',' +
-                detector::analysis::roundTrip(trace.outputs[i]).c_str() + ',' +
-                (signalOn ? "1" : "0") + ',' + detector::analysis::roundTrip(threshold).c_str() +
-                "\r\n";
+                numbers::exactText(trace.inputs[i]).c_str() + ',' +
+                numbers::exactText(trace.outputs[i]).c_str() + ',' + (signalOn ? "1" : "0") + ',' +
+                numbers::exactText(threshold).c_str() + "\r\n";
     return text;
 }
 

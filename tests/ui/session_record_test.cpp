@@ -1,0 +1,118 @@
+// A fixed session of the windows whose saved and copied texts scripts/record-session.sh keeps,
+// so that a change meant to leave every output alone can be compared with the bytes before it.
+// With DETECTOR_RECORD_DIR set, each text is written to a file of that folder.
+#include "Unit1.h"
+#include "analysis_window.h"
+#include "journal_model.h"
+#include "screen.h"
+#include "seam.h"
+#include "worker_wait.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+void record(const char* name, const QByteArray& bytes) {
+    const char* dir = std::getenv("DETECTOR_RECORD_DIR");
+    if (!dir)
+        return;
+    QFile file(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name;
+    ASSERT_EQ(file.write(bytes), bytes.size()) << name;
+}
+
+TEST(SessionRecord, JournalOfAMainWindowSession) {
+    const platform::ScopedService<platform::setScreenSizeSource> screen(
+        [] { return QSize(1920, 1080); });
+    TForm1 window(42u);
+    Ui::TForm1& ui = window.form();
+    struct Step {
+        QAction* setup;
+        double gain;
+        double threshold;
+    };
+    const Step steps[] = {
+        {ui.N5, 1, 25},      {ui.N6, 1, 25},     {ui.N7, 5, 120},     {ui.N6, 2.5, 12.5},
+        {ui.N7, 0.75, 3.3},  {ui.N5, 0.3, 3.3},  {ui.N5, 1000, 5000}, {ui.N6, 1000, 5000},
+        {ui.N7, 1000, 0.25}, {ui.N5, 12.5, 0.1}, {ui.N6, 1, 0},       {ui.N7, 7.25, 250},
+    };
+    for (const Step& step : steps) {
+        ui.EditFloat1->SetVal(step.gain);
+        ui.EditFloat2->SetVal(step.threshold);
+        step.setup->trigger();
+        ui.N9->trigger();
+    }
+    JournalModel& journal = window.journal().journal();
+    ASSERT_EQ(journal.rowCount(), 12);
+    record("journal.tsv", journal.tsv().toUtf8());
+    record("journal-rows.tsv", journal.tsv({7, 2, 11}).toUtf8());
+    record("journal.csv", journal.csv());
+    record("journal-replay.txt", journal.replayCommand().toUtf8());
+}
+
+TEST(SessionRecord, AnalysisWindowData) {
+    AnalysisWindow window;
+    window.resize(900, 600);
+    window.show();
+    Ui::AnalysisWindow& ui = window.form();
+
+    ui.tabs->setCurrentIndex(0);
+    ui.distGain->SetVal(2.5);
+    ui.distRuns->setValue(20);
+    ui.distSeed->setText("21");
+    ui.distRun->click();
+    ASSERT_TRUE(runFinished(window.distributionWorker()));
+    const QByteArray distribution = window.dataCsv();
+    ASSERT_TRUE(distribution.startsWith("kind,bin_low,bin_high,count,density\r\n"));
+    record("analysis-distribution.csv", distribution);
+
+    struct Curve {
+        int kind;
+        double gain, threshold, from, to, step;
+        int runs;
+        const char* seed;
+        const char* moreGains;
+        const char* name;
+    };
+    const Curve curves[] = {
+        {0, 1.5, 25, 0, 45, 7.5, 1, "7", "", "analysis-curve-false-alarm.csv"},
+        {1, 4, 25, 60, 140, 20, 3, "4000000000", "", "analysis-curve-detection.csv"},
+        {2, 1, 20, 0.5, 6, 0.5, 2, "3", "", "analysis-curve-gain.csv"},
+        {3, 2, 25, 0, 120, 10, 2, "5", "4; 0,5", "analysis-curve-roc.csv"},
+    };
+    ui.tabs->setCurrentIndex(1);
+    for (const Curve& c : curves) {
+        ui.curveKind->setCurrentIndex(c.kind);
+        ui.curveGain->SetVal(c.gain);
+        ui.curveThreshold->SetVal(c.threshold);
+        ui.curveFrom->SetVal(c.from);
+        ui.curveTo->SetVal(c.to);
+        ui.curveStep->SetVal(c.step);
+        ui.curveRuns->setValue(c.runs);
+        ui.curveSeed->setText(c.seed);
+        ui.curveGains->setText(c.moreGains);
+        ui.curveRun->click();
+        ASSERT_TRUE(runFinished(window.curveWorker())) << c.name;
+        const QByteArray csv = window.dataCsv();
+        ASSERT_TRUE(csv.startsWith("gain,threshold,trials,")) << c.name;
+        record(c.name, csv);
+    }
+
+    ui.tabs->setCurrentIndex(2);
+    ui.oscSeed->setText("8");
+    ui.oscGain->SetVal(3);
+    ui.oscThreshold->SetVal(40);
+    window.nextTrial();
+    window.nextTrial();
+    const QByteArray trial = window.dataCsv();
+    ASSERT_TRUE(trial.startsWith("sample,input,output,pulse,threshold\r\n"));
+    record("analysis-oscillogram.csv", trial);
+}
+
+} // namespace
