@@ -235,25 +235,18 @@ void AnalysisWindow::runCurves() {
     const std::vector<detector::analysis::SeriesRequest> requests = charts::curveRequests(
         curveKind(), seedOf(ui.curveSeed), ui.curveRuns->value(), ui.curveGain->Val(),
         ui.curveThreshold->Val(), curveRange(), moreGains());
-    long total = 0;
-    for (const auto& request : requests)
-        total += detector::analysis::seriesRunCount(request);
     auto result = std::make_shared<std::vector<SeriesRows>>();
     m_curveRun = result;
     m_shownKind = curveKind();
     setRunning(ui.curveRun, ui.curveStop, true);
-    m_curveWorker.start(total, [result, requests](const RunCallback& onRun) {
-        long before = 0;
-        for (const auto& request : requests) {
-            auto rows = detector::analysis::drawSeries(
-                request, [&](long done) { return onRun(before + done); });
-            if (!rows)
-                return false;
-            result->push_back(std::move(*rows));
-            before += detector::analysis::seriesRunCount(request);
-        }
-        return true;
-    });
+    m_curveWorker.start(detector::analysis::seriesRunCount(requests),
+                        [result, requests](const RunCallback& onRun) {
+                            auto sets = detector::analysis::drawSeriesInTurn(requests, onRun);
+                            if (!sets)
+                                return false;
+                            *result = std::move(*sets);
+                            return true;
+                        });
 }
 
 void AnalysisWindow::curveFinished(bool complete) {

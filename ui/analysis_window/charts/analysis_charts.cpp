@@ -270,12 +270,7 @@ curveRequests(CurveKind kind, std::uint32_t seed, long runs, double gain, double
         break;
     }
     request.kind = SeriesKind::Roc;
-    std::vector<detector::analysis::SeriesRequest> requests{request};
-    for (const double k : moreGains) {
-        request.gains = {k};
-        requests.push_back(request);
-    }
-    return requests;
+    return detector::analysis::requestPerGain(request, moreGains);
 }
 
 namespace {
