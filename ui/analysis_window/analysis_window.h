@@ -4,8 +4,10 @@
 // never touched. One per main window, non-modal.
 #pragma once
 
-#include "analysis_charts.h"
+#include "curve_chart.h"
 #include "detector_model.h"
+#include "distribution_chart.h"
+#include "oscillogram_chart.h"
 #include "run_worker.h"
 #include "ui_analysis_window.h"
 
