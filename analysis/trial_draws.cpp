@@ -1,5 +1,7 @@
 #include "trial_draws.h"
 
+#include <utility>
+
 namespace detector::analysis {
 
 namespace {
@@ -99,6 +101,38 @@ std::optional<SeriesRows> drawSeries(const SeriesRequest& request, const RunCall
         return std::nullopt;
     rows.counts = thresholdSeries(*outputs, gain, signalOn, request.thresholds);
     return rows;
+}
+
+std::vector<SeriesRequest> requestPerGain(const SeriesRequest& request,
+                                          std::span<const double> otherGains) {
+    std::vector<SeriesRequest> requests{request};
+    for (const double gain : otherGains) {
+        requests.push_back(request);
+        requests.back().gains = {gain};
+    }
+    return requests;
+}
+
+long seriesRunCount(std::span<const SeriesRequest> requests) {
+    long total = 0;
+    for (const SeriesRequest& request : requests)
+        total += seriesRunCount(request);
+    return total;
+}
+
+std::optional<std::vector<SeriesRows>> drawSeriesInTurn(std::span<const SeriesRequest> requests,
+                                                        const RunCallback& onRun) {
+    std::vector<SeriesRows> sets;
+    long before = 0;
+    for (const SeriesRequest& request : requests) {
+        std::optional<SeriesRows> rows =
+            drawSeries(request, [&](long done) { return !onRun || onRun(before + done); });
+        if (!rows)
+            return std::nullopt;
+        sets.push_back(std::move(*rows));
+        before += seriesRunCount(request);
+    }
+    return sets;
 }
 
 } // namespace detector::analysis

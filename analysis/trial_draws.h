@@ -74,4 +74,18 @@ long seriesRunCount(const SeriesRequest& request);
 // callback stopped it.
 std::optional<SeriesRows> drawSeries(const SeriesRequest& request, const RunCallback& onRun = {});
 
+// The request for its own gain, then a copy of it for each of the other gains, in their order:
+// the series of one curve for each gain compared.
+std::vector<SeriesRequest> requestPerGain(const SeriesRequest& request,
+                                          std::span<const double> otherGains);
+
+// The runs that the series of the requests report together.
+long seriesRunCount(std::span<const SeriesRequest> requests);
+
+// Draws the series one after another, each with a model of its own as drawSeries draws it; the
+// callback counts runs over all of them. The rows of each in the requests' order, or nothing
+// when the callback stopped the drawing.
+std::optional<std::vector<SeriesRows>> drawSeriesInTurn(std::span<const SeriesRequest> requests,
+                                                        const RunCallback& onRun = {});
+
 } // namespace detector::analysis

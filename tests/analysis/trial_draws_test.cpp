@@ -95,4 +95,40 @@ TEST(TrialDraws, StopGivesNothingAndARestartFromTheSeedGivesTheSameData) {
                             [](long done) { return done < 3; }));
 }
 
+// Several gains' series drawn in turn are each what drawSeries draws alone from the same seed;
+// the callback counts on across them to the total, and a stop in the second gives nothing.
+TEST(TrialDraws, SeriesInTurnEqualEachDrawnAlone) {
+    SeriesRequest roc;
+    roc.kind = SeriesKind::Roc;
+    roc.seed = 5;
+    roc.runs = 2;
+    roc.gains = {2.0};
+    roc.thresholds = {0.0, 30.0, 60.0};
+    const std::vector<double> others{4.0, 0.5};
+    const std::vector<SeriesRequest> requests = requestPerGain(roc, others);
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(seriesRunCount(requests), 12);
+    std::vector<long> reported;
+    const auto sets = drawSeriesInTurn(requests, [&](long done) {
+        reported.push_back(done);
+        return true;
+    });
+    ASSERT_TRUE(sets);
+    ASSERT_EQ(sets->size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(requests[i].gains, std::vector<double>{i == 0 ? 2.0 : others[i - 1]});
+        EXPECT_EQ(requests[i].thresholds, roc.thresholds);
+        const auto alone = drawSeries(requests[i]);
+        ASSERT_TRUE(alone);
+        ASSERT_EQ((*sets)[i].roc.size(), alone->roc.size());
+        for (std::size_t row = 0; row < alone->roc.size(); ++row) {
+            EXPECT_EQ((*sets)[i].roc[row].gain, alone->roc[row].gain);
+            EXPECT_EQ((*sets)[i].roc[row].falseAlarms, alone->roc[row].falseAlarms);
+            EXPECT_EQ((*sets)[i].roc[row].detections, alone->roc[row].detections);
+        }
+    }
+    EXPECT_EQ(reported, (std::vector<long>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_FALSE(drawSeriesInTurn(requests, [](long done) { return done < 6; }));
+}
+
 } // namespace

@@ -1,8 +1,11 @@
 #include "Unit1.h"
-#include "analysis_charts.h"
 #include "analysis_window.h"
 #include "chart_data.h"
+#include "chart_style.h"
+#include "curve_chart.h"
+#include "distribution_chart.h"
 #include "message_box.h"
+#include "oscillogram_chart.h"
 #include "qt_printers.h"
 #include "save_dialog.h"
 #include "screen.h"
@@ -12,6 +15,7 @@
 #include "worker_wait.h"
 
 #include <QAreaSeries>
+#include <QChartView>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -135,7 +139,9 @@ protected:
     }
     // The window goes before the services it used are put back by their guards.
     void TearDown() override { window.reset(); }
-    Ui::AnalysisWindow& ui() { return window->form(); }
+    DistributionPage& dist() { return window->distributionPage(); }
+    CurvePage& curves() { return window->curvePage(); }
+    OscillogramPage& osc() { return window->oscillogramPage(); }
     static bool finished(RunWorker& worker) { return runFinished(worker); }
     QByteArray readAll(const QString& path) {
         QFile file(path);
@@ -149,14 +155,15 @@ protected:
     }
     void setCurve(CurveKind kind, double gain, double threshold, double from, double to,
                   double step, int runs, const QString& seed) {
-        ui().curveKind->setCurrentIndex(static_cast<int>(kind));
-        ui().curveGain->SetVal(gain);
-        ui().curveThreshold->SetVal(threshold);
-        ui().curveFrom->SetVal(from);
-        ui().curveTo->SetVal(to);
-        ui().curveStep->SetVal(step);
-        ui().curveRuns->setValue(runs);
-        ui().curveSeed->setText(seed);
+        Ui::CurvePage& form = curves().form();
+        form.curveKind->setCurrentIndex(static_cast<int>(kind));
+        form.curveGain->SetVal(gain);
+        form.curveThreshold->SetVal(threshold);
+        form.curveFrom->SetVal(from);
+        form.curveTo->SetVal(to);
+        form.curveStep->SetVal(step);
+        form.curveRuns->setValue(runs);
+        form.curveSeed->setText(seed);
     }
 
     std::optional<QString> m_answer;
@@ -172,7 +179,6 @@ protected:
 // The characteristics' CSV equals the series tool's, byte for byte, for the same seed, range
 // and runs: over thresholds, over gains, and an ROC for several gains (one tool call each).
 TEST_F(Analysis, CurveDataEqualTheSeriesTool) {
-    ui().tabs->setCurrentIndex(1);
     struct Case {
         CurveKind kind;
         double gain, threshold, from, to, step;
@@ -212,50 +218,47 @@ TEST_F(Analysis, CurveDataEqualTheSeriesTool) {
     };
     for (const Case& c : cases) {
         setCurve(c.kind, c.gain, c.threshold, c.from, c.to, c.step, c.runs, c.seed);
-        ui().curveRun->click();
-        ASSERT_TRUE(finished(window->curveWorker()));
-        EXPECT_EQ(window->dataCsv(), tool(c.args)) << c.args.join(' ').toStdString();
+        curves().bar().run->click();
+        ASSERT_TRUE(finished(curves().worker()));
+        EXPECT_EQ(curves().dataCsv(), tool(c.args)) << c.args.join(' ').toStdString();
     }
     setCurve(CurveKind::Roc, 2, 25, 0, 120, 10, 2, "5");
-    ui().curveGains->setText("4; 0,5");
-    ui().curveRun->click();
-    ASSERT_TRUE(finished(window->curveWorker()));
+    curves().form().curveGains->setText("4; 0,5");
+    curves().bar().run->click();
+    ASSERT_TRUE(finished(curves().worker()));
     QByteArray expected;
     for (const char* gain : {"2", "4", "0.5"}) {
         const QByteArray one =
             tool({"--seed", "5", "--runs", "2", "--gain", gain, "--threshold", "0:120:10", "roc"});
         expected += expected.isEmpty() ? one : one.mid(one.indexOf("\r\n") + 2);
     }
-    EXPECT_EQ(window->dataCsv(), expected);
-    EXPECT_EQ(window->curveSets().size(), 3u);
+    EXPECT_EQ(curves().dataCsv(), expected);
+    EXPECT_EQ(curves().curveSets().size(), 3u);
 }
 
 // Stopping a run keeps nothing of it; a run started again from the seed gives what an
 // uninterrupted one gives; progress comes before the end.
 TEST_F(Analysis, StopAndRestartGiveTheSameDistribution) {
-    ui().distRuns->setValue(200);
-    ui().distSeed->setText("17");
-    ui().distRun->click();
-    ASSERT_TRUE(finished(window->distributionWorker()));
-    const QByteArray whole = [&] {
-        ui().tabs->setCurrentIndex(0);
-        return window->dataCsv();
-    }();
+    dist().form().distRuns->setValue(200);
+    dist().form().distSeed->setText("17");
+    dist().bar().run->click();
+    ASSERT_TRUE(finished(dist().worker()));
+    const QByteArray whole = dist().dataCsv();
     ASSERT_FALSE(whole.isEmpty());
 
-    QSignalSpy progress(&window->distributionWorker(), &RunWorker::progress);
-    ui().distRun->click();
-    EXPECT_TRUE(ui().distStop->isEnabled());
-    EXPECT_FALSE(ui().distRun->isEnabled());
-    ui().distStop->click();
-    EXPECT_FALSE(window->distributionWorker().running());
-    EXPECT_TRUE(ui().distRun->isEnabled());
+    QSignalSpy progress(&dist().worker(), &RunWorker::progress);
+    dist().bar().run->click();
+    EXPECT_TRUE(dist().bar().stop->isEnabled());
+    EXPECT_FALSE(dist().bar().run->isEnabled());
+    dist().bar().stop->click();
+    EXPECT_FALSE(dist().worker().running());
+    EXPECT_TRUE(dist().bar().run->isEnabled());
     EXPECT_FALSE(progress.isEmpty());
-    EXPECT_EQ(window->dataCsv(), whole); // the stopped run replaced nothing
+    EXPECT_EQ(dist().dataCsv(), whole); // the stopped run replaced nothing
 
-    ui().distRun->click();
-    ASSERT_TRUE(finished(window->distributionWorker()));
-    EXPECT_EQ(window->dataCsv(), whole);
+    dist().bar().run->click();
+    ASSERT_TRUE(finished(dist().worker()));
+    EXPECT_EQ(dist().dataCsv(), whole);
 }
 
 // The last progress before the end is the job's last count, even when the job ends while a
@@ -296,12 +299,12 @@ TEST(RunWorkerProgress, LastReportIsTheEnd) {
 
 // Closing the window while a run goes stops it; destroying a window in mid-run joins cleanly.
 TEST_F(Analysis, ClosingStopsTheRun) {
-    ui().distRuns->setValue(1000);
-    ui().distRun->click();
+    dist().form().distRuns->setValue(1000);
+    dist().bar().run->click();
     window->close();
-    EXPECT_FALSE(window->distributionWorker().running());
-    ui().distRun->click();
-    ASSERT_TRUE(window->distributionWorker().running());
+    EXPECT_FALSE(dist().worker().running());
+    dist().bar().run->click();
+    ASSERT_TRUE(dist().worker().running());
     // Nothing to compare after this: a worker that outlived its window would show as a crash,
     // a hang or a sanitizer's report.
     window.reset();
@@ -310,21 +313,22 @@ TEST_F(Analysis, ClosingStopsTheRun) {
 // Moving H counts again from the kept outputs: the legend's probabilities follow at once and
 // equal the series tool's rows at that threshold.
 TEST_F(Analysis, MovingTheThresholdRecountsFromTheKeptOutputs) {
-    ui().distGain->SetVal(2);
-    ui().distRuns->setValue(3);
-    ui().distSeed->setText("9");
-    ui().distRun->click();
-    ASSERT_TRUE(finished(window->distributionWorker()));
+    Ui::DistributionPage& form = dist().form();
+    form.distGain->SetVal(2);
+    form.distRuns->setValue(3);
+    form.distSeed->setText("9");
+    dist().bar().run->click();
+    ASSERT_TRUE(finished(dist().worker()));
     const QByteArray roc =
         tool({"--seed", "9", "--runs", "3", "--gain", "2", "--threshold", "30:60:30", "roc"});
     const QList<QByteArray> lines = roc.split('\n');
     for (const auto& [threshold, line] : {std::pair{30.0, lines[1]}, std::pair{60.0, lines[2]}}) {
-        ui().distThreshold->SetVal(threshold);
-        emit ui().distThreshold->OnExit();
+        form.distThreshold->SetVal(threshold);
+        emit form.distThreshold->OnExit();
         const QList<QByteArray> cells = line.trimmed().split(',');
-        EXPECT_EQ(window->distribution()->falseAlarms().count, cells[3].toLongLong());
-        EXPECT_EQ(window->distribution()->detections().count, cells[8].toLongLong());
-        EXPECT_EQ(window->distribution()->threshold(), threshold);
+        EXPECT_EQ(dist().distribution()->falseAlarms().count, cells[3].toLongLong());
+        EXPECT_EQ(dist().distribution()->detections().count, cells[8].toLongLong());
+        EXPECT_EQ(dist().distribution()->threshold(), threshold);
     }
 }
 
@@ -332,19 +336,19 @@ TEST_F(Analysis, MovingTheThresholdRecountsFromTheKeptOutputs) {
 // probabilities with their intervals and theory are the longest), round numbers on the density
 // axis, and the thin tail of the noise beyond H shaded in a colour of its own that shows.
 TEST_F(Analysis, DistributionChartReadsWhole) {
-    ui().distRuns->setValue(100);
-    ui().distSeed->setText("21");
-    ui().distRun->click();
-    ASSERT_TRUE(finished(window->distributionWorker()));
+    dist().form().distRuns->setValue(100);
+    dist().form().distSeed->setText("21");
+    dist().bar().run->click();
+    ASSERT_TRUE(finished(dist().worker()));
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    const QImage shown = window->picture();
+    const QImage shown = dist().picture();
 
     QStringList drawn;
-    for (QGraphicsItem* item : ui().distChart->scene()->items())
+    for (QGraphicsItem* item : dist().chartView()->scene()->items())
         if (auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item))
             drawn << text->toPlainText();
-    const auto markers = ui().distChart->chart()->legend()->markers();
+    const auto markers = dist().chartView()->chart()->legend()->markers();
     ASSERT_FALSE(markers.isEmpty());
     for (const QLegendMarker* marker : markers) {
         if (!marker->label().isEmpty()) {
@@ -352,7 +356,7 @@ TEST_F(Analysis, DistributionChartReadsWhole) {
         }
     }
 
-    const auto* y = qobject_cast<QValueAxis*>(ui().distChart->chart()->axes(Qt::Vertical)[0]);
+    const auto* y = qobject_cast<QValueAxis*>(dist().chartView()->chart()->axes(Qt::Vertical)[0]);
     ASSERT_NE(y, nullptr);
     const double step = (y->max() - y->min()) / (y->tickCount() - 1);
     const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
@@ -370,9 +374,9 @@ TEST_F(Analysis, DistributionChartReadsWhole) {
     EXPECT_GT(shaded, 100);
 
     // Beyond every noise output nothing is shaded: no outline anywhere left of the threshold.
-    ui().distThreshold->SetVal(1000);
-    emit ui().distThreshold->OnExit();
-    const auto* beyond = qobject_cast<QAreaSeries*>(ui().distChart->chart()->series()[4]);
+    dist().form().distThreshold->SetVal(1000);
+    emit dist().form().distThreshold->OnExit();
+    const auto* beyond = qobject_cast<QAreaSeries*>(dist().chartView()->chart()->series()[4]);
     ASSERT_NE(beyond, nullptr);
     ASSERT_TRUE(beyond->name().startsWith("Pлт = 0 "));
     ASSERT_FALSE(beyond->upperSeries()->points().isEmpty());
@@ -382,18 +386,21 @@ TEST_F(Analysis, DistributionChartReadsWhole) {
 
 // The fields of K and H have the bench's limits; the range's follow the curve's setting.
 TEST_F(Analysis, FieldsHoldTheBenchsLimits) {
-    for (TEditFloat* gain : {ui().distGain, ui().curveGain, ui().oscGain})
+    for (TEditFloat* gain :
+         {dist().form().distGain, curves().form().curveGain, osc().form().oscGain})
         EXPECT_EQ(gain->Max(), detector::kMaxGain) << gain->objectName().toStdString();
-    for (TEditFloat* threshold : {ui().distThreshold, ui().curveThreshold, ui().oscThreshold})
+    for (TEditFloat* threshold :
+         {dist().form().distThreshold, curves().form().curveThreshold, osc().form().oscThreshold})
         EXPECT_EQ(threshold->Max(), detector::kMaxThreshold)
             << threshold->objectName().toStdString();
     const std::pair<CurveKind, double> kinds[] = {
         {CurveKind::DetectionOverGain, detector::kMaxGain},
         {CurveKind::Roc, detector::kMaxThreshold},
     };
+    Ui::CurvePage& form = curves().form();
     for (const auto& [kind, limit] : kinds) {
-        ui().curveKind->setCurrentIndex(static_cast<int>(kind));
-        for (TEditFloat* field : {ui().curveFrom, ui().curveTo, ui().curveStep})
+        form.curveKind->setCurrentIndex(static_cast<int>(kind));
+        for (TEditFloat* field : {form.curveFrom, form.curveTo, form.curveStep})
             EXPECT_EQ(field->Max(), limit) << field->objectName().toStdString();
     }
 }
@@ -403,26 +410,28 @@ TEST_F(Analysis, FieldsHoldTheBenchsLimits) {
 TEST_F(Analysis, SavesPicturesAndData) {
     QTemporaryDir dir;
     window->open();
-    ui().tabs->setCurrentIndex(2);
     m_answer = dir.filePath("trial.svg");
-    window->savePicture();
+    osc().savePicture();
     EXPECT_TRUE(readAll(*m_answer).startsWith("<?xml"));
     m_answer = dir.filePath("trial.png");
-    window->savePicture();
+    osc().savePicture();
     EXPECT_TRUE(readAll(*m_answer).startsWith("\x89PNG"));
+    EXPECT_EQ(m_settings->proposedName, "Осциллограмма.png");
     m_answer = dir.filePath("trial.csv");
-    window->saveData();
+    osc().saveData();
+    EXPECT_EQ(m_settings->proposedName, "Осциллограмма.csv");
     const QList<QByteArray> rows = readAll(*m_answer).split('\n');
     EXPECT_EQ(rows[0], "sample,input,output,pulse,threshold\r");
     EXPECT_EQ(rows.size(), 102);
     m_answer = dir.filePath("missing/trial.csv");
     platform::MessageRecorder messages;
-    ui().oscSaveData->click();
+    osc().bar().saveData->click();
     ASSERT_EQ(messages.texts().size(), 1u);
     EXPECT_TRUE(messages.texts()[0].contains("missing/trial.csv"));
 }
 
-// The menu item opens one window, after the journal's, and leaves the main model alone.
+// The menu item opens one window, after the journal's, with its three tabs, and leaves the main
+// model alone.
 TEST(AnalysisMenu, OpensOneWindowAfterTheJournal) {
     const platform::ScopedService<platform::setScreenSizeSource> screen(
         [] { return QSize(1920, 1080); });
@@ -434,6 +443,12 @@ TEST(AnalysisMenu, OpensOneWindowAfterTheJournal) {
         actions[1]->trigger();
         AnalysisWindow& analysis = main.analysis();
         EXPECT_TRUE(analysis.isVisible());
+        const QTabWidget* tabs = analysis.form().tabs;
+        ASSERT_EQ(tabs->count(), 3);
+        EXPECT_EQ(tabs->tabText(0), "Распределение");
+        EXPECT_EQ(tabs->tabText(1), "Характеристики");
+        EXPECT_EQ(tabs->tabText(2), "Осциллограмма");
+        EXPECT_EQ(tabs->currentIndex(), 0);
         actions[1]->trigger();
         EXPECT_EQ(&main.analysis(), &analysis);
         detector::DetectorModel fresh(5u);

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -60,15 +61,15 @@ TEST(SessionRecord, AnalysisWindowData) {
     AnalysisWindow window;
     window.resize(900, 600);
     window.show();
-    Ui::AnalysisWindow& ui = window.form();
 
-    ui.tabs->setCurrentIndex(0);
-    ui.distGain->SetVal(2.5);
-    ui.distRuns->setValue(20);
-    ui.distSeed->setText("21");
-    ui.distRun->click();
-    ASSERT_TRUE(runFinished(window.distributionWorker()));
-    const QByteArray distribution = window.dataCsv();
+    DistributionPage& dist = window.distributionPage();
+    window.form().tabs->setCurrentIndex(0);
+    dist.form().distGain->SetVal(2.5);
+    dist.form().distRuns->setValue(20);
+    dist.form().distSeed->setText("21");
+    dist.bar().run->click();
+    ASSERT_TRUE(runFinished(dist.worker()));
+    const QByteArray distribution = dist.dataCsv();
     ASSERT_TRUE(distribution.startsWith("kind,bin_low,bin_high,count,density\r\n"));
     record("analysis-distribution.csv", distribution);
 
@@ -86,7 +87,9 @@ TEST(SessionRecord, AnalysisWindowData) {
         {2, 1, 20, 0.5, 6, 0.5, 2, "3", "", "analysis-curve-gain.csv"},
         {3, 2, 25, 0, 120, 10, 2, "5", "4; 0,5", "analysis-curve-roc.csv"},
     };
-    ui.tabs->setCurrentIndex(1);
+    CurvePage& page = window.curvePage();
+    Ui::CurvePage& ui = page.form();
+    window.form().tabs->setCurrentIndex(1);
     for (const Curve& c : curves) {
         ui.curveKind->setCurrentIndex(c.kind);
         ui.curveGain->SetVal(c.gain);
@@ -97,20 +100,21 @@ TEST(SessionRecord, AnalysisWindowData) {
         ui.curveRuns->setValue(c.runs);
         ui.curveSeed->setText(c.seed);
         ui.curveGains->setText(c.moreGains);
-        ui.curveRun->click();
-        ASSERT_TRUE(runFinished(window.curveWorker())) << c.name;
-        const QByteArray csv = window.dataCsv();
+        page.bar().run->click();
+        ASSERT_TRUE(runFinished(page.worker())) << c.name;
+        const QByteArray csv = page.dataCsv();
         ASSERT_TRUE(csv.startsWith("gain,threshold,trials,")) << c.name;
         record(c.name, csv);
     }
 
-    ui.tabs->setCurrentIndex(2);
-    ui.oscSeed->setText("8");
-    ui.oscGain->SetVal(3);
-    ui.oscThreshold->SetVal(40);
-    window.nextTrial();
-    window.nextTrial();
-    const QByteArray trial = window.dataCsv();
+    OscillogramPage& osc = window.oscillogramPage();
+    window.form().tabs->setCurrentIndex(2);
+    osc.form().oscSeed->setText("8");
+    osc.form().oscGain->SetVal(3);
+    osc.form().oscThreshold->SetVal(40);
+    osc.bar().run->click();
+    osc.bar().run->click();
+    const QByteArray trial = osc.dataCsv();
     ASSERT_TRUE(trial.startsWith("sample,input,output,pulse,threshold\r\n"));
     record("analysis-oscillogram.csv", trial);
 }

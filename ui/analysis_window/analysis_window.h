@@ -1,20 +1,17 @@
-// The analysis window: the distributions of a trial's last output with the threshold, the
-// detection curves with their intervals and theory, and the oscillogram of one trial. Its runs
-// go to worker threads with models of their own, so the main window's model and readings are
-// never touched. One per main window, non-modal.
+// The analysis window: a tab for each of its pages, the distributions of a trial's last output
+// with the threshold, the detection curves with their intervals and theory, and the oscillogram
+// of one trial. Their runs go to worker threads with models of their own, so the main window's
+// model and readings are never touched. One per main window, non-modal.
 #pragma once
 
-#include "analysis_charts.h"
-#include "detector_model.h"
-#include "run_worker.h"
+#include "curve_page.h"
+#include "distribution_page.h"
+#include "oscillogram_page.h"
 #include "ui_analysis_window.h"
 
 #include <QWidget>
 
-#include <cstdint>
-#include <memory>
-#include <optional>
-#include <vector>
+#include <array>
 
 class AnalysisWindow : public QWidget {
     Q_OBJECT
@@ -22,76 +19,26 @@ public:
     // The window's models measure on the given path, as the main window's does.
     explicit AnalysisWindow(detector::MeasurePath path = detector::bestMeasurePath(),
                             QWidget* parent = nullptr);
-    ~AnalysisWindow() override;
 
     Ui::AnalysisWindow& form() { return ui; }
+    DistributionPage& distributionPage() { return m_distribution; }
+    CurvePage& curvePage() { return m_curves; }
+    OscillogramPage& oscillogramPage() { return m_oscillogram; }
+
+    detector::MeasurePath measurePath() const { return m_distribution.measurePath(); }
+
     // Shows the window, or brings it to the front when it is open already.
     void open();
-
-    // The distributions' run with the fields' K, runs and seed, on the worker.
-    void runDistribution();
-    // The characteristics' run with the chosen curve, ranges, runs and seed, on the worker.
-    void runCurves();
-    // The next trial of the oscillogram.
-    void nextTrial();
-
-    // The current tab's chart as a picture, as it is drawn on the screen.
-    QImage picture() const;
-    // The chart as an SVG document.
-    QByteArray svgPicture() const;
-    // The current tab's data as CSV.
-    QByteArray dataCsv() const;
-
-    // Asks for a file and writes the current tab's chart, as SVG or PNG by the name's extension.
-    void savePicture();
-    void saveData();
-    void copyPicture();
-
-    const charts::DistributionChart* distribution() const { return m_distribution.get(); }
-    const std::vector<detector::analysis::SeriesRows>& curveSets() const { return m_curveSets; }
-    detector::MeasurePath measurePath() const { return m_path; }
-    RunWorker& distributionWorker() { return m_distWorker; }
-    RunWorker& curveWorker() { return m_curveWorker; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void connectHandlers();
-    void distributionThresholdExit();
-    void distributionFinished(bool complete);
-    void curveFinished(bool complete);
-    void curveKindChanged();
-    void redrawCurves();
-    void oscillogramChanged();
-    void showOscillogram();
-    std::uint32_t seedOf(QLineEdit* field) const;
-    charts::CurveKind curveKind() const;
-    std::vector<double> curveRange() const;
-    std::vector<double> moreGains() const;
-    QChartView* currentView() const;
-    void setRunning(QPushButton* run, QPushButton* stop, bool running);
+    std::array<ChartPage*, 3> pages() { return {&m_distribution, &m_curves, &m_oscillogram}; }
 
+    // Shown in the form's tabs; each leaves its tab as it goes, before the window's children.
+    DistributionPage m_distribution;
+    CurvePage m_curves;
+    OscillogramPage m_oscillogram;
     Ui::AnalysisWindow ui;
-    detector::MeasurePath m_path;
-
-    RunWorker m_distWorker;
-    // What the worker draws into; read only once it has finished.
-    struct DistributionRun {
-        std::vector<double> noise;
-        std::vector<double> signal;
-        double gain = 0.0;
-    };
-    std::shared_ptr<DistributionRun> m_distRun;
-    std::unique_ptr<charts::DistributionChart> m_distribution;
-
-    RunWorker m_curveWorker;
-    std::shared_ptr<std::vector<detector::analysis::SeriesRows>> m_curveRun;
-    std::vector<detector::analysis::SeriesRows> m_curveSets;
-    charts::CurveKind m_shownKind = charts::CurveKind::FalseAlarmOverThreshold;
-
-    std::optional<detector::DetectorModel> m_oscModel;
-    std::uint32_t m_oscSeed = 0;
-    detector::TrialTrace m_trace;
-    bool m_traceSignal = true;
 };

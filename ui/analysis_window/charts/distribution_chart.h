@@ -1,16 +1,12 @@
-// The analysis window's charts, built from plain data: the distributions of a trial's last
-// output with the threshold, the detection curves with their intervals and theory, and the
-// oscillogram of one trial. Every chart labels its axes in Russian with units, writes numbers
-// with decimal commas and names the theory, drawn in a colour of its own, in the legend.
+// The chart of the distributions of a trial's last output: the histograms of the noise-only and
+// the signal trials with their theory, and the threshold with the areas beyond it shaded and the
+// probabilities they make in the legend.
 #pragma once
 
 #include "chart_data.h"
-#include "detector_model.h"
 #include "series.h"
-#include "trial_draws.h"
 
 #include <QChart>
-#include <QString>
 
 #include <memory>
 #include <vector>
@@ -19,12 +15,6 @@ class QAreaSeries;
 class QLineSeries;
 
 namespace charts {
-
-// The colour of every theory curve.
-QColor theoryColour();
-
-// A probability to three digits with a decimal comma.
-QString probabilityText(double p);
 
 // The distributions of one run: the last outputs of the noise-only and the signal trials (sorted
 // ascending), their histograms and theory, and the threshold with the areas beyond it shaded.
@@ -65,26 +55,5 @@ private:
     QLineSeries* m_noiseTheory = nullptr;
     QLineSeries* m_signalTheory = nullptr;
 };
-
-// Which detection curve the characteristics chart shows.
-enum class CurveKind { FalseAlarmOverThreshold, DetectionOverThreshold, DetectionOverGain, Roc };
-
-// The request that draws the curve's series: for an ROC one per gain.
-std::vector<detector::analysis::SeriesRequest>
-curveRequests(CurveKind kind, std::uint32_t seed, long runs, double gain, double threshold,
-              const std::vector<double>& range, const std::vector<double>& moreGains);
-
-// The measured points with their 95 % band and the theory; for an ROC, a set per gain.
-std::unique_ptr<QChart> curveChart(CurveKind kind,
-                                   const std::vector<detector::analysis::SeriesRows>& sets,
-                                   bool logarithmic);
-
-// The rows as the series tool writes them with --csv: one header, then every set's rows.
-QByteArray curveCsv(CurveKind kind, const std::vector<detector::analysis::SeriesRows>& sets);
-
-// One trial: the inputs, the filter output, the pulse when the signal is on, and the threshold.
-std::unique_ptr<QChart> oscillogramChart(const detector::TrialTrace& trace, bool signalOn,
-                                         double threshold);
-QByteArray oscillogramCsv(const detector::TrialTrace& trace, bool signalOn, double threshold);
 
 } // namespace charts

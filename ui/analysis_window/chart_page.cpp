@@ -1,0 +1,165 @@
+#include "chart_page.h"
+
+#include "application.h"
+#include "atomic_file.h"
+#include "clipboard.h"
+#include "message_box.h"
+#include "save_dialog.h"
+#include "setup.h"
+
+#include <QBoxLayout>
+#include <QBuffer>
+#include <QChartView>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSpacerItem>
+#include <QSvgGenerator>
+
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+ChartPage::ChartPage(QWidget* parent) : QWidget(parent) {}
+
+void ChartPage::addChartAndBar(QBoxLayout* layout, const QString& runText, Running running) {
+    m_view = new QChartView(this);
+    QSizePolicy grows(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    grows.setVerticalStretch(1);
+    m_view->setSizePolicy(grows);
+    m_view->setRenderHint(QPainter::Antialiasing);
+    layout->addWidget(m_view);
+
+    auto* buttons = new QHBoxLayout;
+    layout->addLayout(buttons);
+    m_bar.run = addButton(buttons, runText);
+    if (running == Running::OnWorker) {
+        m_bar.progress = new QProgressBar(this);
+        m_bar.progress->setValue(0);
+        buttons->addWidget(m_bar.progress);
+        m_bar.stop = addButton(buttons, QStringLiteral("Остановить"));
+        m_bar.stop->setEnabled(false);
+    }
+    m_bar.savePicture = addButton(buttons, QStringLiteral("Сохранить рисунок…"));
+    m_bar.saveData = addButton(buttons, QStringLiteral("Сохранить данные…"));
+    m_bar.copyPicture = addButton(buttons, QStringLiteral("Копировать рисунок"));
+    buttons->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+
+    connect(m_bar.run, &QPushButton::clicked, this,
+            [this] { platform::runHandler([this] { run(); }); });
+    connect(m_bar.savePicture, &QPushButton::clicked, this,
+            platform::guarded(this, &ChartPage::savePicture));
+    connect(m_bar.saveData, &QPushButton::clicked, this,
+            platform::guarded(this, &ChartPage::saveData));
+    connect(m_bar.copyPicture, &QPushButton::clicked, this,
+            platform::guarded(this, &ChartPage::copyPicture));
+    if (running == Running::AtOnce)
+        return;
+    connect(m_bar.stop, &QPushButton::clicked, &m_worker, &RunWorker::stop);
+    connect(&m_worker, &RunWorker::progress, m_bar.progress, [this](long done, long total) {
+        m_bar.progress->setRange(0, static_cast<int>(total));
+        m_bar.progress->setValue(static_cast<int>(done));
+    });
+    connect(&m_worker, &RunWorker::finished, this, [this](bool complete) {
+        platform::runHandler([&] {
+            setRunning(false);
+            runFinished(complete);
+        });
+    });
+}
+
+QPushButton* ChartPage::addButton(QBoxLayout* layout, const QString& text) {
+    auto* button = new QPushButton(text, this);
+    layout->addWidget(button);
+    return button;
+}
+
+void ChartPage::useSeedField(QLineEdit* field) {
+    m_seedField = field;
+    field->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{1,10}")), field));
+}
+
+void ChartPage::setSeed(std::uint32_t seed) {
+    m_seedField->setText(QString::number(seed));
+}
+
+std::uint32_t ChartPage::seed() const {
+    bool ok = false;
+    const qulonglong value = m_seedField->text().toULongLong(&ok);
+    if (!ok || value > detector::kLargestSeed)
+        throw std::runtime_error(
+            "Начальное значение генератора должно быть целым числом от 0 до 4294967295.");
+    return static_cast<std::uint32_t>(value);
+}
+
+// The view's chart on the view itself, where the chart's pieces were laid out.
+void ChartPage::showChart(std::unique_ptr<QChart> chart) {
+    QChart* old = m_view->chart();
+    m_view->setChart(chart.release());
+    delete old;
+}
+
+void ChartPage::startRun(long total, RunWorker::Job job) {
+    setRunning(true);
+    m_worker.start(total, std::move(job));
+}
+
+void ChartPage::runFinished(bool) {}
+
+void ChartPage::setRunning(bool running) {
+    m_bar.run->setEnabled(!running);
+    m_bar.stop->setEnabled(running);
+}
+
+QImage ChartPage::picture() const {
+    return m_view->grab().toImage();
+}
+
+QByteArray ChartPage::svgPicture() const {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(m_view->size());
+    generator.setViewBox(QRect(QPoint(0, 0), m_view->size()));
+    generator.setTitle(window()->windowTitle());
+    QPainter painter(&generator);
+    m_view->render(&painter);
+    painter.end();
+    return buffer.data();
+}
+
+void ChartPage::savePicture() {
+    const std::optional<QString> path = platform::runSaveDialog(
+        {QStringLiteral("png"), QStringLiteral("Рисунки PNG (*.png);;Рисунки SVG (*.svg)"),
+         windowTitle() + QStringLiteral(".png")});
+    if (!path)
+        return;
+    if (path->endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive))
+        return platform::saveFile(*path, svgPicture());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture().save(&buffer, "PNG");
+    platform::saveFile(*path, bytes);
+}
+
+void ChartPage::saveData() {
+    const QByteArray csv = dataCsv();
+    if (csv.isEmpty()) {
+        platform::showMessage(QStringLiteral("Данных ещё нет: сначала запустите расчёт."));
+        return;
+    }
+    const std::optional<QString> path =
+        platform::runSaveDialog({QStringLiteral("csv"), QStringLiteral("Таблицы CSV (*.csv)"),
+                                 windowTitle() + QStringLiteral(".csv")});
+    if (path)
+        platform::saveFile(*path, csv);
+}
+
+void ChartPage::copyPicture() {
+    platform::copyImageToClipboard(picture());
+}

@@ -1,0 +1,91 @@
+// A page of the analysis window: its own parameters above, laid out by the page's form; its chart
+// in the middle; and below, the bar that runs the page, shows the run's progress and stops it,
+// saves the chart as a picture and its data as CSV, and copies the picture. The page's title,
+// from its form, names its tab and the files it proposes.
+#pragma once
+
+#include "measure_path.h"
+#include "run_worker.h"
+
+#include <QChart>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+class QBoxLayout;
+class QChartView;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+class ChartPage : public QWidget {
+    Q_OBJECT
+public:
+    // The bar's widgets; progress and stop are null on a page that runs at once.
+    struct Bar {
+        QPushButton* run = nullptr;
+        QProgressBar* progress = nullptr;
+        QPushButton* stop = nullptr;
+        QPushButton* savePicture = nullptr;
+        QPushButton* saveData = nullptr;
+        QPushButton* copyPicture = nullptr;
+    };
+
+    const Bar& bar() const { return m_bar; }
+    QChartView* chartView() const { return m_view; }
+    RunWorker& worker() { return m_worker; }
+
+    // Writes the seed into the page's field of the generator's seed.
+    void setSeed(std::uint32_t seed);
+    // The path on which the page's models measure, the main window's.
+    void setMeasurePath(detector::MeasurePath path) { m_path = path; }
+    detector::MeasurePath measurePath() const { return m_path; }
+    // Stops the page's run, if one goes; the page keeps what it showed before it.
+    void stopRun() { m_worker.stop(); }
+
+    // The chart as it is drawn on the screen.
+    QImage picture() const;
+    // The chart as an SVG document.
+    QByteArray svgPicture() const;
+    // The page's data as CSV; empty while there is none.
+    virtual QByteArray dataCsv() const = 0;
+
+    // Asks for a file and writes the chart there, as SVG or PNG by the name's extension.
+    void savePicture();
+    // Asks for a file and writes the data there; says so when there is nothing to write yet.
+    void saveData();
+    void copyPicture();
+
+protected:
+    enum class Running { OnWorker, AtOnce };
+
+    explicit ChartPage(QWidget* parent = nullptr);
+
+    // Adds the chart and the bar to the page's layout after the parameters that its form put
+    // there, so that the focus goes through the parameters first. The run button reads runText
+    // and calls run(); a page that runs on the worker also gets the progress and the stop button.
+    void addChartAndBar(QBoxLayout* layout, const QString& runText, Running running);
+    // The field that holds the generator's seed: digits only.
+    void useSeedField(QLineEdit* field);
+    // The seed in its field; throws a message for the user when it is not one.
+    std::uint32_t seed() const;
+    // Shows the chart in place of the one shown; the view owns it.
+    void showChart(std::unique_ptr<QChart> chart);
+    // Runs the job on the page's worker, the run button off and the stop button on until
+    // runFinished(complete).
+    void startRun(long total, RunWorker::Job job);
+
+    virtual void run() = 0;
+    virtual void runFinished(bool complete);
+
+private:
+    QPushButton* addButton(QBoxLayout* layout, const QString& text);
+    void setRunning(bool running);
+
+    Bar m_bar;
+    QChartView* m_view = nullptr;
+    QLineEdit* m_seedField = nullptr;
+    RunWorker m_worker;
+    detector::MeasurePath m_path = detector::bestMeasurePath();
+};

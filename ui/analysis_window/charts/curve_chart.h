@@ -1,0 +1,33 @@
+// The chart of the detection curves: the measured points with their 95 % band and the theory,
+// over the threshold, over K, or as the detection characteristic of one or several K; with the
+// requests that draw their series and their rows as CSV.
+#pragma once
+
+#include "trial_draws.h"
+
+#include <QByteArray>
+#include <QChart>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace charts {
+
+// Which detection curve the characteristics chart shows.
+enum class CurveKind { FalseAlarmOverThreshold, DetectionOverThreshold, DetectionOverGain, Roc };
+
+// The request that draws the curve's series: for an ROC one per gain.
+std::vector<detector::analysis::SeriesRequest>
+curveRequests(CurveKind kind, std::uint32_t seed, long runs, double gain, double threshold,
+              const std::vector<double>& range, const std::vector<double>& moreGains);
+
+// The measured points with their 95 % band and the theory; for an ROC, a set per gain.
+std::unique_ptr<QChart> curveChart(CurveKind kind,
+                                   const std::vector<detector::analysis::SeriesRows>& sets,
+                                   bool logarithmic);
+
+// The rows as the series tool writes them with --csv: one header, then every set's rows.
+QByteArray curveCsv(CurveKind kind, const std::vector<detector::analysis::SeriesRows>& sets);
+
+} // namespace charts

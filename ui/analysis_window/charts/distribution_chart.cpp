@@ -1,0 +1,164 @@
+#include "distribution_chart.h"
+
+#include "chart_style.h"
+#include "number_text.h"
+#include "series_table.h"
+
+#include <QAreaSeries>
+#include <QLineSeries>
+#include <QPen>
+#include <QValueAxis>
+
+#include <algorithm>
+
+namespace charts {
+
+namespace {
+
+using detector::analysis::CountRow;
+
+constexpr int kBins = 100;
+// The false alarms in a colour unlike the histograms' and the theory's.
+const QColor kFalseAlarmColour(235, 140, 0);
+
+// The areas beyond the threshold, outlined, so that the thin tail of the noise beyond a high
+// threshold still shows a few pixels high.
+QAreaSeries* beyondArea(const QColor& colour, int alpha) {
+    QAreaSeries* series = area({}, pointsOnly({}), nullptr, colour, alpha);
+    series->setPen(QPen(colour, 2.0));
+    return series;
+}
+
+} // namespace
+
+DistributionChart::DistributionChart(std::vector<double> noise, std::vector<double> signal,
+                                     double gain, double threshold)
+    : m_noise(std::move(noise)), m_signal(std::move(signal)), m_gain(gain), m_threshold(threshold) {
+    detector::analysis::sortOutputs(m_noise);
+    detector::analysis::sortOutputs(m_signal);
+    const chartdata::Span noiseSpan = chartdata::valueSpan(m_noise);
+    const chartdata::Span signalSpan = chartdata::valueSpan(m_signal);
+    m_noiseHistogram = chartdata::histogram(m_noise, noiseSpan.low, noiseSpan.high, kBins);
+    m_signalHistogram = chartdata::histogram(m_signal, signalSpan.low, signalSpan.high, kBins);
+    const double low = std::min(noiseSpan.low, signalSpan.low);
+    const double high = std::max(noiseSpan.high, signalSpan.high);
+
+    m_chart = newChart(
+        QStringLiteral("Последний выход фильтра в %1 опытах без сигнала и %1 с сигналом, K = %2")
+            .arg(m_noise.size())
+            .arg(russian().toString(gain, 'g', 6)));
+    QChart& chart = *m_chart;
+    QValueAxis* x = valueAxis(chart, QStringLiteral("Выход фильтра, мВ"), Qt::AlignBottom);
+    QValueAxis* y = valueAxis(chart, QStringLiteral("Плотность вероятности, 1/мВ"), Qt::AlignLeft);
+
+    attached(chart,
+             line(QStringLiteral("Шум: гистограмма"), chartdata::histogramOutline(m_noiseHistogram),
+                  noiseColour()),
+             x, y);
+    attached(chart,
+             line(QStringLiteral("Сигнал + шум: гистограмма"),
+                  chartdata::histogramOutline(m_signalHistogram), signalColour()),
+             x, y);
+    const QList<QPointF> noiseTheory =
+        chartdata::theoryDensity(gain, false, low, high, kTheoryPoints);
+    const QList<QPointF> signalTheory =
+        chartdata::theoryDensity(gain, true, low, high, kTheoryPoints);
+    if (!noiseTheory.isEmpty()) {
+        m_noiseTheory = attached(chart, line({}, noiseTheory, theoryColour()), x, y);
+        m_signalTheory =
+            attached(chart, line({}, signalTheory, theoryColour(), Qt::DashLine), x, y);
+    }
+    // Over the histograms and the theory, so that nothing hides the thin tail beyond H.
+    m_noiseBeyond = attached(chart, beyondArea(kFalseAlarmColour, 200), x, y);
+    m_signalBeyond = attached(chart, beyondArea(signalColour(), 110), x, y);
+    for (const chartdata::Histogram* h : {&m_noiseHistogram, &m_signalHistogram})
+        for (const double d : h->density)
+            m_densityTop = std::max(m_densityTop, d);
+    for (const QList<QPointF>* curve : {&noiseTheory, &signalTheory})
+        for (const QPointF& p : *curve)
+            m_densityTop = std::max(m_densityTop, p.y());
+    m_densityTop *= 1.05;
+    m_line = attached(chart, line({}, {}, Qt::black, Qt::SolidLine, 2.5), x, y);
+    const double margin = 0.03 * (high - low);
+    x->setRange(low - margin, high + margin);
+    x->applyNiceNumbers();
+    y->setRange(0.0, m_densityTop);
+    // Round numbers at the ticks; the threshold line goes up to the axis' rounded top.
+    y->applyNiceNumbers();
+    m_densityTop = y->max();
+    // The probabilities with their intervals are too long for a row under the chart.
+    chart.legend()->setAlignment(Qt::AlignRight);
+    setThreshold(threshold);
+}
+
+CountRow DistributionChart::falseAlarms() const {
+    return detector::analysis::countRow(m_gain, m_threshold, false,
+                                        detector::analysis::countAbove(m_noise, m_threshold),
+                                        static_cast<std::int64_t>(m_noise.size()));
+}
+
+CountRow DistributionChart::detections() const {
+    return detector::analysis::countRow(m_gain, m_threshold, true,
+                                        detector::analysis::countAbove(m_signal, m_threshold),
+                                        static_cast<std::int64_t>(m_signal.size()));
+}
+
+namespace {
+
+// The measured probability with its 95 % interval; the theory's goes with its curve, so that
+// each line of the legend fits beside the plot.
+QString probabilityLegend(const QString& name, const CountRow& row) {
+    return QStringLiteral("%1 = %2 [%3; %4]")
+        .arg(name, probabilityText(row.estimate), probabilityText(row.low),
+             probabilityText(row.high));
+}
+
+// The outline of the bars beyond the threshold; with none there, a point on the threshold's
+// foot, hidden by its line: an empty area's outline is drawn at the plot's left edge.
+QList<QPointF> beyondOutline(const chartdata::Histogram& h, double threshold) {
+    QList<QPointF> outline = chartdata::histogramOutlineFrom(h, threshold);
+    if (outline.isEmpty())
+        outline = {{threshold, 0.0}, {threshold, 0.0}};
+    return outline;
+}
+
+QString theoryLegend(const QString& what, const QString& name, const CountRow& row) {
+    return QStringLiteral("Теория: %1, %2 = %3").arg(what, name, probabilityText(row.theory));
+}
+
+} // namespace
+
+void DistributionChart::setThreshold(double threshold) {
+    m_threshold = threshold;
+    m_line->replace({{threshold, 0.0}, {threshold, m_densityTop}});
+    m_line->setName(QStringLiteral("Порог H = %1 мВ").arg(russian().toString(threshold, 'g', 6)));
+    m_noiseBeyond->upperSeries()->replace(beyondOutline(m_noiseHistogram, threshold));
+    m_signalBeyond->upperSeries()->replace(beyondOutline(m_signalHistogram, threshold));
+    const QString falseAlarm = QStringLiteral("Pлт");
+    const QString detection = QStringLiteral("Pпо");
+    m_noiseBeyond->setName(probabilityLegend(falseAlarm, falseAlarms()));
+    m_signalBeyond->setName(probabilityLegend(detection, detections()));
+    if (m_noiseTheory) {
+        m_noiseTheory->setName(theoryLegend(QStringLiteral("шум"), falseAlarm, falseAlarms()));
+        m_signalTheory->setName(
+            theoryLegend(QStringLiteral("сигнал + шум"), detection, detections()));
+    }
+}
+
+QByteArray DistributionChart::csv() const {
+    QByteArray text = "kind,bin_low,bin_high,count,density\r\n";
+    const auto rows = [&text](const char* kind, const chartdata::Histogram& h) {
+        for (std::size_t i = 0; i < h.counts.size(); ++i) {
+            const double low = h.low + h.width * static_cast<double>(i);
+            text += QByteArray(kind) + ',' + numbers::exactText(low).c_str() + ',' +
+                    numbers::exactText(low + h.width).c_str() + ',' +
+                    QByteArray::number(static_cast<qlonglong>(h.counts[i])) + ',' +
+                    numbers::exactText(h.density[i]).c_str() + "\r\n";
+        }
+    };
+    rows("noise", m_noiseHistogram);
+    rows("signal", m_signalHistogram);
+    return text;
+}
+
+} // namespace charts

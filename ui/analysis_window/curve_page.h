@@ -1,0 +1,40 @@
+// The page of the detection curves: the false alarms or detections over the threshold, the
+// detections over K, or the detection characteristic for one K or several, each measured over a
+// range with its 95 % band and drawn beside its theory.
+#pragma once
+
+#include "chart_page.h"
+#include "curve_chart.h"
+#include "ui_curve_page.h"
+
+#include <memory>
+#include <vector>
+
+class CurvePage : public ChartPage {
+    Q_OBJECT
+public:
+    explicit CurvePage(QWidget* parent = nullptr);
+
+    Ui::CurvePage& form() { return ui; }
+    // The rows of the last complete run: one set, or one per K for a characteristic.
+    const std::vector<detector::analysis::SeriesRows>& curveSets() const { return m_curveSets; }
+    // The rows as the series tool writes them with --csv.
+    QByteArray dataCsv() const override;
+
+protected:
+    // Draws the chosen curve's series over the range, on the worker.
+    void run() override;
+    void runFinished(bool complete) override;
+
+private:
+    charts::CurveKind curveKind() const;
+    void curveKindChanged();
+    void redrawCurves();
+    std::vector<double> curveRange() const;
+    std::vector<double> moreGains() const;
+
+    Ui::CurvePage ui;
+    std::shared_ptr<std::vector<detector::analysis::SeriesRows>> m_running;
+    std::vector<detector::analysis::SeriesRows> m_curveSets;
+    charts::CurveKind m_shownKind = charts::CurveKind::FalseAlarmOverThreshold;
+};

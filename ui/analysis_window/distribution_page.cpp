@@ -1,0 +1,57 @@
+#include "distribution_page.h"
+
+#include "application.h"
+#include "trial_draws.h"
+
+#include <utility>
+
+DistributionPage::DistributionPage(QWidget* parent) : ChartPage(parent) {
+    ui.setupUi(this);
+    addChartAndBar(ui.distPageLayout, QStringLiteral("Запустить"), Running::OnWorker);
+    useSeedField(ui.distSeed);
+    connect(ui.distThreshold, &TEditFloat::OnExit, this,
+            platform::guarded(this, &DistributionPage::thresholdExit));
+}
+
+void DistributionPage::run() {
+    ui.distGain->GetModify();
+    const long runs = ui.distRuns->value();
+    auto result = std::make_shared<Outputs>();
+    result->gain = ui.distGain->Val();
+    const std::uint32_t from = seed();
+    m_running = result;
+    // The noise-only trials first, then as many with the signal, as an ROC series draws them.
+    startRun(2 * runs, [result, from, runs,
+                        path = measurePath()](const detector::analysis::RunCallback& onRun) {
+        detector::DetectorModel model(from, path);
+        model.FGain = result->gain;
+        auto outputs = detector::analysis::rocOutputs(model, runs, onRun);
+        if (!outputs)
+            return false;
+        result->noise = std::move(outputs->noise);
+        result->signal = std::move(outputs->signal);
+        return true;
+    });
+}
+
+void DistributionPage::runFinished(bool complete) {
+    if (!complete || !m_running)
+        return;
+    ui.distThreshold->GetModify();
+    m_distribution = std::make_unique<charts::DistributionChart>(
+        std::move(m_running->noise), std::move(m_running->signal), m_running->gain,
+        ui.distThreshold->Val());
+    m_running.reset();
+    showChart(std::unique_ptr<QChart>(m_distribution->release()));
+}
+
+// The threshold is counted again from the kept outputs, without a new run.
+void DistributionPage::thresholdExit() {
+    ui.distThreshold->GetModify();
+    if (m_distribution)
+        m_distribution->setThreshold(ui.distThreshold->Val());
+}
+
+QByteArray DistributionPage::dataCsv() const {
+    return m_distribution ? m_distribution->csv() : QByteArray();
+}

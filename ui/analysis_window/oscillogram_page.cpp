@@ -1,0 +1,53 @@
+#include "oscillogram_page.h"
+
+#include "application.h"
+#include "oscillogram_chart.h"
+
+OscillogramPage::OscillogramPage(QWidget* parent) : ChartPage(parent) {
+    ui.setupUi(this);
+    addChartAndBar(ui.oscPageLayout, QStringLiteral("Новый опыт"), Running::AtOnce);
+    useSeedField(ui.oscSeed);
+    connect(ui.oscSignal, &QCheckBox::toggled, this,
+            platform::guarded(this, &OscillogramPage::run));
+    for (TEditFloat* field : {ui.oscGain, ui.oscThreshold})
+        connect(field, &TEditFloat::OnExit, this,
+                platform::guarded(this, &OscillogramPage::fieldsChanged));
+}
+
+void OscillogramPage::drawFirstTrial() {
+    if (m_trace.inputs.empty())
+        run();
+}
+
+// A new seed in the field starts the trials from it again; otherwise the model goes on.
+void OscillogramPage::run() {
+    ui.oscGain->GetModify();
+    const std::uint32_t from = seed();
+    if (!m_model || from != m_modelSeed) {
+        m_model.emplace(from, measurePath());
+        m_modelSeed = from;
+    }
+    m_model->FGain = ui.oscGain->Val();
+    m_traceSignal = ui.oscSignal->isChecked();
+    m_trace = m_model->traceTrial(m_traceSignal);
+    showTrial();
+}
+
+void OscillogramPage::fieldsChanged() {
+    const double gain = ui.oscGain->Val();
+    ui.oscGain->GetModify();
+    ui.oscThreshold->GetModify();
+    // A new gain needs a new trial; a new threshold only moves its line.
+    if (ui.oscGain->Val() != gain || m_trace.inputs.empty())
+        run();
+    else
+        showTrial();
+}
+
+void OscillogramPage::showTrial() {
+    showChart(charts::oscillogramChart(m_trace, m_traceSignal, ui.oscThreshold->Val()));
+}
+
+QByteArray OscillogramPage::dataCsv() const {
+    return charts::oscillogramCsv(m_trace, m_traceSignal, ui.oscThreshold->Val());
+}
