@@ -96,8 +96,8 @@ private:
 
 // Stops the work when the taking ends, before the threads declared ahead of it are joined.
 template <class Result> struct StopOnExit {
-    OrderedSlots<Result>& slots;
-    ~StopOnExit() { slots.stop(); }
+    OrderedSlots<Result>& board;
+    ~StopOnExit() { board.stop(); }
 };
 
 } // namespace pieces_detail
@@ -118,21 +118,21 @@ bool orderedParallelMap(std::size_t count, unsigned threads, MakeWorker makeWork
     const std::size_t used = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(count, 1));
     // Four pieces a thread ahead of the one awaited keep every thread busy while one piece runs
     // long, without holding many results.
-    pieces_detail::OrderedSlots<Result> slots(count, 4 * used);
+    pieces_detail::OrderedSlots<Result> board(count, 4 * used);
     std::vector<std::jthread> pool;
-    pieces_detail::StopOnExit<Result> stopOnExit{slots};
+    pieces_detail::StopOnExit<Result> stopOnExit{board};
     for (std::size_t t = 0; t < used; ++t)
-        pool.emplace_back([&slots, &makeWorker] {
+        pool.emplace_back([&board, &makeWorker] {
             try {
                 Worker worker = makeWorker();
-                while (const std::optional<std::size_t> piece = slots.claim())
-                    slots.put(*piece, worker(*piece));
+                while (const std::optional<std::size_t> piece = board.claim())
+                    board.put(*piece, worker(*piece));
             } catch (...) {
-                slots.fail(std::current_exception());
+                board.fail(std::current_exception());
             }
         });
     for (std::size_t piece = 0; piece < count; ++piece)
-        if (!take(piece, slots.takeNext()))
+        if (!take(piece, board.takeNext()))
             return false;
     return true;
 }

@@ -3,8 +3,11 @@
 #include "application.h"
 #include "atomic_file.h"
 #include "clipboard.h"
+#include "command_arguments.h"
 #include "message_box.h"
 #include "noise_source.h"
+#include "ordered_pieces.h"
+#include "parallel_draws.h"
 #include "save_dialog.h"
 #include "value_range.h"
 
@@ -28,6 +31,16 @@ void writeFile(const QString& path, const QByteArray& bytes) {
         throw std::runtime_error(QStringLiteral("Не удаётся сохранить файл %1:\n%2")
                                      .arg(path, error.reason())
                                      .toStdString());
+    }
+}
+
+// The threads a run draws on: as DETECTOR_THREADS says (checked when the program started), or
+// every core. The data are the same for any number.
+unsigned runThreads() {
+    try {
+        return arguments::threadsFromEnvironment().value_or(detector::hardwareThreads());
+    } catch (const arguments::UsageError&) {
+        return detector::hardwareThreads();
     }
 }
 
@@ -144,10 +157,13 @@ void AnalysisWindow::runDistribution() {
     m_distRun = result;
     setRunning(ui.distRun, ui.distStop, true);
     // The noise-only trials first, then as many with the signal, as an ROC series draws them.
-    m_distWorker.start(2 * runs, [result, seed, runs](const RunCallback& onRun) {
+    m_distWorker.start(2 * runs, [result, seed, runs,
+                                  threads = runThreads()](const RunCallback& onRun) {
         detector::DetectorModel model(seed);
         model.FGain = result->gain;
-        auto outputs = detector::analysis::rocOutputs(model, runs, onRun);
+        const detector::analysis::DrawStart start{seed, model.measurePath(), result->gain, threads};
+        auto outputs = threads > 1 ? detector::analysis::rocOutputsSideBySide(start, runs, onRun)
+                                   : detector::analysis::rocOutputs(model, runs, onRun);
         if (!outputs)
             return false;
         result->noise = std::move(outputs->noise);
@@ -232,9 +248,11 @@ std::vector<double> AnalysisWindow::moreGains() const {
 void AnalysisWindow::runCurves() {
     ui.curveGain->GetModify();
     ui.curveThreshold->GetModify();
-    const std::vector<detector::analysis::SeriesRequest> requests = charts::curveRequests(
+    std::vector<detector::analysis::SeriesRequest> requests = charts::curveRequests(
         curveKind(), seedOf(ui.curveSeed), ui.curveRuns->value(), ui.curveGain->Val(),
         ui.curveThreshold->Val(), curveRange(), moreGains());
+    for (auto& request : requests)
+        request.threads = runThreads();
     long total = 0;
     for (const auto& request : requests)
         total += detector::analysis::seriesRunCount(request);

@@ -331,6 +331,50 @@ TEST_F(Analysis, StopAndRestartGiveTheSameDistribution) {
     EXPECT_EQ(window->dataCsv(), whole);
 }
 
+// DETECTOR_THREADS set for as long as the guard lives, then unset again.
+class ThreadsInEnvironment {
+public:
+    explicit ThreadsInEnvironment(const char* threads) { qputenv("DETECTOR_THREADS", threads); }
+    ~ThreadsInEnvironment() { qunsetenv("DETECTOR_THREADS"); }
+    ThreadsInEnvironment(const ThreadsInEnvironment&) = delete;
+    ThreadsInEnvironment& operator=(const ThreadsInEnvironment&) = delete;
+};
+
+// The distribution's data are the same on any number of threads; «Остановить» in the middle of
+// a run on several threads returns within a fraction of a second, every thread joined.
+TEST_F(Analysis, ThreadsGiveTheSameDistributionAndStopAtOnce) {
+    ui().tabs->setCurrentIndex(0);
+    ui().distRuns->setValue(7);
+    ui().distSeed->setText("9");
+    std::optional<QByteArray> first;
+    for (const char* threads : {"1", "2", "3", "7"}) {
+        const ThreadsInEnvironment environment(threads);
+        ui().distRun->click();
+        ASSERT_TRUE(finished(window->distributionWorker()));
+        const QByteArray data = window->dataCsv();
+        ASSERT_FALSE(data.isEmpty());
+        if (!first)
+            first = data;
+        EXPECT_EQ(data, *first) << threads << " threads";
+    }
+    const ThreadsInEnvironment environment("3");
+    ui().distRuns->setValue(1000);
+    QSignalSpy progress(&window->distributionWorker(), &RunWorker::progress);
+    ui().distRun->click();
+    QElapsedTimer started;
+    started.start();
+    while ((progress.isEmpty() || progress.last().at(0).toLongLong() < 3) &&
+           started.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(window->distributionWorker().running()); // still in the middle of its 2000 runs
+    QElapsedTimer stopping;
+    stopping.start();
+    ui().distStop->click();
+    EXPECT_LT(stopping.elapsed(), 500);
+    EXPECT_FALSE(window->distributionWorker().running());
+    EXPECT_EQ(window->dataCsv(), *first); // the stopped run replaced nothing
+}
+
 // The last progress before the end is the job's last count, even when the job ends while a
 // progress report is being shown: the report's receiver lets the job run to its end first.
 TEST(RunWorkerProgress, LastReportIsTheEnd) {
