@@ -161,6 +161,7 @@ void timeSplit(benchmark::internal::Benchmark* benchmark) {
         ->Arg(1)
         ->Arg(kAllThreads)
         ->UseRealTime()
+        ->MeasureProcessCPUTime()
         ->MinTime(0.2)
         ->Repetitions(5)
         ->ComputeStatistics("best", fastest)
@@ -275,17 +276,23 @@ private:
         std::printf("\n");
     }
 
-    // The wall time on one thread over the wall time on every core.
+    // The wall time on one thread over the wall time on every core; and the processor time of
+    // all threads together over one thread's, which is what splitting the work costs, and the
+    // cores' share the threads had (processor over wall time), which a shared machine holds down.
     void printSplitRatios() const {
-        std::printf("\nOne thread over %u threads, best of the repetitions, wall time:\n",
-                    kAllThreads);
+        std::printf("\nOne thread over %u threads, best of the repetitions: wall times and their "
+                    "ratio; processor time of all threads over one thread's; processor over wall "
+                    "time on %u threads:\n",
+                    kAllThreads, kAllThreads);
         for (const char* work : kSplitWork) {
             const auto one = m_best.find(std::string(work) + "/1");
             const auto all = m_best.find(std::string(work) + "/" + std::to_string(kAllThreads));
             if (one == m_best.end() || all == m_best.end())
                 continue;
-            std::printf("  %-24s %8.2f ms  %8.2f ms  %5.2fx\n", work, one->second.wall,
-                        all->second.wall, one->second.wall / all->second.wall);
+            std::printf("  %-24s %8.2f ms  %8.2f ms  %5.2fx   %5.2f   %4.2f\n", work,
+                        one->second.wall, all->second.wall, one->second.wall / all->second.wall,
+                        all->second.processor / one->second.processor,
+                        all->second.processor / all->second.wall);
         }
     }
 
