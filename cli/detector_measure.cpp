@@ -43,9 +43,8 @@ constexpr SetupName kSetups[] = {
 };
 
 constexpr const char* kUsage =
-    "Использование: detector-measure [--seed N] [--position P] [--gain K] [--threshold H] [--runs "
-    "N]\n"
-    "                        [--threads N] [--theory] [--json] SETUP...\n"
+    "Использование: detector-measure [--seed N] [--position P] [--gain K] [--threshold H]\n"
+    "                        [--runs N] [--threads N] [--theory] [--json] SETUP...\n"
     "  SETUP         variance, false-alarm или detection; можно несколько. SETUP@K или\n"
     "                SETUP@K@H задают этому измерению свои K и H (например, variance@1@25\n"
     "                detection@5@120); чего нет, берётся из --gain и --threshold\n"
@@ -55,8 +54,9 @@ constexpr const char* kUsage =
     "  --gain K      коэффициент передачи усилителя, 0..1000 (по умолчанию 1)\n"
     "  --threshold H порог принятия решения в мВ, 0..5000 (по умолчанию 25)\n"
     "  --runs N      сколько раз повторить список измерений, 1..1000000 (по умолчанию 1)\n"
-    "  --threads N   сколько потоков считают измерения, 1..256 (по умолчанию DETECTOR_THREADS,\n"
-    "                а без неё — все ядра процессора); показания от числа потоков не зависят\n"
+    "  --threads N   сколько потоков считают измерения или ряд, 1..256 (по умолчанию\n"
+    "                DETECTOR_THREADS, а без неё — все ядра процессора); показания от числа\n"
+    "                потоков не зависят\n"
     "  --theory      добавить к показанию теорию: к счёту — оценку вероятности, её точный\n"
     "                95-процентный интервал и вероятность по теории; к дисперсии — ожидаемое\n"
     "                показание и диапазон, в который попадают 95 % показаний\n"
