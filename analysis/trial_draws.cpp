@@ -1,5 +1,6 @@
 #include "trial_draws.h"
 
+#include "parallel_draws.h"
 #include <utility>
 
 namespace detector::analysis {
@@ -77,9 +78,14 @@ std::optional<SeriesRows> drawSeries(const SeriesRequest& request, const RunCall
     DetectorModel model(request.seed, request.path);
     const double gain = request.gains.front();
     model.FGain = gain;
+    // One thread draws with the model above; more draw each run at its own position.
+    const bool sideBySide = request.threads > 1;
+    const DrawStart start{request.seed, request.path, gain, request.threads};
     SeriesRows rows;
     if (request.kind == SeriesKind::Roc) {
-        std::optional<RocOutputs> outputs = rocOutputs(model, request.runs, onRun);
+        std::optional<RocOutputs> outputs = sideBySide
+                                                ? rocOutputsSideBySide(start, request.runs, onRun)
+                                                : rocOutputs(model, request.runs, onRun);
         if (!outputs)
             return std::nullopt;
         rows.roc = rocSeries(outputs->noise, outputs->signal, gain, request.thresholds);
@@ -89,14 +95,18 @@ std::optional<SeriesRows> drawSeries(const SeriesRequest& request, const RunCall
     if (request.overGains) {
         const double threshold = request.thresholds.front();
         const auto counts =
-            gainCounts(model, request.gains, threshold, request.runs, signalOn, onRun);
+            sideBySide ? gainCountsSideBySide(start, request.gains, threshold, request.runs,
+                                              signalOn, onRun)
+                       : gainCounts(model, request.gains, threshold, request.runs, signalOn, onRun);
         if (!counts)
             return std::nullopt;
         rows.counts = gainSeries(request.gains, *counts, threshold,
                                  std::int64_t{request.runs} * model.FTrialCount, signalOn);
         return rows;
     }
-    std::optional<std::vector<double>> outputs = runOutputs(model, request.runs, signalOn, onRun);
+    std::optional<std::vector<double>> outputs =
+        sideBySide ? runOutputsSideBySide(start, request.runs, signalOn, onRun)
+                   : runOutputs(model, request.runs, signalOn, onRun);
     if (!outputs)
         return std::nullopt;
     rows.counts = thresholdSeries(*outputs, gain, signalOn, request.thresholds);

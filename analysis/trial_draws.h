@@ -57,6 +57,8 @@ struct SeriesRequest {
     std::vector<double> thresholds{25.0};
     bool overGains = false; // the range is in the gains
     MeasurePath path = bestMeasurePath();
+    // How many threads draw it; the rows are the same for any number.
+    unsigned threads = 1;
 };
 
 // The rows of a series: counts for false alarms or detections, pairs for an ROC.

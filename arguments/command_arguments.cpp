@@ -1,5 +1,6 @@
 #include "command_arguments.h"
 
+#include "ordered_pieces.h"
 #include "setup.h"
 
 #include <cctype>
@@ -11,6 +12,8 @@
 
 namespace arguments {
 namespace {
+
+constexpr std::uint64_t kLargestPosition = 18446744073709551615u;
 
 // Whether a whole text is a decimal number: an optional sign, digits with an optional full
 // stop among or after them (at least one digit), and an optional exponent of "e" or "E", an
@@ -125,6 +128,21 @@ std::uint64_t wholeInRange(std::string_view option, std::string_view text, std::
 std::uint32_t seedValue(std::string_view option, std::string_view text, LineEscapes lineEscapes) {
     return static_cast<std::uint32_t>(
         wholeInRange(option, text, 0, detector::kLargestSeed, lineEscapes));
+}
+
+std::uint64_t positionValue(std::string_view option, std::string_view text) {
+    return wholeInRange(option, text, 0, kLargestPosition);
+}
+
+unsigned threadsValue(std::string_view option, std::string_view text, LineEscapes lineEscapes) {
+    return static_cast<unsigned>(wholeInRange(option, text, 1, detector::kMaxThreads, lineEscapes));
+}
+
+std::optional<unsigned> threadsFromEnvironment(LineEscapes lineEscapes) {
+    const char* text = std::getenv("DETECTOR_THREADS");
+    if (!text)
+        return std::nullopt;
+    return threadsValue("DETECTOR_THREADS", text, lineEscapes);
 }
 
 } // namespace arguments

@@ -68,4 +68,16 @@ std::uint64_t wholeInRange(std::string_view option, std::string_view text, std::
 std::uint32_t seedValue(std::string_view option, std::string_view text,
                         LineEscapes lineEscapes = LineEscapes::Named);
 
+// A generator position, in steps after seeding: any whole number that fits in 64 bits.
+std::uint64_t positionValue(std::string_view option, std::string_view text);
+
+// The number of threads to work on: a whole number from 1 to 256.
+unsigned threadsValue(std::string_view option, std::string_view text,
+                      LineEscapes lineEscapes = LineEscapes::Named);
+
+// The number of threads that the environment variable DETECTOR_THREADS asks for, read as
+// threadsValue reads an option's value; nothing when the variable is unset. Throws a UsageError
+// naming the variable for a value that cannot be used.
+std::optional<unsigned> threadsFromEnvironment(LineEscapes lineEscapes = LineEscapes::Named);
+
 } // namespace arguments

@@ -7,20 +7,29 @@
 // process's processor time (the machine may be shared: processor time leaves out the time others
 // had the core).
 #include "detector_model.h"
+#include "generator_position.h"
 #include "measure_path.h"
+#include "ordered_pieces.h"
+#include "parallel_draws.h"
 #include "series.h"
 #include "setup.h"
+#include "trial_draws.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace {
+
+double fastest(const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+}
 
 using detector::DetectorModel;
 using detector::MeasurePath;
@@ -77,12 +86,101 @@ void seriesOnPath(benchmark::State& state, MeasurePath path) {
     }
 }
 
-std::string benchmarkName(const char* setup, MeasurePath path, const char* gain = "") {
-    return std::string(setup) + "/" + std::string(detector::measurePathName(path)) + gain;
+// ---- work split across threads ----
+
+// The split work is timed with one thread and with every core, by wall time.
+const unsigned kAllThreads = detector::hardwareThreads();
+
+// --runs 12 of one setup as the tool does it: on one thread one model measures in turn; on more
+// each measurement starts at its own generator position.
+void twelveRuns(benchmark::State& state, Setup setup) {
+    const auto threads = static_cast<unsigned>(state.range(0));
+    const MeasurePath path = detector::bestMeasurePath();
+    for (auto _ : state) {
+        if (threads == 1) {
+            DetectorModel model(12345, path);
+            for (int run = 0; run < 12; ++run)
+                benchmark::DoNotOptimize(detector::measure(model, setup));
+            continue;
+        }
+        long counters = 0;
+        detector::orderedParallelMap(
+            12, threads,
+            [&] {
+                return [&, model = std::make_unique<DetectorModel>(12345, path)](std::size_t run) {
+                    detector::startAt(*model, 12345,
+                                      run * detector::measurementSteps(*model, setup));
+                    return detector::measure(*model, setup);
+                };
+            },
+            [&](std::size_t, const detector::Reading& reading) {
+                counters += reading.counter;
+                return true;
+            });
+        benchmark::DoNotOptimize(counters);
+    }
 }
 
-double fastest(const std::vector<double>& times) {
-    return *std::min_element(times.begin(), times.end());
+// A 101-point series of 10 runs, as `series` draws it: over thresholds (10 runs drawn once) and
+// over gains (10 runs for each of 101 gains).
+void seriesOfTenRuns(benchmark::State& state, bool overGains) {
+    detector::analysis::SeriesRequest request;
+    request.kind = detector::analysis::SeriesKind::FalseAlarm;
+    request.seed = 12345;
+    request.runs = 10;
+    request.threads = static_cast<unsigned>(state.range(0));
+    std::vector<double> range;
+    for (int i = 0; i <= 100; ++i)
+        range.push_back(overGains ? 0.02 * i : 0.5 * i);
+    request.overGains = overGains;
+    (overGains ? request.gains : request.thresholds) = range;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(detector::analysis::drawSeries(request));
+}
+
+// The analysis window's distribution of 100 runs: 100 runs without and 100 with the signal.
+void distribution(benchmark::State& state) {
+    const auto threads = static_cast<unsigned>(state.range(0));
+    for (auto _ : state) {
+        if (threads == 1) {
+            DetectorModel model(12345);
+            benchmark::DoNotOptimize(detector::analysis::rocOutputs(model, 100));
+        } else {
+            benchmark::DoNotOptimize(detector::analysis::rocOutputsSideBySide(
+                {12345, detector::bestMeasurePath(), 1.0, threads}, 100));
+        }
+    }
+}
+
+constexpr const char* kSplitWork[] = {"runs12/variance",    "runs12/false-alarm",
+                                      "runs12/detection",   "series101x10/thresholds",
+                                      "series101x10/gains", "distribution100"};
+
+void timeSplit(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Unit(benchmark::kMillisecond)
+        ->Arg(1)
+        ->Arg(kAllThreads)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime()
+        ->MinTime(0.2)
+        ->Repetitions(5)
+        ->ComputeStatistics("best", fastest)
+        ->ReportAggregatesOnly(true);
+}
+
+void registerSplitWork() {
+    if (kAllThreads < 2)
+        return; // one core has nothing to split the work across
+    const Setup setups[] = {Setup::Variance, Setup::FalseAlarm, Setup::Detection};
+    for (int i = 0; i < 3; ++i)
+        timeSplit(benchmark::RegisterBenchmark(kSplitWork[i], twelveRuns, setups[i]));
+    timeSplit(benchmark::RegisterBenchmark(kSplitWork[3], seriesOfTenRuns, false));
+    timeSplit(benchmark::RegisterBenchmark(kSplitWork[4], seriesOfTenRuns, true));
+    timeSplit(benchmark::RegisterBenchmark(kSplitWork[5], distribution));
+}
+
+std::string benchmarkName(const char* setup, MeasurePath path, const char* gain = "") {
+    return std::string(setup) + "/" + std::string(detector::measurePathName(path)) + gain;
 }
 
 // Collects the best time of every benchmark while the console reporter prints as usual.
@@ -91,8 +189,9 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "best")
-                m_best[run.run_name.function_name] = {run.GetAdjustedRealTime(),
-                                                      run.GetAdjustedCPUTime()};
+                m_best[run.run_name.function_name +
+                       (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] = {
+                    run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -103,6 +202,7 @@ public:
         printGainRatios("processor time", &Times::processor);
         printOutputRatios("wall time", &Times::wall);
         printOutputRatios("processor time", &Times::processor);
+        printSplitRatios();
     }
 
 private:
@@ -176,6 +276,26 @@ private:
         std::printf("\n");
     }
 
+    // The wall time on one thread over the wall time on every core; and the processor time of
+    // all threads together over one thread's, which is what splitting the work costs, and the
+    // cores' share the threads had (processor over wall time), which a shared machine holds down.
+    void printSplitRatios() const {
+        std::printf("\nOne thread over %u threads, best of the repetitions: wall times and their "
+                    "ratio; processor time of all threads over one thread's; processor over wall "
+                    "time on %u threads:\n",
+                    kAllThreads, kAllThreads);
+        for (const char* work : kSplitWork) {
+            const auto one = m_best.find(std::string(work) + "/1");
+            const auto all = m_best.find(std::string(work) + "/" + std::to_string(kAllThreads));
+            if (one == m_best.end() || all == m_best.end())
+                continue;
+            std::printf("  %-24s %8.2f ms  %8.2f ms  %5.2fx   %5.2f   %4.2f\n", work,
+                        one->second.wall, all->second.wall, one->second.wall / all->second.wall,
+                        all->second.processor / one->second.processor,
+                        all->second.processor / all->second.wall);
+        }
+    }
+
     std::map<std::string, Times> m_best;
 };
 
@@ -203,6 +323,7 @@ int main(int argc, char** argv) {
             timeIt(benchmark::RegisterBenchmark(benchmarkName(kSeriesKey, path).c_str(),
                                                 seriesOnPath, path));
         }
+    registerSplitWork();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

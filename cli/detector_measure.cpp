@@ -1,8 +1,10 @@
 // detector-measure: runs the laboratory measurements headless and prints the instruments' readings.
 #include "command_arguments.h"
 #include "detector_model.h"
+#include "generator_position.h"
 #include "measure_path.h"
 #include "number_text.h"
+#include "ordered_pieces.h"
 #include "record_output.h"
 #include "series_command.h"
 #include "series_table.h"
@@ -14,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,22 +37,27 @@ using numbers::exactText;
 using numbers::probabilityText;
 
 constexpr const char* kUsage =
-    "Использование: detector-measure [--seed N] [--gain K] [--threshold H] [--runs N] [--theory] "
-    "[--json] SETUP...\n"
+    "Использование: detector-measure [--seed N] [--position P] [--gain K] [--threshold H]\n"
+    "                        [--runs N] [--threads N] [--theory] [--json] SETUP...\n"
     "  SETUP         variance, false-alarm или detection; можно несколько. SETUP@K или\n"
     "                SETUP@K@H задают этому измерению свои K и H (например, variance@1@25\n"
     "                detection@5@120); чего нет, берётся из --gain и --threshold\n"
     "  --seed N      начальное значение генератора, 0..4294967295 (по умолчанию — часы)\n"
+    "  --position P  начать с генератора, сделавшего P шагов после установки начального\n"
+    "                значения, 0..18446744073709551615 (по умолчанию 0)\n"
     "  --gain K      коэффициент передачи усилителя, 0..1000 (по умолчанию 1)\n"
     "  --threshold H порог принятия решения в мВ, 0..5000 (по умолчанию 25)\n"
     "  --runs N      сколько раз повторить список измерений, 1..1000000 (по умолчанию 1)\n"
+    "  --threads N   сколько потоков считают измерения или ряд, 1..256 (по умолчанию\n"
+    "                DETECTOR_THREADS, а без неё — все ядра процессора); показания от числа\n"
+    "                потоков не зависят\n"
     "  --theory      добавить к показанию теорию: к счёту — оценку вероятности, её точный\n"
     "                95-процентный интервал и вероятность по теории; к дисперсии — ожидаемое\n"
     "                показание и диапазон, в который попадают 95 % показаний\n"
     "  --json        по одному объекту JSON на строку\n"
     "  --help        эта справка\n"
     "\n"
-    "       detector-measure series [--seed N] [--runs N] [--gain K|FROM:TO:STEP]\n"
+    "       detector-measure series [--seed N] [--runs N] [--threads N] [--gain K|FROM:TO:STEP]\n"
     "                [--threshold H|FROM:TO:STEP] [--csv|--json] false-alarm|detection|roc\n"
     "  Ряд счётов: диапазоном FROM:TO:STEP задаётся ровно одно из K и H (для roc — H),\n"
     "  значения FROM, FROM+STEP, ... до TO включительно, не больше 10001.\n"
@@ -69,6 +77,8 @@ struct Measurement {
 
 struct Options {
     std::optional<std::uint32_t> seed;
+    std::uint64_t position = 0;
+    std::optional<unsigned> threads;
     double gain = 1.0;
     double threshold = 25.0;
     long runs = 1;
@@ -90,6 +100,10 @@ Options parseArguments(const std::vector<std::string_view>& args) {
             options.theory = true;
         else if (arg == "--seed")
             options.seed = arguments::seedValue(arg, list.value());
+        else if (arg == "--position")
+            options.position = arguments::positionValue(arg, list.value());
+        else if (arg == "--threads")
+            options.threads = arguments::threadsValue(arg, list.value());
         else if (arg == "--gain")
             options.gain = gainValue(arg, list.value());
         else if (arg == "--threshold")
@@ -104,6 +118,8 @@ Options parseArguments(const std::vector<std::string_view>& args) {
     if (!options.help && options.setups.empty())
         throw UsageError{"не указана ни одна установка; допускаются variance, false-alarm, "
                          "detection"};
+    if (!options.threads)
+        options.threads = arguments::threadsFromEnvironment().value_or(detector::hardwareThreads());
     return options;
 }
 
@@ -179,6 +195,39 @@ std::string readingLine(const Options& options, std::uint32_t seed, const Measur
            "; счётчик " + std::to_string(r.counter) + extra + '\n';
 }
 
+// The measurements of the whole call side by side on several threads, each with a model of its
+// own started at the generator position where one model measuring the list in turn would be,
+// so that every reading is the one a single thread gives; the lines go out in their order.
+void runSideBySide(const Options& options, std::uint32_t seed,
+                   const std::vector<Measurement>& list) {
+    const detector::MeasurePath path = detector::measurePathFromEnvironment();
+    std::vector<std::uint64_t> offsets; // of each measurement within one pass of the list
+    std::uint64_t passSteps = 0;
+    const DetectorModel sizes(seed, path);
+    for (const Measurement& m : list) {
+        offsets.push_back(passSteps);
+        passSteps += detector::measurementSteps(sizes, m.setup);
+    }
+    const auto makeWorker = [&] {
+        return [&, model = std::make_unique<DetectorModel>(seed, path)](std::size_t piece) {
+            const std::size_t run = piece / list.size();
+            const std::size_t index = piece % list.size();
+            const Measurement& m = list[index];
+            // Positions wrap at 2^64 as the generator does.
+            detector::startAt(*model, seed, options.position + run * passSteps + offsets[index]);
+            model->FGain = m.gain;
+            model->FThreshold = m.threshold;
+            return readingLine(options, seed, m, detector::measure(*model, m.setup));
+        };
+    };
+    detector::orderedParallelMap(static_cast<std::size_t>(options.runs) * list.size(),
+                                 *options.threads, makeWorker,
+                                 [](std::size_t, const std::string& line) {
+                                     cli::writeRecord(STDOUT_FILENO, line);
+                                     return true;
+                                 });
+}
+
 // Each reading goes out as soon as it is taken, a whole line at a time, so that output cut
 // short by a failure still ends at a whole record. Before each measurement the model is given
 // that measurement's gain and threshold, as the window does from its fields, so that a list
@@ -186,7 +235,10 @@ std::string readingLine(const Options& options, std::uint32_t seed, const Measur
 void run(const Options& options) {
     const std::uint32_t seed = options.seed ? *options.seed : detector::clockSeed();
     const std::vector<Measurement> list = measurements(options);
+    if (*options.threads > 1 && options.runs * list.size() > 1)
+        return runSideBySide(options, seed, list);
     DetectorModel model(seed, detector::measurePathFromEnvironment());
+    detector::startAt(model, seed, options.position);
     for (long run = 0; run < options.runs; ++run)
         for (const Measurement& m : list) {
             model.FGain = m.gain;

@@ -3,6 +3,7 @@
 #include "command_arguments.h"
 #include "measure_path.h"
 #include "number_text.h"
+#include "ordered_pieces.h"
 #include "record_output.h"
 #include "series_table.h"
 #include "setup.h"
@@ -43,6 +44,7 @@ struct SettingValues {
 struct SeriesOptions {
     std::optional<std::uint32_t> seed;
     long runs = 1;
+    std::optional<unsigned> threads;
     SettingValues gains{{1.0}, false};
     SettingValues thresholds{{25.0}, false};
     SeriesFormat format = SeriesFormat::Table;
@@ -141,6 +143,8 @@ SeriesOptions parseSeriesArguments(const std::vector<std::string_view>& args) {
             options.seed = arguments::seedValue(arg, list.value());
         else if (arg == "--runs")
             options.runs = static_cast<long>(wholeInRange(arg, list.value(), 1, kMaxSeriesRuns));
+        else if (arg == "--threads")
+            options.threads = arguments::threadsValue(arg, list.value());
         else if (arg == "--gain")
             options.gains = settingValues(arg, list.value(), 0, detector::kMaxGain);
         else if (arg == "--threshold")
@@ -153,6 +157,8 @@ SeriesOptions parseSeriesArguments(const std::vector<std::string_view>& args) {
             options.kind = seriesKindByKey(arg);
     }
     checkSeries(options);
+    if (!options.threads)
+        options.threads = arguments::threadsFromEnvironment().value_or(detector::hardwareThreads());
     return options;
 }
 
@@ -262,6 +268,7 @@ void runSeries(const SeriesOptions& options, std::string_view usage) {
     request.thresholds = options.thresholds.values;
     request.overGains = options.gains.range;
     request.path = detector::measurePathFromEnvironment();
+    request.threads = *options.threads;
     const analysis::SeriesRows rows = *analysis::drawSeries(request);
     if (request.kind == SeriesKind::Roc)
         return writeSeries(analysis::rocTable(rows.roc), options.format, request.kind);

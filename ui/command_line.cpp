@@ -47,6 +47,8 @@ StartOptions readOptions(const std::vector<std::string_view>& args) {
         options.action = StartOptions::Action::Help;
     else if (version)
         options.action = StartOptions::Action::Version;
+    else // the analysis window reads it when it draws; a bad value is refused as a bad option
+        arguments::threadsFromEnvironment(arguments::LineEscapes::Coded);
     return options;
 }
 

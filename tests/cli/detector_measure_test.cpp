@@ -1,5 +1,6 @@
 // Runs the real detector-measure executable and checks its output, errors and exit status.
 #include "detector_model.h"
+#include "generator_position.h"
 #include "intervals.h"
 #include "theory.h"
 
@@ -349,12 +350,18 @@ TEST(DetectorMeasure, HelpPrintsUsage) {
 struct BadCall {
     std::vector<std::string> args;
     std::string named; // the bad argument the message must name
+    ChildSetup setup = {};
 };
+
+// In the child: DETECTOR_THREADS set to this value.
+ChildSetup threadsInEnvironment(std::string value) {
+    return [value] { setenv("DETECTOR_THREADS", value.c_str(), 1); };
+}
 
 // A refused call: exit 2, nothing on standard output, and on standard error two lines, a short
 // message naming the bad argument with no control character in it, and the pointer to the help.
 void expectRefused(const BadCall& call) {
-    const Result r = runTool(call.args);
+    const Result r = runTool(call.args, call.setup);
     std::string shown;
     for (const auto& a : call.args)
         shown += "[" + a + "]";
@@ -391,6 +398,18 @@ TEST(DetectorMeasure, BadInputIsRefusedWithoutMeasuring) {
         {{"variance@2000@1"},
          "variance@K: недопустимое значение \"2000\"; допускается число от 0 до 1000"},
         {{"variance", "detection@1@1@1@1"}, "\"detection@1@1@1@1\""},
+        {{"--position", "-1", "variance"}, "--position"},
+        {{"--position", "18446744073709551616", "variance"}, "--position"},
+        {{"--position", "1e3", "variance"}, "--position"},
+        {{"variance", "--position"}, "--position: не указано значение"},
+        {{"--threads", "0", "variance"}, "--threads"},
+        {{"--threads", "257", "variance"},
+         "--threads: недопустимое значение \"257\"; допускается целое число от 1 до 256"},
+        {{"--threads", "two", "variance"}, "\"two\""},
+        {{"variance"}, "DETECTOR_THREADS: недопустимое значение \"0\"", threadsInEnvironment("0")},
+        {{"variance"}, "DETECTOR_THREADS: недопустимое значение \"\"", threadsInEnvironment("")},
+        {{"series", "--threshold", "0:10:1", "roc"}, "DETECTOR_THREADS", threadsInEnvironment("x")},
+        {{"series", "--threads", "300", "--threshold", "0:10:1", "roc"}, "--threads"},
     };
     for (const auto& call : calls)
         expectRefused(call);
@@ -695,6 +714,114 @@ TEST(DetectorMeasureSeries, BadRangesAndCallsAreRefused) {
     };
     for (const auto& call : calls)
         expectRefused(call);
+}
+
+// ---- threads ----
+
+// The calls of the tool that split their work, each with the arguments before and after which
+// --threads N goes.
+struct SplitCall {
+    std::vector<std::string> head;
+    std::vector<std::string> tail;
+};
+
+std::vector<std::string> withThreads(const SplitCall& call, const std::string& threads) {
+    std::vector<std::string> args = call.head;
+    args.insert(args.end(), {"--threads", threads});
+    args.insert(args.end(), call.tail.begin(), call.tail.end());
+    return args;
+}
+
+// Every output is the same, byte for byte, on 1, 2, 3 and 7 threads, by --threads and by
+// DETECTOR_THREADS: lists whose length the threads do not divide evenly, several seeds and
+// positions, series of every kind in every format.
+TEST(DetectorMeasureThreads, OutputIsTheSameOnAnyNumberOfThreads) {
+    const SplitCall calls[] = {
+        {{"--seed", "0", "--runs", "5"}, {"--json", "variance", "false-alarm", "detection"}},
+        {{"--seed", "4294967295", "--runs", "4", "--theory"},
+         {"false-alarm@2@30", "variance@0.5", "detection@3@100", "false-alarm@0"}},
+        {{"--seed", "17", "--position", "18446744073709551000", "--runs", "7"},
+         {"--json", "detection@2@60"}},
+        {{"series", "--seed", "3", "--runs", "5"},
+         {"--threshold", "0:40:10", "--csv", "false-alarm"}},
+        {{"series", "--seed", "8", "--runs", "3"},
+         {"--gain", "0:6:1.5", "--threshold", "40", "detection"}},
+        {{"series", "--seed", "1", "--runs", "2"}, {"--threshold", "10:40:15", "--json", "roc"}},
+    };
+    for (const SplitCall& call : calls) {
+        const Result one = runTool(withThreads(call, "1"));
+        ASSERT_EQ(one.status, 0) << one.err;
+        ASSERT_FALSE(one.out.empty());
+        for (const char* threads : {"2", "3", "7"}) {
+            const Result many = runTool(withThreads(call, threads));
+            EXPECT_EQ(many.status, 0) << many.err;
+            EXPECT_EQ(many.out, one.out) << call.head[0] << " on " << threads << " threads";
+        }
+        std::vector<std::string> plain = call.head;
+        plain.insert(plain.end(), call.tail.begin(), call.tail.end());
+        EXPECT_EQ(runTool(plain, threadsInEnvironment("3")).out, one.out) << call.head[0];
+    }
+}
+
+// --position P reads what the measurement P generator steps after seeding reads: each line of
+// a list replays on its own from the position where the list stood before it.
+TEST(DetectorMeasureThreads, PositionReplaysEachMeasurementOnItsOwn) {
+    const std::vector<std::string> setups = {"detection@3@100", "variance@2", "false-alarm@1.5@20"};
+    std::vector<std::string> args = {"--seed", "21", "--json", "--threads", "1"};
+    args.insert(args.end(), setups.begin(), setups.end());
+    const std::vector<std::string> lines = outputLines(runTool(args).out);
+    ASSERT_EQ(lines.size(), setups.size());
+    const detector::DetectorModel sizes(21);
+    const detector::Setup kinds[] = {detector::Setup::Detection, detector::Setup::Variance,
+                                     detector::Setup::FalseAlarm};
+    std::uint64_t position = 0;
+    for (std::size_t i = 0; i < setups.size(); ++i) {
+        const Result alone =
+            runTool({"--seed", "21", "--position", std::to_string(position), "--json", setups[i]});
+        EXPECT_EQ(alone.out, lines[i] + "\n") << i;
+        position += detector::measurementSteps(sizes, kinds[i]);
+    }
+}
+
+// A reader that takes the output slowly holds the writer back: the lines still come whole and
+// in order, the same as on one thread, while the threads wait instead of running far ahead.
+TEST(DetectorMeasureThreads, ASlowReaderGetsTheLinesInOrder) {
+    const std::vector<std::string> args = {"--seed", "6",           "--runs",   "150",
+                                           "--json", "false-alarm", "detection"};
+    std::vector<std::string> single = args;
+    single.insert(single.end(), {"--threads", "1"});
+    const std::string expected = runTool(single).out;
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    fcntl(ends[0], F_SETPIPE_SZ, 4096); // the smallest pipe, so the writer waits on the reader
+    std::vector<char*> argv{const_cast<char*>(DETECTOR_MEASURE)};
+    std::vector<std::string> many = args;
+    many.insert(many.end(), {"--threads", "3"});
+    for (auto& a : many)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(ends[1], STDOUT_FILENO);
+        close(ends[0]);
+        close(ends[1]);
+        alarm(60);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(ends[1]);
+    std::string got;
+    char chunk[512];
+    for (ssize_t n; (n = read(ends[0], chunk, sizeof chunk)) > 0;) {
+        got.append(chunk, static_cast<std::size_t>(n));
+        usleep(1000);
+    }
+    close(ends[0]);
+    int raw = 0;
+    ASSERT_EQ(waitpid(child, &raw, 0), child);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+    ASSERT_GT(expected.size(), 4096u * 4);
+    EXPECT_EQ(got, expected);
 }
 
 } // namespace

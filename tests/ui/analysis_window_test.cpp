@@ -261,6 +261,50 @@ TEST_F(Analysis, StopAndRestartGiveTheSameDistribution) {
     EXPECT_EQ(dist().dataCsv(), whole);
 }
 
+// DETECTOR_THREADS set for as long as the guard lives, then unset again.
+class ThreadsInEnvironment {
+public:
+    explicit ThreadsInEnvironment(const char* threads) { qputenv("DETECTOR_THREADS", threads); }
+    ~ThreadsInEnvironment() { qunsetenv("DETECTOR_THREADS"); }
+    ThreadsInEnvironment(const ThreadsInEnvironment&) = delete;
+    ThreadsInEnvironment& operator=(const ThreadsInEnvironment&) = delete;
+};
+
+// The distribution's data are the same on any number of threads; «Остановить» in the middle of
+// a run on several threads returns within a fraction of a second, every thread joined.
+TEST_F(Analysis, ThreadsGiveTheSameDistributionAndStopAtOnce) {
+    dist().form().distRuns->setValue(7);
+    dist().form().distSeed->setText("9");
+    std::optional<QByteArray> first;
+    for (const char* threads : {"1", "2", "3", "7"}) {
+        const ThreadsInEnvironment environment(threads);
+        dist().bar().run->click();
+        ASSERT_TRUE(finished(dist().worker()));
+        const QByteArray data = dist().dataCsv();
+        ASSERT_FALSE(data.isEmpty());
+        if (!first)
+            first = data;
+        EXPECT_EQ(data, *first) << threads << " threads";
+    }
+    const ThreadsInEnvironment environment("3");
+    dist().form().distRuns->setValue(1000);
+    QSignalSpy progress(&dist().worker(), &RunWorker::progress);
+    dist().bar().run->click();
+    QElapsedTimer started;
+    started.start();
+    while ((progress.isEmpty() || progress.last().at(0).toLongLong() < 3) &&
+           started.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(dist().worker().running()); // still in the middle of its 2000 runs
+    QElapsedTimer stopping;
+    stopping.start();
+    dist().bar().stop->click();
+    // Well under the seconds the rest of the run would take, even on a loaded machine.
+    EXPECT_LT(stopping.elapsed(), 2000);
+    EXPECT_FALSE(dist().worker().running());
+    EXPECT_EQ(dist().dataCsv(), *first); // the stopped run replaced nothing
+}
+
 // The last progress before the end is the job's last count, even when the job ends while a
 // progress report is being shown: the report's receiver lets the job run to its end first.
 TEST(RunWorkerProgress, LastReportIsTheEnd) {

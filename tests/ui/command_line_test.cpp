@@ -177,10 +177,12 @@ struct Finished {
     std::string err;
 };
 
-Finished runProgram(const QStringList& args) {
+Finished runProgram(const QStringList& args, const QString& threads = {}) {
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
+    if (!threads.isNull())
+        environment.insert("DETECTOR_THREADS", threads);
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(DETECTOR_LAB), args);
     if (!program.waitForFinished(10000)) {
@@ -220,6 +222,21 @@ TEST(DetectorLabProgram, AnswersOptionsWithoutAWindow) {
         EXPECT_EQ(finished.out, c.out) << shown;
         EXPECT_EQ(finished.err, c.err) << shown;
     }
+}
+
+// DETECTOR_THREADS, which the analysis window reads, is refused at the start like an option,
+// except by --help and --version.
+TEST(DetectorLabProgram, RefusesABadThreadCountInTheEnvironment) {
+    const std::string hint = kHelpHint + "\n";
+    for (const char* threads : {"0", "257", "many", ""}) {
+        const Finished finished = runProgram({"--seed", "1"}, threads);
+        EXPECT_EQ(finished.status, 2) << threads;
+        EXPECT_EQ(finished.err, "detector-lab: DETECTOR_THREADS: недопустимое значение \"" +
+                                    std::string(threads) +
+                                    "\"; допускается целое число от 1 до 256" + hint)
+            << threads;
+    }
+    EXPECT_EQ(runProgram({"--version"}, "0").status, 0);
 }
 
 // With no options or a valid seed the program opens its window and keeps running.

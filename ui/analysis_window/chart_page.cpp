@@ -3,7 +3,9 @@
 #include "application.h"
 #include "atomic_file.h"
 #include "clipboard.h"
+#include "command_arguments.h"
 #include "message_box.h"
+#include "ordered_pieces.h"
 #include "save_dialog.h"
 #include "setup.h"
 
@@ -23,6 +25,14 @@
 #include <utility>
 
 ChartPage::ChartPage(QWidget* parent) : QWidget(parent) {}
+
+unsigned ChartPage::runThreads() {
+    try {
+        return arguments::threadsFromEnvironment().value_or(detector::hardwareThreads());
+    } catch (const arguments::UsageError&) {
+        return detector::hardwareThreads();
+    }
+}
 
 void ChartPage::addChartAndBar(QBoxLayout* layout, const QString& runText, Running running) {
     m_view = new QChartView(this);

@@ -76,6 +76,10 @@ protected:
     // runFinished(complete).
     void startRun(long total, RunWorker::Job job);
 
+    // The threads a run draws on: as DETECTOR_THREADS says (checked when the program started),
+    // or every core. The data are the same for any number.
+    static unsigned runThreads();
+
     virtual void run() = 0;
     virtual void runFinished(bool complete);
 

@@ -78,8 +78,10 @@ void CurvePage::run() {
     std::vector<detector::analysis::SeriesRequest> requests =
         charts::curveRequests(curveKind(), seed(), ui.curveRuns->value(), ui.curveGain->Val(),
                               ui.curveThreshold->Val(), curveRange(), moreGains());
-    for (auto& request : requests)
+    for (auto& request : requests) {
         request.path = measurePath();
+        request.threads = runThreads();
+    }
     auto result = std::make_shared<std::vector<detector::analysis::SeriesRows>>();
     m_running = result;
     m_shownKind = curveKind();

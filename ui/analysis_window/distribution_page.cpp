@@ -1,6 +1,7 @@
 #include "distribution_page.h"
 
 #include "application.h"
+#include "parallel_draws.h"
 #include "trial_draws.h"
 
 #include <utility>
@@ -21,11 +22,13 @@ void DistributionPage::run() {
     const std::uint32_t from = seed();
     m_running = result;
     // The noise-only trials first, then as many with the signal, as an ROC series draws them.
-    startRun(2 * runs, [result, from, runs,
-                        path = measurePath()](const detector::analysis::RunCallback& onRun) {
+    startRun(2 * runs, [result, from, runs, path = measurePath(),
+                        threads = runThreads()](const detector::analysis::RunCallback& onRun) {
         detector::DetectorModel model(from, path);
         model.FGain = result->gain;
-        auto outputs = detector::analysis::rocOutputs(model, runs, onRun);
+        const detector::analysis::DrawStart start{from, path, result->gain, threads};
+        auto outputs = threads > 1 ? detector::analysis::rocOutputsSideBySide(start, runs, onRun)
+                                   : detector::analysis::rocOutputs(model, runs, onRun);
         if (!outputs)
             return false;
         result->noise = std::move(outputs->noise);

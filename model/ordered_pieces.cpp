@@ -1,0 +1,9 @@
+#include "ordered_pieces.h"
+
+namespace detector {
+
+unsigned hardwareThreads() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+}
+
+} // namespace detector
