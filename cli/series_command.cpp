@@ -72,6 +72,8 @@ std::string rangeProblem(detector::analysis::RangeError error) {
         return "TO меньше FROM, диапазон пуст";
     case RangeError::TooManyValues:
         return "в нём больше " + std::to_string(detector::analysis::kMaxRangeValues) + " значений";
+    case RangeError::StepTooFine:
+        return "шаг так мал, что соседние значения совпадают";
     case RangeError::NotFinite:
     case RangeError::None:
         break;

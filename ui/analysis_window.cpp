@@ -205,6 +205,9 @@ std::vector<double> AnalysisWindow::curveRange() const {
         field->GetModify();
     const detector::analysis::ValueRange range =
         detector::analysis::valueRange(ui.curveFrom->Val(), ui.curveTo->Val(), ui.curveStep->Val());
+    if (range.error == detector::analysis::RangeError::StepTooFine)
+        throw std::runtime_error(
+            "Диапазон задан неверно: шаг так мал, что соседние значения совпадают.");
     if (range.error != detector::analysis::RangeError::None)
         throw std::runtime_error("Диапазон задан неверно: нужны «от» не больше «до», шаг больше "
                                  "нуля и не больше 10001 значения.");
