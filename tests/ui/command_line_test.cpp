@@ -177,10 +177,15 @@ struct Finished {
     std::string err;
 };
 
-Finished runProgram(const QStringList& args) {
-    QProcess program;
+QProcessEnvironment offscreenEnvironment() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
+    return environment;
+}
+
+Finished runProgram(const QStringList& args,
+                    const QProcessEnvironment& environment = offscreenEnvironment()) {
+    QProcess program;
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(DETECTOR_LAB), args);
     if (!program.waitForFinished(10000)) {
@@ -220,6 +225,24 @@ TEST(DetectorLabProgram, AnswersOptionsWithoutAWindow) {
         EXPECT_EQ(finished.out, c.out) << shown;
         EXPECT_EQ(finished.err, c.err) << shown;
     }
+}
+
+// Without a display to open the window on: one line that says so and exit status 2, not Qt's
+// lines about its plugins and an abort.
+TEST(DetectorLabProgram, WithoutADisplaySaysSoInOneLine) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"})
+        environment.remove(name);
+    const std::string tool = "; измерения без окна выполняет detector-measure\n";
+    const Finished none = runProgram({"--seed", "1"}, environment);
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.err,
+              "detector-lab: нет дисплея, на котором открыть окно (DISPLAY не задан)" + tool);
+    environment.insert("DISPLAY", ":4711");
+    const Finished gone = runProgram({"--seed", "1"}, environment);
+    EXPECT_EQ(gone.status, 2);
+    EXPECT_EQ(gone.err, "detector-lab: не удаётся открыть окно на дисплее \":4711\"" + tool);
+    EXPECT_EQ(gone.out, "");
 }
 
 // With no options or a valid seed the program opens its window and keeps running.
