@@ -3,6 +3,7 @@
 #include "application.h"
 #include "atomic_file.h"
 #include "clipboard.h"
+#include "gain_list.h"
 #include "message_box.h"
 #include "noise_source.h"
 #include "save_dialog.h"
@@ -214,22 +215,40 @@ std::vector<double> AnalysisWindow::curveRange() const {
     return range.values;
 }
 
+// The further K of the operating characteristics: the main K and at most 11 more keep the chart
+// to 12 curves, each with its band and theory, which it redraws at once.
+constexpr std::size_t kMaxMoreGains = 11;
+
 std::vector<double> AnalysisWindow::moreGains() const {
-    std::vector<double> gains;
     if (curveKind() != charts::CurveKind::Roc)
-        return gains;
-    const QLocale russian(QLocale::Russian, QLocale::Russia);
-    for (const QString& part : ui.curveGains->text().split(u';', Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const double k = russian.toDouble(part.trimmed(), &ok);
-        if (!ok || k < 0 || k > 1000)
-            throw std::runtime_error(
-                QStringLiteral("Недопустимое значение K «%1»: допускается число от 0 до 1000.")
-                    .arg(part.trimmed())
-                    .toStdString());
-        gains.push_back(k);
+        return {};
+    const arguments::GainList list =
+        arguments::parseGainList(ui.curveGains->text().toStdString(), 1000, kMaxMoreGains);
+    const QString part = QString::fromStdString(list.part);
+    switch (list.error) {
+    case arguments::GainListError::None:
+        break;
+    case arguments::GainListError::NotANumber:
+        throw std::runtime_error(
+            QStringLiteral("Недопустимое значение K «%1»: это не число. В «Ещё K» пишутся числа "
+                           "от 0 до 1000 через «;», например 0,5; 2; 3.5.")
+                .arg(part)
+                .toStdString());
+    case arguments::GainListError::OutOfRange:
+        throw std::runtime_error(
+            QStringLiteral("Недопустимое значение K «%1»: допускается число от 0 до 1000.")
+                .arg(part)
+                .toStdString());
+    case arguments::GainListError::TooMany:
+        throw std::runtime_error(
+            QStringLiteral("Слишком много значений в «Ещё K»: %1. Допускается не больше %2, "
+                           "чтобы на графике было не больше %3 кривых.")
+                .arg(list.count)
+                .arg(kMaxMoreGains)
+                .arg(kMaxMoreGains + 1)
+                .toStdString());
     }
-    return gains;
+    return list.gains;
 }
 
 void AnalysisWindow::runCurves() {

@@ -303,6 +303,42 @@ TEST_F(Analysis, CurveDataEqualTheSeriesTool) {
     EXPECT_EQ(window->curveSets().size(), 3u);
 }
 
+// «Ещё K» takes either decimal mark; what is not a gain (nan, inf) or too many of them is
+// refused with a message that says which, and no run starts.
+TEST_F(Analysis, FurtherGainsAreReadAsTheFieldsReadThem) {
+    setCurve(CurveKind::Roc, 2, 25, 0, 60, 10, 1, "5");
+    ui().curveGains->setText("1.5; 2,5");
+    ui().curveRun->click();
+    ASSERT_TRUE(finished(window->curveWorker()));
+    ASSERT_EQ(window->curveSets().size(), 3u);
+    EXPECT_EQ(window->curveSets()[1].roc.front().gain, 1.5);
+    EXPECT_EQ(window->curveSets()[2].roc.front().gain, 2.5);
+
+    std::string many;
+    for (int k = 1; k <= 12; ++k)
+        many += std::to_string(k) + ";";
+    const struct {
+        QString text;
+        QString message;
+    } refused[] = {
+        {"nan", "Недопустимое значение K «nan»: это не число."},
+        {"3; inf", "Недопустимое значение K «inf»: это не число."},
+        {"1001", "Недопустимое значение K «1001»: допускается число от 0 до 1000."},
+        {QString::fromStdString(many),
+         "Слишком много значений в «Ещё K»: 12. Допускается не больше 11, чтобы на графике было "
+         "не больше 12 кривых."},
+    };
+    for (const auto& r : refused) {
+        platform::MessageRecorder messages;
+        ui().curveGains->setText(r.text);
+        ui().curveRun->click();
+        ASSERT_EQ(messages.texts().size(), 1u) << r.text.toStdString();
+        EXPECT_TRUE(messages.texts()[0].startsWith(r.message)) << messages.texts()[0].toStdString();
+        EXPECT_TRUE(ui().curveRun->isEnabled());
+        EXPECT_EQ(window->curveSets().size(), 3u);
+    }
+}
+
 // Stopping a run keeps nothing of it; a run started again from the seed gives what an
 // uninterrupted one gives; progress comes before the end.
 TEST_F(Analysis, StopAndRestartGiveTheSameDistribution) {
