@@ -127,6 +127,15 @@ void checkSeries(const SeriesOptions& options) {
     if (!options.gains.range && !options.thresholds.range)
         throw UsageError{"series: не задан диапазон; укажите --gain или --threshold как "
                          "FROM:TO:STEP"};
+    // Only a range of gains multiplies the runs: each gain draws its own.
+    const auto gains = static_cast<long>(options.gains.values.size());
+    if (options.gains.range && options.runs * gains > detector::analysis::kMaxSeriesRunTotal)
+        throw UsageError{"series: " + std::to_string(options.runs) + " серий × " +
+                         std::to_string(gains) +
+                         " значений K = " + std::to_string(options.runs * gains) +
+                         " серий по 1000 опытов, допускается не больше " +
+                         std::to_string(detector::analysis::kMaxSeriesRunTotal) +
+                         "; уменьшите --runs или число значений K"};
 }
 
 SeriesOptions parseSeriesArguments(const std::vector<std::string_view>& args) {
@@ -165,22 +174,6 @@ std::string joined(const std::vector<std::string>& cells, std::string_view separ
     return line;
 }
 
-// RFC 4180: records end in CRLF; no field holds a comma, quote or line break, so none is quoted.
-void writeCsv(const SeriesTable& table) {
-    writeRecord(STDOUT_FILENO, joined({table.keys.begin(), table.keys.end()}, ",") + "\r\n");
-    for (const auto& row : table.rows)
-        writeRecord(STDOUT_FILENO, joined(row, ",") + "\r\n");
-}
-
-void writeJson(const SeriesTable& table) {
-    for (const auto& row : table.rows) {
-        std::string line = "{";
-        for (std::size_t i = 0; i < row.size(); ++i)
-            line += (i ? ",\"" : "\"") + std::string(table.keys[i]) + "\":" + row[i];
-        writeRecord(STDOUT_FILENO, line + "}\n");
-    }
-}
-
 // Characters, not bytes, so that Cyrillic titles align.
 std::size_t displayWidth(std::string_view text) {
     return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
@@ -188,39 +181,115 @@ std::size_t displayWidth(std::string_view text) {
     }));
 }
 
-// The table as a student reads it: decimal commas, probabilities to four digits, each column
-// right-aligned under its title.
-void writeAlignedTable(const SeriesTable& table) {
-    std::vector<std::vector<std::string>> lines{{table.titles.begin(), table.titles.end()}};
-    for (const auto& row : table.rows) {
-        std::vector<std::string> cells;
-        for (std::size_t i = 0; i < row.size(); ++i)
-            cells.push_back(table.probability[i]
-                                ? probabilityText(std::strtod(row[i].c_str(), nullptr))
-                                : decimalCommaText("%.10g", std::strtod(row[i].c_str(), nullptr)));
-        lines.push_back(std::move(cells));
-    }
-    std::vector<std::size_t> widths(table.titles.size(), 0);
-    for (const auto& cells : lines)
-        for (std::size_t i = 0; i < cells.size(); ++i)
-            widths[i] = std::max(widths[i], displayWidth(cells[i]));
-    for (const auto& cells : lines) {
-        std::string line;
-        for (std::size_t i = 0; i < cells.size(); ++i)
-            line += std::string(widths[i] - displayWidth(cells[i]) + (i ? 2 : 0), ' ') + cells[i];
-        writeRecord(STDOUT_FILENO, line + '\n');
-    }
+// The cells of a row as a student reads them: decimal commas, probabilities to four digits.
+std::vector<std::string> readableCells(const SeriesTable& table,
+                                       const std::vector<std::string>& row) {
+    std::vector<std::string> cells;
+    for (std::size_t i = 0; i < row.size(); ++i)
+        cells.push_back(table.probability[i]
+                            ? probabilityText(std::strtod(row[i].c_str(), nullptr))
+                            : decimalCommaText("%.10g", std::strtod(row[i].c_str(), nullptr)));
+    return cells;
 }
 
-void writeSeries(const SeriesTable& table, SeriesFormat format) {
-    switch (format) {
-    case SeriesFormat::Csv:
-        return writeCsv(table);
-    case SeriesFormat::Json:
-        return writeJson(table);
-    case SeriesFormat::Table:
-        return writeAlignedTable(table);
+// The widths of the aligned table's columns: each as wide as its title and its widest cell.
+std::vector<std::size_t> columnWidths(const SeriesTable& table) {
+    std::vector<std::size_t> widths;
+    for (const std::string_view title : table.titles)
+        widths.push_back(displayWidth(title));
+    for (const auto& row : table.rows) {
+        const std::vector<std::string> cells = readableCells(table, row);
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            widths[i] = std::max(widths[i], displayWidth(cells[i]));
     }
+    return widths;
+}
+
+// Each cell right-aligned under its title.
+std::string alignedLine(const std::vector<std::string>& cells,
+                        const std::vector<std::size_t>& widths) {
+    std::string line;
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        line += std::string(widths[i] - displayWidth(cells[i]) + (i ? 2 : 0), ' ') + cells[i];
+    return line + '\n';
+}
+
+// Writes a series a record at a time: the header where the format has one, then each row. The
+// aligned table needs its column widths before the first line.
+class SeriesWriter {
+public:
+    SeriesWriter(const SeriesTable& layout, SeriesFormat format, std::vector<std::size_t> widths)
+        : m_layout(layout), m_format(format), m_widths(std::move(widths)) {}
+
+    void header() const {
+        if (m_format == SeriesFormat::Csv)
+            writeRecord(STDOUT_FILENO,
+                        joined({m_layout.keys.begin(), m_layout.keys.end()}, ",") + "\r\n");
+        else if (m_format == SeriesFormat::Table)
+            writeRecord(STDOUT_FILENO,
+                        alignedLine({m_layout.titles.begin(), m_layout.titles.end()}, m_widths));
+    }
+
+    // RFC 4180 records end in CRLF; no field holds a comma, quote or line break, so none is
+    // quoted.
+    void row(const std::vector<std::string>& cells) const {
+        switch (m_format) {
+        case SeriesFormat::Csv:
+            return writeRecord(STDOUT_FILENO, joined(cells, ",") + "\r\n");
+        case SeriesFormat::Json: {
+            std::string line = "{";
+            for (std::size_t i = 0; i < cells.size(); ++i)
+                line += (i ? ",\"" : "\"") + std::string(m_layout.keys[i]) + "\":" + cells[i];
+            return writeRecord(STDOUT_FILENO, line + "}\n");
+        }
+        case SeriesFormat::Table:
+            return writeRecord(STDOUT_FILENO,
+                               alignedLine(readableCells(m_layout, cells), m_widths));
+        }
+    }
+
+private:
+    const SeriesTable& m_layout;
+    SeriesFormat m_format;
+    std::vector<std::size_t> m_widths;
+};
+
+void writeSeries(const SeriesTable& table, SeriesFormat format) {
+    const SeriesWriter writer(table, format, columnWidths(table));
+    writer.header();
+    for (const auto& row : table.rows)
+        writer.row(row);
+}
+
+// The widest text of a probability to four digits, such as 1,234e-100.
+constexpr std::size_t kWidestProbability = 10;
+
+// A series over gains goes out a row at a time, as each gain's runs are done, so its aligned
+// table takes its widths from what can be known first: every gain, the threshold, and as many
+// trials and counts as there are trials; a probability may take its widest text.
+std::vector<std::size_t> gainSeriesWidths(const detector::analysis::SeriesRequest& request,
+                                          bool signalOn) {
+    std::vector<detector::analysis::CountRow> widest;
+    // A run is the model's 1000 trials (FTrialCount), as the help says.
+    const std::int64_t trials = std::int64_t{request.runs} * 1000;
+    for (const double gain : request.gains)
+        widest.push_back({gain, request.thresholds.front(), trials, trials, 1, 1, 1, 1});
+    const SeriesTable table = detector::analysis::countTable(widest, signalOn);
+    std::vector<std::size_t> widths = columnWidths(table);
+    for (std::size_t i = 0; i < widths.size(); ++i)
+        if (table.probability[i])
+            widths[i] = std::max(widths[i], kWidestProbability);
+    return widths;
+}
+
+void writeGainSeries(const detector::analysis::SeriesRequest& request, SeriesFormat format) {
+    const bool signalOn = request.kind == SeriesKind::Detection;
+    const SeriesTable layout = detector::analysis::countTable({}, signalOn);
+    const SeriesWriter writer(layout, format, gainSeriesWidths(request, signalOn));
+    writer.header();
+    detector::analysis::drawSeries(request, {}, [&](const detector::analysis::CountRow& row) {
+        writer.row(detector::analysis::countTable({row}, signalOn).rows.front());
+    });
 }
 
 void runSeries(const SeriesOptions& options, std::string_view usage) {
@@ -237,6 +306,8 @@ void runSeries(const SeriesOptions& options, std::string_view usage) {
     request.thresholds = options.thresholds.values;
     request.overGains = options.gains.range;
     request.path = detector::measurePathFromEnvironment();
+    if (request.overGains)
+        return writeGainSeries(request, options.format);
     const analysis::SeriesRows rows = *analysis::drawSeries(request);
     if (request.kind == SeriesKind::Roc)
         return writeSeries(analysis::rocTable(rows.roc), options.format);

@@ -15,6 +15,8 @@
 #include <QRegularExpressionValidator>
 #include <QSvgGenerator>
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -30,6 +32,38 @@ void writeFile(const QString& path, const QByteArray& bytes) {
                                      .arg(path, error.reason())
                                      .toStdString());
     }
+}
+
+// How long a number of runs takes, roughly, as the window says it before a run.
+QString durationText(long runs) {
+    const double seconds = static_cast<double>(runs) * detector::analysis::kSecondsPerRun;
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    if (seconds < 60)
+        return QStringLiteral("около %1 с").arg(std::max(1L, std::lround(seconds)));
+    if (seconds < 3600)
+        return QStringLiteral("около %1 мин").arg(std::lround(seconds / 60));
+    const double hours = seconds / 3600;
+    return QStringLiteral("около %1 ч").arg(russian.toString(hours, 'f', hours < 10 ? 1 : 0));
+}
+
+// A range of gains draws runs for every gain: a run that would take hours is refused before it
+// starts, with its size and how long it would take.
+void checkRunTotal(long total, const detector::analysis::SeriesRequest& first) {
+    constexpr long limit = detector::analysis::kMaxSeriesRunTotal;
+    if (total <= limit)
+        return;
+    const QString size = first.overGains ? QStringLiteral("%1 серий × %2 значений K = %3 серий")
+                                               .arg(first.runs)
+                                               .arg(first.gains.size())
+                                               .arg(total)
+                                         : QStringLiteral("%1 серий").arg(total);
+    throw std::runtime_error(QStringLiteral("Слишком долгий расчёт: %1 по 1000 опытов, это %2. "
+                                            "Допускается не больше %3 серий (%4): уменьшите число "
+                                            "серий или значений K.")
+                                 .arg(size, durationText(total))
+                                 .arg(limit)
+                                 .arg(durationText(limit))
+                                 .toStdString());
 }
 
 // The view's chart on the view itself, where the chart's pieces were laid out.
@@ -260,6 +294,8 @@ void AnalysisWindow::runCurves() {
     long total = 0;
     for (const auto& request : requests)
         total += detector::analysis::seriesRunCount(request);
+    checkRunTotal(total, requests.front());
+    ui.curveProgress->setFormat(QStringLiteral("%p% — ") + durationText(total));
     auto result = std::make_shared<std::vector<SeriesRows>>();
     m_curveRun = result;
     m_shownKind = curveKind();
@@ -280,6 +316,7 @@ void AnalysisWindow::runCurves() {
 
 void AnalysisWindow::curveFinished(bool complete) {
     setRunning(ui.curveRun, ui.curveStop, false);
+    ui.curveProgress->setFormat(QStringLiteral("%p%"));
     if (!complete || !m_curveRun)
         return;
     m_curveSets = std::move(*m_curveRun);

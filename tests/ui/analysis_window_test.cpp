@@ -339,6 +339,27 @@ TEST_F(Analysis, FurtherGainsAreReadAsTheFieldsReadThem) {
     }
 }
 
+// A run of gains whose runs would take hours is refused before it starts, with its size and
+// how long it would take; one that is allowed shows its estimate beside the progress.
+TEST_F(Analysis, RunsOverGainsAreBoundedAndEstimated) {
+    platform::MessageRecorder messages;
+    setCurve(CurveKind::DetectionOverGain, 1, 25, 0, 1000, 0.5, 1000, "5");
+    ui().curveRun->click();
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_EQ(messages.texts()[0],
+              "Слишком долгий расчёт: 1000 серий × 2001 значений K = 2001000 серий по 1000 "
+              "опытов, это около 1,7 ч. Допускается не больше 100000 серий (около 5 мин): "
+              "уменьшите число серий или значений K.");
+    EXPECT_TRUE(ui().curveRun->isEnabled());
+
+    setCurve(CurveKind::DetectionOverGain, 1, 25, 0, 6, 1.5, 2, "5");
+    ui().curveRun->click();
+    EXPECT_EQ(ui().curveProgress->format(), "%p% — около 1 с");
+    ASSERT_TRUE(finished(window->curveWorker()));
+    EXPECT_EQ(ui().curveProgress->format(), "%p%");
+    EXPECT_EQ(messages.texts().size(), 1u);
+}
+
 // Stopping a run keeps nothing of it; a run started again from the seed gives what an
 // uninterrupted one gives; progress comes before the end.
 TEST_F(Analysis, StopAndRestartGiveTheSameDistribution) {
