@@ -71,6 +71,8 @@ root="$work/root"
 dpkg-deb -x "$deb" "$root"
 for program in detector-lab detector-measure; do
     readelf -S "$root/usr/bin/$program" | grep -q ' \.symtab ' && fail "$program is not stripped"
+    readelf -d "$root/usr/bin/$program" | grep -E '\((RPATH|RUNPATH)\)' &&
+        fail "$program carries a run path"
 done
 
 # The unpacked programs run without the build tree.

@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QProgressBar>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QLegendMarker>
@@ -234,6 +235,63 @@ TEST_F(Analysis, CurveDataEqualTheSeriesTool) {
     }
     EXPECT_EQ(curves().dataCsv(), expected);
     EXPECT_EQ(curves().curveSets().size(), 3u);
+}
+
+// «Ещё K» takes either decimal mark; what is not a gain (nan, inf) or too many of them is
+// refused with a message that says which, and no run starts.
+TEST_F(Analysis, FurtherGainsAreReadAsTheFieldsReadThem) {
+    setCurve(CurveKind::Roc, 2, 25, 0, 60, 10, 1, "5");
+    curves().form().curveGains->setText("1.5; 2,5");
+    curves().bar().run->click();
+    ASSERT_TRUE(finished(curves().worker()));
+    ASSERT_EQ(curves().curveSets().size(), 3u);
+    EXPECT_EQ(curves().curveSets()[1].roc.front().gain, 1.5);
+    EXPECT_EQ(curves().curveSets()[2].roc.front().gain, 2.5);
+
+    std::string many;
+    for (int k = 1; k <= 12; ++k)
+        many += std::to_string(k) + ";";
+    const struct {
+        QString text;
+        QString message;
+    } refused[] = {
+        {"nan", "Недопустимое значение K «nan»: это не число."},
+        {"3; inf", "Недопустимое значение K «inf»: это не число."},
+        {"1001", "Недопустимое значение K «1001»: допускается число от 0 до 1000."},
+        {QString::fromStdString(many),
+         "Слишком много значений в «Ещё K»: 12. Допускается не больше 11, чтобы на графике было "
+         "не больше 12 кривых."},
+    };
+    for (const auto& r : refused) {
+        platform::MessageRecorder messages;
+        curves().form().curveGains->setText(r.text);
+        curves().bar().run->click();
+        ASSERT_EQ(messages.texts().size(), 1u) << r.text.toStdString();
+        EXPECT_TRUE(messages.texts()[0].startsWith(r.message)) << messages.texts()[0].toStdString();
+        EXPECT_TRUE(curves().bar().run->isEnabled());
+        EXPECT_EQ(curves().curveSets().size(), 3u);
+    }
+}
+
+// A run of gains whose runs would take hours is refused before it starts, with its size and
+// how long it would take; one that is allowed shows its estimate beside the progress.
+TEST_F(Analysis, RunsOverGainsAreBoundedAndEstimated) {
+    platform::MessageRecorder messages;
+    setCurve(CurveKind::DetectionOverGain, 1, 25, 0, 1000, 0.5, 1000, "5");
+    curves().bar().run->click();
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_EQ(messages.texts()[0],
+              "Слишком долгий расчёт: 1000 серий × 2001 значений K = 2001000 серий по 1000 "
+              "опытов, это около 1,7 ч. Допускается не больше 100000 серий (около 5 мин): "
+              "уменьшите число серий или значений K.");
+    EXPECT_TRUE(curves().bar().run->isEnabled());
+
+    setCurve(CurveKind::DetectionOverGain, 1, 25, 0, 6, 1.5, 2, "5");
+    curves().bar().run->click();
+    EXPECT_EQ(curves().bar().progress->format(), "%p% — около 1 с");
+    ASSERT_TRUE(finished(curves().worker()));
+    EXPECT_EQ(curves().bar().progress->format(), "%p%");
+    EXPECT_EQ(messages.texts().size(), 1u);
 }
 
 // Stopping a run keeps nothing of it; a run started again from the seed gives what an
