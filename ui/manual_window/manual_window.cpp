@@ -32,7 +32,7 @@ ManualWindow::ManualWindow(Session session, QWidget* parent)
     m_findAction.setShortcut(QKeySequence::Find);
     m_findNextAction.setShortcut(QKeySequence::FindNext);
     for (QAction* action : {&m_findAction, &m_findNextAction}) {
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
     connectHandlers();
@@ -104,6 +104,9 @@ void ManualWindow::followLink(const QUrl& link) {
 }
 
 void ManualWindow::runTask(const QString& name) {
+    if (!taskLinkNames().contains(name))
+        throw std::runtime_error(
+            QStringLiteral("В программе нет задания «%1».").arg(name).toStdString());
     std::optional<int> number = m_session.variant();
     if (!number) {
         number = platform::askNumber(
@@ -120,11 +123,7 @@ void ManualWindow::runTask(const QString& name) {
                                      .arg(*number)
                                      .arg(detector::analysis::kMaxVariantNumber)
                                      .toStdString());
-    const std::optional<TaskSettings> settings = taskSettings(name, *variant);
-    if (!settings)
-        throw std::runtime_error(
-            QStringLiteral("В программе нет задания «%1».").arg(name).toStdString());
-    m_session.apply(*settings);
+    m_session.apply(*taskSettings(name, *variant));
 }
 
 void ManualWindow::focusFindBar() {
