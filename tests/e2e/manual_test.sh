@@ -8,7 +8,6 @@
 set -euo pipefail
 prefix=$(realpath "$1") artifacts=$2
 manual_title="Методические указания"
-journal_title="Журнал измерений"
 source "$(dirname "$0")/x_session.sh"
 
 clipboard_starts_with() { clip -o 2>/dev/null | head -n 1 | grep -q "^$1"; }
@@ -48,16 +47,10 @@ shot bench-set
 # Variant 7's task 2: the false-alarm setup at K = 4 from H = 40; the main window is in front.
 measure
 shot measured
-open_menu "$ANALYSIS_MENU"
-xdo key Down Return
-wait_until 10 "journal window" find_window "$journal_title"
-journal_id=$ID
-xdo windowmove "$journal_id" 0 $((main_y + menu_height + 110))
-wait_until 5 "journal window below the menu bar" \
-    eval 'find_window "$journal_title" && [ "$Y" -gt "$main_y" ]'
+open_journal
 shot journal "$journal_id"
 printf 'old text' | clip -i >/dev/null 2>&1
-xdo mousemove $((X + 52)) $((Y + HEIGHT - 23)) click 1
+xdo mousemove $((journal_x + 52)) $((journal_y + journal_height - 23)) click 1
 wait_until 10 "journal table on the clipboard" clipboard_starts_with "№"
 clip -o >"$artifacts/journal.tsv"
 cat "$artifacts/journal.tsv"
