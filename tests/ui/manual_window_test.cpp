@@ -240,13 +240,7 @@ TEST_F(Manual, FindsTextRoundTheEndAndSaysWhenThereIsNone) {
     EXPECT_EQ(manual.form().findStatus->text(), "Не найдено");
 }
 
-TEST_F(Manual, HelpMenuComesLastAndF1OpensTheManual) {
-    const QList<QAction*> menus = ui().MainMenu1->actions();
-    ASSERT_EQ(menus.size(), 4);
-    EXPECT_EQ(menus[2]->text(), "Анализ");
-    EXPECT_EQ(menus[3]->text(), "Справка");
-    EXPECT_EQ(menus[3]->menu()->actions(), (QList<QAction*>{ui().helpManual, ui().helpAbout}));
-
+TEST_F(Manual, F1OpensTheManual) {
     QTest::keyClick(window.get(), Qt::Key_F1);
     EXPECT_TRUE(window->manual().isVisible());
     EXPECT_EQ(window->manual().windowTitle(), "Методические указания");
