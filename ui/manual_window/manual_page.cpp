@@ -17,7 +17,7 @@ namespace {
 
 using namespace detector::analysis;
 
-// A number as the manual prints it: shortest form, decimal comma.
+// A number as the manual prints it: shortest form, decimal comma, never broken at the comma.
 std::string number(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
@@ -25,7 +25,7 @@ std::string number(double value) {
     for (char& c : result)
         if (c == '.')
             c = ',';
-    return result;
+    return "<span class=\"n\">" + result + "</span>";
 }
 
 template <typename Values> std::string list(const Values& values) {
@@ -46,7 +46,7 @@ std::string neymanPearsonThresholds(const Variant& v) {
 std::string variantsTable() {
     std::ostringstream html;
     html << "<table class=\"grid\">\n"
-            "<tr><th rowspan=\"2\">Вариант</th><th>Задание 1</th><th colspan=\"3\">Задание 2</th>"
+            "<tr><th rowspan=\"2\">№</th><th>Задание 1</th><th colspan=\"3\">Задание 2</th>"
             "<th colspan=\"3\">Задание 3</th><th colspan=\"3\">Задание 4</th></tr>\n"
             "<tr><th>K</th><th>K</th><th>H, мВ</th><th>P<sub>лт</sub></th>"
             "<th>K</th><th>P<sub>лт</sub></th><th>H, мВ</th>"
