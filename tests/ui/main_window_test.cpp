@@ -186,12 +186,16 @@ TEST_F(MainWindow, MenusHoldTheirItemsInOrder) {
         return list;
     };
     const QList<QAction*> bar = ui().MainMenu1->actions();
-    ASSERT_EQ(bar.size(), 3);
+    ASSERT_EQ(bar.size(), 4);
     EXPECT_EQ(bar[0]->text(), "Файл");
     EXPECT_EQ(bar[1]->text(), "Лабораторная установка");
     EXPECT_EQ(bar[2]->text(), "Анализ");
+    EXPECT_EQ(bar[3]->text(), "Справка");
     EXPECT_EQ(captions(ui().N20->actions()),
               QStringList({"Журнал измерений…", "Анализ обнаружителя…"}));
+    EXPECT_EQ(captions(ui().helpMenu->actions()),
+              QStringList({"Методические указания", "О программе"}));
+    EXPECT_EQ(ui().helpManual->shortcut(), QKeySequence(Qt::Key_F1));
     EXPECT_EQ(captions(ui().N3->actions()),
               QStringList({"Копировать схему лабораторной установки",
                            "Сохранить схему лабораторной установки", "-", "Выход"}));

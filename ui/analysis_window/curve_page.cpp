@@ -61,6 +61,22 @@ CurvePage::CurvePage(QWidget* parent) : ChartPage(parent) {
             platform::guarded(this, &CurvePage::redrawCurves));
 }
 
+void CurvePage::prepare(const Settings& settings) {
+    // The kind goes first: choosing it sets the range's limits and defaults.
+    ui.curveKind->setCurrentIndex(static_cast<int>(settings.kind));
+    ui.curveGain->SetVal(settings.gain);
+    ui.curveThreshold->SetVal(settings.threshold);
+    ui.curveFrom->SetVal(settings.from);
+    ui.curveTo->SetVal(settings.to);
+    ui.curveStep->SetVal(settings.step);
+    ui.curveRuns->setValue(settings.runs);
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    QStringList gains;
+    for (double gain : settings.moreGains)
+        gains << russian.toString(gain);
+    ui.curveGains->setText(gains.join(QStringLiteral("; ")));
+}
+
 charts::CurveKind CurvePage::curveKind() const {
     return static_cast<charts::CurveKind>(ui.curveKind->currentIndex());
 }

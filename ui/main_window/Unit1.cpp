@@ -2,9 +2,11 @@
 
 #include "Comfun.h"
 #include "HelloUnit.h"
+#include "about.h"
 #include "application.h"
 #include "clipboard.h"
 #include "jpeg_picture.h"
+#include "message_box.h"
 #include "screen.h"
 #include "screen_cursor.h"
 
@@ -82,6 +84,8 @@ void TForm1::connectHandlers() {
     connect(ui.N17, &QAction::triggered, this, guard(&TForm1::N7Click));
     connect(ui.N21, &QAction::triggered, this, guard(&TForm1::openJournal));
     connect(ui.N22, &QAction::triggered, this, guard(&TForm1::openAnalysis));
+    connect(ui.helpManual, &QAction::triggered, this, guard(&TForm1::openManual));
+    connect(ui.helpAbout, &QAction::triggered, this, guard(&TForm1::showAbout));
 }
 
 void TForm1::centreOnScreen() {
@@ -200,6 +204,52 @@ AnalysisWindow& TForm1::analysis() {
 
 void TForm1::openAnalysis() {
     analysis().open();
+}
+
+ManualWindow& TForm1::manual() {
+    if (!m_manual)
+        m_manual = std::make_unique<ManualWindow>(
+            ManualWindow::Session{[this] { return variant(); },
+                                  [this](int number) { setVariant(number); },
+                                  [this](const TaskSettings& task) { applyTask(task); }},
+            this);
+    return *m_manual;
+}
+
+void TForm1::openManual() {
+    manual().open();
+}
+
+void TForm1::showAbout() {
+    platform::showMessage(aboutText(m_seed, QCoreApplication::applicationDirPath()));
+}
+
+void TForm1::applyTask(const TaskSettings& settings) {
+    if (const auto* bench = std::get_if<BenchTask>(&settings))
+        applyBenchTask(*bench);
+    else
+        applyCurveTask(std::get<CurvePage::Settings>(settings));
+}
+
+// As the student would: the setup from the list, K and H typed into the fields and left.
+void TForm1::applyBenchTask(const BenchTask& task) {
+    selectSetup(task.setup);
+    ui.EditFloat1->SetVal(task.gain);
+    EditFloat1Exit();
+    if (task.threshold) {
+        ui.EditFloat2->SetVal(*task.threshold);
+        EditFloat2Exit();
+    }
+    raise();
+    activateWindow();
+    ui.Button2->setFocus();
+}
+
+void TForm1::applyCurveTask(const CurvePage::Settings& settings) {
+    AnalysisWindow& window = analysis();
+    window.curvePage().prepare(settings);
+    window.form().tabs->setCurrentWidget(&window.curvePage());
+    window.open();
 }
 
 platform::PictureBox* TForm1::schematicOf(detector::Setup setup) const {
