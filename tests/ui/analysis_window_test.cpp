@@ -488,7 +488,7 @@ TEST(AnalysisMenu, OpensOneWindowAfterTheJournal) {
         TForm1 main(5u);
         const auto actions = main.form().N20->actions();
         ASSERT_EQ(actions.size(), 2);
-        EXPECT_EQ(actions[1]->text(), "Анализ обнаружителя…");
+        EXPECT_EQ(actions[1]->text(), "&Анализ обнаружителя…");
         actions[1]->trigger();
         AnalysisWindow& analysis = main.analysis();
         EXPECT_TRUE(analysis.isVisible());
@@ -503,6 +503,26 @@ TEST(AnalysisMenu, OpensOneWindowAfterTheJournal) {
         detector::DetectorModel fresh(5u);
         EXPECT_EQ(main.model().noise().state(), fresh.noise().state());
     }
+}
+
+// Esc and Ctrl+W close the journal and the analysis window from the field that has the focus.
+TEST(WindowKeys, EscapeAndCtrlWCloseTheJournalAndTheAnalysisWindow) {
+    const platform::ScopedService<platform::setScreenSizeSource> screen(
+        [] { return QSize(1920, 1080); });
+    TForm1 main(5u);
+    const QKeyCombination keys[] = {QKeyCombination(Qt::Key_Escape),
+                                    QKeyCombination(Qt::ControlModifier, Qt::Key_W)};
+    for (QWidget* window :
+         {static_cast<QWidget*>(&main.journal()), static_cast<QWidget*>(&main.analysis())})
+        for (const QKeyCombination key : keys) {
+            window->show();
+            QApplication::setActiveWindow(window);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+            QWidget* focused = window->focusWidget() ? window->focusWidget() : window;
+            QTest::keyClick(focused, key.key(), key.keyboardModifiers());
+            EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString() << " "
+                                              << QKeySequence(key).toString().toStdString();
+        }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "analysis_window.h"
 
 #include "noise_source.h"
+#include "window_keys.h"
 
 #include <QCloseEvent>
 
@@ -12,6 +13,7 @@ AnalysisWindow::AnalysisWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
         page->setSeed(seed);
         ui.tabs->addTab(page, page->windowTitle());
     }
+    platform::closeOnEscapeAndCtrlW(*this);
 }
 
 void AnalysisWindow::open() {
