@@ -309,6 +309,73 @@ TEST_F(Analysis, CurveDataEqualTheSeriesTool) {
     EXPECT_EQ(curves().curveSets().size(), 3u);
 }
 
+// Each curve's own sweep: the swept variable's field is off and the range's labels name it;
+// the range first drawn covers the curve of every chosen K from a probability of about 0,999
+// down to 0,001, below zero where the noise is; thresholds below zero may be typed.
+TEST_F(Analysis, RangeFollowsTheCurveAndItsGains) {
+    using detector::analysis::detectionProbability;
+    using detector::analysis::falseAlarmProbability;
+    struct Case {
+        CurveKind kind;
+        double gain;
+        QString more;
+        QString fromLabel;
+        bool gainOn;
+    };
+    const Case cases[] = {{CurveKind::FalseAlarmOverThreshold, 1, "", "H от", true},
+                          {CurveKind::FalseAlarmOverThreshold, 10, "", "H от", true},
+                          {CurveKind::DetectionOverThreshold, 5, "", "H от", true},
+                          {CurveKind::DetectionOverGain, 1, "", "K от", false},
+                          {CurveKind::Roc, 1, "5; 10", "H от", true},
+                          {CurveKind::Roc, 100, "", "H от", true}};
+    Ui::CurvePage& form = curves().form();
+    for (const Case& c : cases) {
+        form.curveKind->setCurrentIndex(static_cast<int>(c.kind));
+        form.curveGain->SetVal(c.gain);
+        emit form.curveGain->OnExit();
+        form.curveGains->setText(c.more);
+        emit form.curveGains->editingFinished();
+        const std::string name = form.curveKind->currentText().toStdString() + " K " +
+                                 std::to_string(c.gain) + " " + c.more.toStdString();
+        EXPECT_EQ(form.curveGain->isEnabled(), c.gainOn) << name;
+        EXPECT_EQ(form.curveThreshold->isEnabled(), !c.gainOn) << name;
+        EXPECT_EQ(form.curveGains->isEnabled(), c.kind == CurveKind::Roc) << name;
+        EXPECT_EQ(form.curveFromLabel->text(), c.fromLabel) << name;
+        const double from = form.curveFrom->Val();
+        const double to = form.curveTo->Val();
+        EXPECT_GE((to - from) / form.curveStep->Val(), 30) << name;
+        EXPECT_LE((to - from) / form.curveStep->Val(), 120) << name;
+        if (c.kind == CurveKind::DetectionOverGain) {
+            EXPECT_EQ(from, 0.0);
+            EXPECT_NEAR(detectionProbability(to, form.curveThreshold->Val()), 0.5, 0.2) << name;
+            continue;
+        }
+        std::vector<double> gains{c.gain};
+        for (const QString& k : c.more.split(u';', Qt::SkipEmptyParts))
+            gains.push_back(k.trimmed().toDouble());
+        for (const double gain : gains) {
+            const auto p = c.kind == CurveKind::DetectionOverThreshold ? detectionProbability
+                                                                       : falseAlarmProbability;
+            EXPECT_GE(p(gain, from), 0.999) << name << " at K = " << gain;
+            EXPECT_LE(p(gain, to), 0.001) << name << " at K = " << gain;
+        }
+        EXPECT_LT(from, 0.0) << name;
+    }
+    // At K = 1000 the curve reaches beyond the window's limits of H, and the range ends there.
+    form.curveGain->SetVal(1000);
+    emit form.curveGain->OnExit();
+    EXPECT_EQ(form.curveFrom->Val(), -5000.0);
+    EXPECT_EQ(form.curveTo->Val(), 5000.0);
+
+    form.curveKind->setCurrentIndex(static_cast<int>(CurveKind::DetectionOverGain));
+    for (TEditFloat* field : {dist().form().distThreshold, form.curveThreshold}) {
+        field->selectAll();
+        QTest::keyClicks(field, "-4999");
+        field->GetModify();
+        EXPECT_EQ(field->Val(), -4999.0) << field->objectName().toStdString();
+    }
+}
+
 // Stopping a run keeps nothing of it; a run started again from the seed gives what an
 // uninterrupted one gives; progress comes before the end.
 TEST_F(Analysis, StopAndRestartGiveTheSameDistribution) {

@@ -11,6 +11,9 @@
 #include <QScatterSeries>
 #include <QValueAxis>
 
+#include <algorithm>
+#include <cmath>
+
 namespace charts {
 
 namespace {
@@ -50,6 +53,58 @@ curveRequests(CurveKind kind, std::uint32_t seed, long runs, double gain, double
     }
     request.kind = SeriesKind::Roc;
     return detector::analysis::requestPerGain(request, moreGains);
+}
+
+namespace {
+
+// The range's and the analysis window's limits of H and K.
+constexpr double kThresholdLimit = 5000.0;
+constexpr double kGainLimit = 1000.0;
+constexpr double kRangeSteps = 60.0;
+
+// The step of 1, 2 or 5 times a power of ten nearest above span / kRangeSteps.
+double roundStep(double span) {
+    const double raw = span / kRangeSteps;
+    const double decade = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double m : {1.0, 2.0, 5.0})
+        if (m * decade >= raw)
+            return m * decade;
+    return 10.0 * decade;
+}
+
+CurveRange roundedRange(double low, double high, double limitLow, double limitHigh) {
+    low = std::max(low, limitLow);
+    high = std::min(high, limitHigh);
+    if (!(high > low))
+        high = low + 1.0;
+    const double step = roundStep(high - low);
+    return {std::max(std::floor(low / step) * step, limitLow),
+            std::min(std::ceil(high / step) * step, limitHigh), step};
+}
+
+} // namespace
+
+CurveRange defaultRange(CurveKind kind, const std::vector<double>& gains, double threshold) {
+    using namespace detector::analysis;
+    if (kind == CurveKind::DetectionOverGain) {
+        // Pпо(K) = Φ((mean − H) / sd(K)), sd growing as K: halfway to 0,5 from the far side of
+        // the pulse at |z| = 0,5.
+        const double pulse = outputMean(0.0, true);
+        const double sdPerGain = outputSd(1.0);
+        const double to = 2.0 * std::fabs(pulse - threshold) / sdPerGain;
+        return roundedRange(0.0, to > 0.0 ? to : 20.0, 0.0, kGainLimit);
+    }
+    const bool signal = kind == CurveKind::DetectionOverThreshold;
+    double low = INFINITY;
+    double high = -INFINITY;
+    for (const double gain : gains) {
+        const double shift = signal ? outputMean(gain, true) - outputMean(gain, false) : 0.0;
+        low = std::min(low, thresholdForFalseAlarm(gain, 0.999) + shift);
+        high = std::max(high, thresholdForFalseAlarm(gain, 0.001) + shift);
+    }
+    if (gains.empty())
+        low = high = 0.0;
+    return roundedRange(low, high, -kThresholdLimit, kThresholdLimit);
 }
 
 namespace {
