@@ -13,6 +13,7 @@
 #include "theory.h"
 
 #include <QAreaSeries>
+#include <QCategoryAxis>
 #include <QChartView>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -21,7 +22,6 @@
 #include <QGraphicsTextItem>
 #include <QLegendMarker>
 #include <QLineSeries>
-#include <QLogValueAxis>
 #include <QProcess>
 #include <QScatterSeries>
 #include <QSignalSpy>
@@ -115,26 +115,27 @@ TEST(CurveChart, BandsPointsTheoryAndLogAxis) {
         for (const auto& row : rows->counts)
             shown.insert(shown.end(), {row.estimate, row.low});
         const double minimum = log ? chartdata::logAxisMinimum(shown) : 0.0;
+        const auto onAxis = [&](double p) {
+            return log ? charts::onScale(std::max(p, minimum)) : p;
+        };
         for (int i = 0; i < 4; ++i) {
-            EXPECT_DOUBLE_EQ(band->upperSeries()->at(i).y(),
-                             std::max(rows->counts[i].high, minimum));
-            EXPECT_DOUBLE_EQ(band->lowerSeries()->at(i).y(),
-                             std::max(rows->counts[i].low, minimum));
+            EXPECT_DOUBLE_EQ(band->upperSeries()->at(i).y(), onAxis(rows->counts[i].high));
+            EXPECT_DOUBLE_EQ(band->lowerSeries()->at(i).y(), onAxis(rows->counts[i].low));
         }
+        // The theory dashed in the colour of its points.
         EXPECT_EQ(series[2]->name(), "Теория");
-        EXPECT_EQ(qobject_cast<QLineSeries*>(series[2])->pen().color(), charts::theoryColour());
+        const QPen theory = qobject_cast<QLineSeries*>(series[2])->pen();
+        EXPECT_EQ(theory.color(), qobject_cast<QScatterSeries*>(series[1])->color());
+        EXPECT_EQ(theory.style(), Qt::DashLine);
         for (QAbstractSeries* s : series)
             EXPECT_EQ(s->attachedAxes().size(), 2) << s->name().toStdString();
         const auto vertical = chart->axes(Qt::Vertical);
         ASSERT_EQ(vertical.size(), 1);
-        if (log) {
-            const auto* axis = qobject_cast<QLogValueAxis*>(vertical[0]);
-            ASSERT_NE(axis, nullptr);
-            EXPECT_GT(axis->min(), 0.0);
-            EXPECT_EQ(axis->labelFormat(), "%.3g");
-        } else {
-            EXPECT_NE(qobject_cast<QValueAxis*>(vertical[0]), nullptr);
-        }
+        auto* axis = qobject_cast<QCategoryAxis*>(vertical[0]);
+        ASSERT_NE(axis, nullptr);
+        EXPECT_DOUBLE_EQ(axis->min(), onAxis(minimum));
+        EXPECT_EQ(axis->categoriesLabels().back(), "1");
+        EXPECT_TRUE(axis->categoriesLabels().front().startsWith(log ? "10⁻" : "0"));
     }
 }
 
@@ -157,7 +158,7 @@ TEST(CurveChart, LogAxisLeavesOutWhatItCannotShow) {
         const auto chart = charts::curveChart(CurveKind::FalseAlarmOverThreshold, {*rows}, log);
         const auto* points = qobject_cast<QScatterSeries*>(chart->series()[1]);
         ASSERT_NE(points, nullptr);
-        const auto* axis = qobject_cast<QLogValueAxis*>(chart->axes(Qt::Vertical)[0]);
+        const auto* axis = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Vertical)[0]);
         if (!log) {
             EXPECT_EQ(points->count(), static_cast<int>(rows->counts.size()));
             continue;
@@ -165,7 +166,8 @@ TEST(CurveChart, LogAxisLeavesOutWhatItCannotShow) {
         ASSERT_NE(axis, nullptr);
         ASSERT_EQ(points->count(), static_cast<int>(measured.size()));
         for (int i = 0; i < points->count(); ++i)
-            EXPECT_DOUBLE_EQ(points->at(i).y(), measured[static_cast<std::size_t>(i)]);
+            EXPECT_DOUBLE_EQ(points->at(i).y(),
+                             charts::onScale(measured[static_cast<std::size_t>(i)]));
         const auto* theory = qobject_cast<QLineSeries*>(chart->series()[2]);
         ASSERT_GT(theory->count(), 1);
         for (const QPointF& p : theory->points())
@@ -493,9 +495,11 @@ TEST_F(Analysis, DistributionChartReadsWhole) {
         }
     }
 
-    const auto* y = qobject_cast<QValueAxis*>(dist().chartView()->chart()->axes(Qt::Vertical)[0]);
+    auto* y = qobject_cast<QCategoryAxis*>(dist().chartView()->chart()->axes(Qt::Vertical)[0]);
     ASSERT_NE(y, nullptr);
-    const double step = (y->max() - y->min()) / (y->tickCount() - 1);
+    ASSERT_GE(y->count(), 3);
+    const double step =
+        y->endValue(y->categoriesLabels()[1]) - y->endValue(y->categoriesLabels()[0]);
     const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
     EXPECT_TRUE(std::fabs(mantissa - 1) < 1e-9 || std::fabs(mantissa - 2) < 1e-9 ||
                 std::fabs(mantissa - 2.5) < 1e-9 || std::fabs(mantissa - 5) < 1e-9)
@@ -519,6 +523,17 @@ TEST_F(Analysis, DistributionChartReadsWhole) {
     ASSERT_FALSE(beyond->upperSeries()->points().isEmpty());
     for (const QPointF& p : beyond->upperSeries()->points())
         EXPECT_EQ(p, QPointF(1000.0, 0.0));
+    // That threshold lies right of the chart: a marker at the edge carries its value.
+    const auto* x =
+        qobject_cast<QCategoryAxis*>(dist().chartView()->chart()->axes(Qt::Horizontal)[0]);
+    const auto* edge = qobject_cast<QScatterSeries*>(dist().chartView()->chart()->series()[7]);
+    ASSERT_NE(edge, nullptr);
+    ASSERT_EQ(edge->count(), 1);
+    EXPECT_EQ(edge->at(0).x(), x->max());
+    EXPECT_EQ(edge->pointLabelsFormat(), "H = 1000 мВ▶");
+    dist().form().distThreshold->SetVal(0);
+    emit dist().form().distThreshold->OnExit();
+    EXPECT_EQ(edge->count(), 0);
 }
 
 // Pictures and data go to the chosen files, SVG or PNG by the extension; a failed write is
