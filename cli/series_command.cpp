@@ -144,7 +144,9 @@ SeriesOptions parseSeriesArguments(const std::vector<std::string_view>& args) {
         else if (arg == "--gain")
             options.gains = settingValues(arg, list.value(), 0, 1000);
         else if (arg == "--threshold")
-            options.thresholds = settingValues(arg, list.value(), 0, 5000);
+            // As in the analysis window, whose curves it reproduces: down to -5000 mV, where
+            // the noise lies, so that the false alarms run from nearly 1 to nearly 0.
+            options.thresholds = settingValues(arg, list.value(), -5000, 5000);
         else if (arg.starts_with("-") && arg.size() > 1)
             throw UsageError{"series: неизвестный параметр " + quotedArgument(list.argument())};
         else if (options.kind)

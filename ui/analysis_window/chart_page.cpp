@@ -76,6 +76,7 @@ void ChartPage::addChartAndBar(QBoxLayout* layout, const QString& runText, Runni
     if (running == Running::OnWorker) {
         m_bar.progress = new QProgressBar(this);
         m_bar.progress->setValue(0);
+        m_bar.progress->setFormat(QStringLiteral("%p %"));
         buttons->addWidget(m_bar.progress);
         m_bar.state = new QLabel(this);
         buttons->addWidget(m_bar.state);

@@ -63,7 +63,7 @@ double roundStep(double raw) {
     return 10.0 * decade;
 }
 
-constexpr double kTicks = 6.0;
+constexpr double kTicks = 8.0;
 
 QString tickText(double value, Scale scale) {
     if (scale == Scale::Linear)
