@@ -37,6 +37,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -188,6 +189,129 @@ TEST(ChartData, CutAtFloorEndsACurveWhereItCrossesTheMinimum) {
               (QList<QPointF>{{0.05, 0.4}, {0.1, 0.6}, {0.5, 0.9}}));
     EXPECT_EQ(chartdata::cutAtFloor({{0, 0.5}, {1, 0.2}}, 0.1, Qt::Vertical),
               (QList<QPointF>{{0, 0.5}, {1, 0.2}}));
+}
+
+// One number style everywhere: a decimal comma, a thin space between thousands from 10 000 on,
+// powers of ten instead of E notation, and probabilities that read 0 or 1 only when exact.
+TEST(ChartStyle, NumbersAndProbabilitiesReadInOneStyle) {
+    const std::pair<double, const char*> numbers[] = {{0, "0"},
+                                                      {25, "25"},
+                                                      {-40, "-40"},
+                                                      {0.25, "0,25"},
+                                                      {1234.5, "1234,5"},
+                                                      {12345, "12\u2009345"},
+                                                      {1e6, "1\u2009000\u2009000"},
+                                                      {-50000, "-50\u2009000"},
+                                                      {0.001, "0,001"},
+                                                      {1e-4, "10⁻⁴"},
+                                                      {3.69e-5, "3,69·10⁻⁵"},
+                                                      {5e-5, "5·10⁻⁵"}};
+    for (const auto& [value, text] : numbers)
+        EXPECT_EQ(charts::numberText(value), QString(text)) << value;
+    const std::pair<double, const char*> probabilities[] = {{0, "0"},
+                                                            {1, "1"},
+                                                            {0.5, "0,5"},
+                                                            {0.953, "0,953"},
+                                                            {0.99996, "0,99996"},
+                                                            {0.9999996, "1 − 4·10⁻⁷"},
+                                                            {0.0123, "0,0123"},
+                                                            {3.69e-5, "3,69·10⁻⁵"},
+                                                            {0.999, "0,999"},
+                                                            {0.9995, "0,9995"}};
+    for (const auto& [p, text] : probabilities)
+        EXPECT_EQ(charts::probabilityText(p), QString(text)) << p;
+}
+
+// An axis labels round values in that style over any range, tiny or huge, linear or
+// logarithmic, and ends at the round values next to the data.
+TEST(ChartStyle, AxisLabelsOverRanges) {
+    using charts::Scale;
+    struct Case {
+        Scale scale;
+        double low, high;
+        QStringList labels;
+    };
+    const Case cases[] = {
+        {Scale::Linear,
+         -38000,
+         41000,
+         {"-40\u2009000", "-30\u2009000", "-20\u2009000", "-10\u2009000", "0", "10\u2009000",
+          "20\u2009000", "30\u2009000", "40\u2009000", "50\u2009000"}},
+        {Scale::Linear, 0, 4.3e-5, {"0", "10⁻⁵", "2·10⁻⁵", "3·10⁻⁵", "4·10⁻⁵", "5·10⁻⁵"}},
+        {Scale::Linear, 0, 0.043, {"0", "0,01", "0,02", "0,03", "0,04", "0,05"}},
+        {Scale::Linear, -0.6, 0.55, {"-0,6", "-0,4", "-0,2", "0", "0,2", "0,4", "0,6"}},
+        {Scale::Logarithmic, -5, 0, {"10⁻⁵", "10⁻⁴", "10⁻³", "10⁻²", "10⁻¹", "1"}},
+        {Scale::Logarithmic, -1.5, 0, {"0,05", "0,1", "0,2", "0,5", "1"}}};
+    for (const Case& c : cases) {
+        QChart chart;
+        QCategoryAxis* axis = charts::numberAxis(chart, "x", Qt::AlignBottom, c.scale);
+        if (c.scale == Scale::Linear)
+            charts::fitAxis(*axis, c.low, c.high);
+        else
+            axis->setRange(c.low, c.high);
+        EXPECT_EQ(axis->categoriesLabels(), c.labels) << c.low << " " << c.high;
+        for (const QString& label : axis->categoriesLabels())
+            EXPECT_FALSE(label.contains(u'E') || label.contains(u'e')) << label.toStdString();
+    }
+}
+
+// The legend keeps every set whole in a 900 × 600 window: with one set its mark, band and
+// theory; with several one entry per K in its own colour and a grey key of the three marks. The
+// theory is dashed in the colour of its points.
+TEST(CurveChart, LegendTellsUpToTwelveSetsApart) {
+    detector::analysis::SeriesRequest request;
+    request.kind = detector::analysis::SeriesKind::Roc;
+    request.seed = 4;
+    request.runs = 1;
+    request.thresholds = {0, 20, 40};
+    for (const std::size_t count : {1u, 4u, 12u}) {
+        std::vector<double> more;
+        for (std::size_t k = 1; k < count; ++k)
+            more.push_back(static_cast<double>(k + 1));
+        std::vector<detector::analysis::SeriesRows> sets;
+        for (const auto& one : detector::analysis::requestPerGain(request, more))
+            sets.push_back(*detector::analysis::drawSeries(one));
+        QChartView view(charts::curveChart(CurveKind::Roc, sets, false).release());
+        view.resize(900, 560);
+        view.show();
+        QCoreApplication::processEvents();
+        QStringList labels;
+        std::set<QRgb> colours;
+        for (const QLegendMarker* marker : view.chart()->legend()->markers())
+            if (marker->isVisible()) {
+                labels << marker->label();
+                colours.insert(marker->brush().color().rgb());
+            }
+        if (count == 1) {
+            EXPECT_EQ(labels,
+                      QStringList({"95 %-интервал, K = 1", "Измерено, K = 1", "Теория, K = 1"}));
+        } else {
+            ASSERT_EQ(labels.size(), static_cast<int>(count) + 3);
+            EXPECT_EQ(labels.front(), "K = 1");
+            EXPECT_EQ(labels[static_cast<int>(count) - 1], QString("K = %1").arg(count));
+            EXPECT_EQ(labels.mid(static_cast<int>(count)),
+                      QStringList({"95 %-интервал", "Измерено", "Теория"}));
+            EXPECT_EQ(colours.size(), count + 1) << "a colour per K and the key's grey";
+        }
+        const auto series = view.chart()->series();
+        for (std::size_t s = 0; s < count; ++s) {
+            const auto* points = qobject_cast<QScatterSeries*>(series[static_cast<int>(3 * s + 1)]);
+            const auto* theory = qobject_cast<QLineSeries*>(series[static_cast<int>(3 * s + 2)]);
+            ASSERT_TRUE(points && theory);
+            EXPECT_EQ(theory->pen().color(), points->color());
+            EXPECT_EQ(theory->pen().style(), Qt::DashLine);
+        }
+        // Every entry drawn within the view: the legend is not cut off.
+        QStringList drawn;
+        for (QGraphicsItem* item : view.scene()->items())
+            if (auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item))
+                if (item->isVisible() &&
+                    view.rect().contains(
+                        view.mapFromScene(item->sceneBoundingRect()).boundingRect()))
+                    drawn << text->toPlainText();
+        for (const QString& label : labels)
+            EXPECT_TRUE(drawn.contains(label)) << count << " sets: " << label.toStdString();
+    }
 }
 
 // ---- the window ----
@@ -346,7 +470,8 @@ TEST_F(Analysis, RangeFollowsTheCurveAndItsGains) {
         const double from = form.curveFrom->Val();
         const double to = form.curveTo->Val();
         EXPECT_GE((to - from) / form.curveStep->Val(), 30) << name;
-        EXPECT_LE((to - from) / form.curveStep->Val(), 120) << name;
+        // Several K share the thresholds, in steps fine enough for the smallest K.
+        EXPECT_LE((to - from) / form.curveStep->Val(), c.more.isEmpty() ? 120 : 10000) << name;
         if (c.kind == CurveKind::DetectionOverGain) {
             EXPECT_EQ(from, 0.0);
             EXPECT_NEAR(detectionProbability(to, form.curveThreshold->Val()), 0.5, 0.2) << name;

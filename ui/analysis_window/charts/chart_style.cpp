@@ -65,21 +65,29 @@ double roundStep(double raw) {
 
 constexpr double kTicks = 8.0;
 
-QString tickText(double value, Scale scale) {
+bool wholePower(double exponent) {
+    return std::fabs(exponent - std::round(exponent)) < 1e-9;
+}
+
+// Decades on a logarithmic axis read 10⁻³, 10⁻² ... 1; within less than two decades (a zoom)
+// every tick reads as its value, 0,02 beside 0,05 and 0,1.
+QString tickText(double value, Scale scale, bool decades) {
     if (scale == Scale::Linear)
         return numberText(value);
-    const double exponent = std::round(value);
-    if (std::fabs(value - exponent) > 1e-9)
+    if (!decades)
         return numberText(std::pow(10.0, value), 2);
-    return exponent == 0 ? QStringLiteral("1") : QStringLiteral("10") + superscript(int(exponent));
+    const int exponent = static_cast<int>(std::round(value));
+    return exponent == 0 ? QStringLiteral("1") : QStringLiteral("10") + superscript(exponent);
 }
 
 void labelTicks(QCategoryAxis& axis, Scale scale) {
     for (const QString& label : axis.categoriesLabels())
         axis.remove(label);
     axis.setStartValue(axis.min());
-    for (const double value : tickValues(axis.min(), axis.max(), scale))
-        axis.append(tickText(value, scale), value);
+    const std::vector<double> ticks = tickValues(axis.min(), axis.max(), scale);
+    const bool decades = std::all_of(ticks.begin(), ticks.end(), wholePower);
+    for (const double value : ticks)
+        axis.append(tickText(value, scale, decades), value);
 }
 
 } // namespace
@@ -188,7 +196,8 @@ std::vector<double> tickValues(double low, double high, Scale scale) {
             return ticks;
         ticks.clear();
     }
-    const double step = roundStep((high - low) / kTicks);
+    // At most kTicks + 1 steps: a range fitted to kTicks steps is labelled at every one.
+    const double step = roundStep((high - low) / (kTicks + 1));
     for (double i = std::ceil(low / step - 1e-9); i <= std::floor(high / step + 1e-9); ++i)
         ticks.push_back(i * step == 0.0 ? 0.0 : i * step);
     return ticks;

@@ -4,6 +4,7 @@
 #include "chart_style.h"
 #include "series_table.h"
 #include "theory.h"
+#include "value_range.h"
 
 #include <QAreaSeries>
 #include <QLineSeries>
@@ -71,12 +72,17 @@ double roundStep(double span) {
     return 10.0 * decade;
 }
 
-CurveRange roundedRange(double low, double high, double limitLow, double limitHigh) {
+// The range over [low, high] within the limits, in steps fine enough for the narrowest span
+// among the curves and at most kMaxRangeValues of them.
+CurveRange roundedRange(double low, double high, double limitLow, double limitHigh,
+                        double narrowest) {
     low = std::max(low, limitLow);
     high = std::min(high, limitHigh);
     if (!(high > low))
         high = low + 1.0;
-    const double step = roundStep(high - low);
+    double step = roundStep(std::min(narrowest, high - low));
+    while ((high - low) / step > detector::analysis::kMaxRangeValues - 2)
+        step = roundStep(step * kRangeSteps * 1.5);
     return {std::max(std::floor(low / step) * step, limitLow),
             std::min(std::ceil(high / step) * step, limitHigh), step};
 }
@@ -91,19 +97,27 @@ CurveRange defaultRange(CurveKind kind, const std::vector<double>& gains, double
         const double pulse = outputMean(0.0, true);
         const double sdPerGain = outputSd(1.0);
         const double to = 2.0 * std::fabs(pulse - threshold) / sdPerGain;
-        return roundedRange(0.0, to > 0.0 ? to : 20.0, 0.0, kGainLimit);
+        const double high = to > 0.0 ? to : 20.0;
+        return roundedRange(0.0, high, 0.0, kGainLimit, high);
     }
     const bool signal = kind == CurveKind::DetectionOverThreshold;
     double low = INFINITY;
     double high = -INFINITY;
+    double narrowest = INFINITY;
     for (const double gain : gains) {
         const double shift = signal ? outputMean(gain, true) - outputMean(gain, false) : 0.0;
-        low = std::min(low, thresholdForFalseAlarm(gain, 0.999) + shift);
-        high = std::max(high, thresholdForFalseAlarm(gain, 0.001) + shift);
+        const double from = thresholdForFalseAlarm(gain, 0.999) + shift;
+        const double to = thresholdForFalseAlarm(gain, 0.001) + shift;
+        low = std::min(low, from);
+        high = std::max(high, to);
+        if (to > from)
+            narrowest = std::min(narrowest, to - from);
     }
     if (gains.empty())
         low = high = 0.0;
-    return roundedRange(low, high, -kThresholdLimit, kThresholdLimit);
+    // The thresholds are counted on the same trials, so a fine step costs little: the curve of
+    // the smallest K gets its points too.
+    return roundedRange(low, high, -kThresholdLimit, kThresholdLimit, narrowest);
 }
 
 namespace {
