@@ -13,6 +13,7 @@
 #include "theory.h"
 
 #include <QAreaSeries>
+#include <QBoxLayout>
 #include <QCategoryAxis>
 #include <QChartView>
 #include <QElapsedTimer>
@@ -20,9 +21,12 @@
 #include <QFile>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
+#include <QLabel>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QScatterSeries>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -35,6 +39,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -562,6 +567,82 @@ TEST(RunWorkerProgress, LastReportIsTheEnd) {
     ASSERT_EQ(complete, true);
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back(), 2);
+}
+
+// A page whose run takes 20 ms a step: the estimate, the time left and the stop, watched.
+class SlowPage : public ChartPage {
+public:
+    explicit SlowPage(long steps) : steps(steps) {
+        addChartAndBar(new QVBoxLayout(this), "Запустить", Running::OnWorker);
+        shown("Прежний");
+    }
+    QByteArray dataCsv() const override { return {}; }
+    long steps;
+
+protected:
+    void run() override {
+        startRun(steps, [steps = steps](const detector::analysis::RunCallback& onRun) {
+            for (long i = 1; i <= steps; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                if (!onRun(i))
+                    return false;
+            }
+            return true;
+        });
+    }
+    void runFinished(bool complete) override {
+        if (complete)
+            shown("Новый");
+    }
+
+private:
+    void shown(const QString& title) {
+        auto chart = std::make_unique<QChart>();
+        chart->setTitle(title);
+        showChart(std::move(chart));
+    }
+};
+
+// A run of about 20 s tells the time left beside the bar (where assistive technology reads it)
+// once its speed is known; a stop says «Остановлено» and marks the chart left, until a complete
+// run; the next long run is announced before it starts.
+TEST(ChartPageRun, LongRunTellsTheTimeAndAStopMarksTheChart) {
+    SlowPage page(1000);
+    page.resize(900, 600);
+    page.show();
+    const auto waitFor = [&](const std::function<bool()>& done) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    };
+    const QLabel& state = *page.bar().state;
+    page.bar().run->click();
+    ASSERT_TRUE(waitFor([&] { return state.text().startsWith("Осталось около "); }))
+        << state.text().toStdString();
+    EXPECT_TRUE(page.bar().progress->format().contains("осталось"));
+    EXPECT_EQ(page.bar().progress->accessibleDescription(), state.text());
+    EXPECT_FALSE(page.chartOutdated());
+
+    page.bar().stop->click();
+    EXPECT_EQ(state.text(), "Остановлено");
+    EXPECT_EQ(page.bar().progress->format(), "Остановлено");
+    EXPECT_TRUE(page.chartOutdated());
+    EXPECT_TRUE(page.chartView()->chart()->title().startsWith("Прежний"));
+    EXPECT_TRUE(page.chartView()->chart()->title().contains("Расчёт остановлен"));
+
+    page.bar().run->click();
+    EXPECT_TRUE(state.text().startsWith("Расчёт займёт около ")) << state.text().toStdString();
+    EXPECT_TRUE(page.bar().progress->format().startsWith("≈ "));
+    page.bar().stop->click();
+
+    page.steps = 3;
+    page.bar().run->click();
+    ASSERT_TRUE(waitFor([&] { return !page.worker().running(); }));
+    EXPECT_EQ(state.text(), "");
+    EXPECT_FALSE(page.chartOutdated());
+    EXPECT_EQ(page.chartView()->chart()->title(), "Новый");
 }
 
 // Closing the window while a run goes stops it; destroying a window in mid-run joins cleanly.

@@ -106,10 +106,11 @@ void ChartPage::addChartAndBar(QBoxLayout* layout, const QString& runText, Runni
     connect(&m_worker, &RunWorker::finished, this, [this](bool complete) {
         platform::runHandler([&] {
             setRunning(false);
+            // The speed of this run, stopped or not, estimates the next.
+            const double seconds = m_runTime.elapsed() / 1000.0;
+            if (seconds > 0.0 && m_bar.progress->value() > 0)
+                m_runsPerSecond = m_bar.progress->value() / seconds;
             if (complete) {
-                const double seconds = m_runTime.elapsed() / 1000.0;
-                if (seconds > 0.0)
-                    m_runsPerSecond = m_bar.progress->maximum() / seconds;
                 showState({}, QStringLiteral("%p %"));
             } else {
                 showState(QStringLiteral("Остановлено"), QStringLiteral("Остановлено"));
