@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -791,6 +792,44 @@ TEST(AnalysisMenu, OpensOneWindowAfterTheJournal) {
         detector::DetectorModel fresh(5u);
         EXPECT_EQ(main.model().noise().state(), fresh.noise().state());
     }
+}
+
+// Tab goes through each window in its reading order: from the tabs (or the top) left to right
+// along each row, the rows from the top down, the chart before the buttons below it.
+TEST(WindowKeys, TabFollowsTheReadingOrder) {
+    const platform::ScopedService<platform::setScreenSizeSource> screen(
+        [] { return QSize(1920, 1080); });
+    TForm1 main(5u);
+    const auto readingOrder = [](QWidget& window, QWidget* first) {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        first->setFocus(Qt::TabFocusReason);
+        QWidget* previous = first;
+        for (int step = 0; step < 40; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* now = QApplication::focusWidget();
+            if (now == first)
+                return;
+            const QRect a(previous->mapTo(&window, QPoint()), previous->size());
+            const QRect b(now->mapTo(&window, QPoint()), now->size());
+            const bool sameRow = std::abs(a.center().y() - b.center().y()) < 12;
+            EXPECT_TRUE(sameRow ? b.left() > a.left() : b.top() >= a.bottom() - 12)
+                << window.windowTitle().toStdString() << ": "
+                << previous->objectName().toStdString() << " then "
+                << now->objectName().toStdString();
+            previous = now;
+        }
+        ADD_FAILURE() << "the focus never came back to its start";
+    };
+    AnalysisWindow& analysis = main.analysis();
+    analysis.resize(1000, 680);
+    for (int tab = 0; tab < 3; ++tab) {
+        analysis.form().tabs->setCurrentIndex(tab);
+        readingOrder(analysis, analysis.form().tabs->tabBar());
+    }
+    analysis.close();
+    readingOrder(main.journal(), main.journal().form().table);
 }
 
 // Esc and Ctrl+W close the journal and the analysis window from the field that has the focus.
