@@ -17,7 +17,8 @@ DIST_K=71 DIST_H=187 DIST_RUNS=400 DIST_SEED=633 DIST_Y=57
 CURVE_KIND=290 CURVE_LOG=528 CURVE_CHOICE_Y=57
 CURVE_GAIN=71 CURVE_RUNS=636 CURVE_SEED=870 CURVE_Y=85 CURVE_MORE=217 CURVE_MORE_Y=113
 OSC_K=71 OSC_Y=57
-BUTTONS_Y=646 RUN=61 SAVE_PICTURE=445 SAVE_DATA=592 COPY=738
+BUTTONS_Y=646 RUN=61 SAVE_PICTURE=445 SAVE_DATA=592 COPY=738 WHOLE_CHART=816
+CHART_X=400 CHART_Y=400
 OSC_NEXT=64 OSC_SAVE_DATA=331 OSC_COPY=477
 PROGRESS_END=215 # inside the progress bar's right end, filled only at 100 %
 
@@ -55,6 +56,14 @@ save_through_dialog() {
     wait_until 10 "file $3" test -s "$work/saved/$3"
     wait_until 10 "closing of the save dialog" window_count_is "$before"
     cp "$work/saved/$3" "$artifacts/$3"
+}
+
+# new_chart COPY_X BEFORE: waits until the copied chart differs from BEFORE, the run's new chart.
+new_chart() {
+    copy_x=$1 before=$2
+    wait_until 60 "a new chart" eval \
+        'copy_picture "$copy_x" "$work/now.png" && [ "$(differing_pixels "$before" "$work/now.png")" != 0 ]'
+    cp "$work/now.png" "$before"
 }
 
 clipboard_has_image() { clip -t TARGETS -o 2>/dev/null | grep -qx image/png; }
@@ -127,6 +136,13 @@ for kind in noise signal; do
     [ "$total" -eq 20000 ] || fail "the $kind bins hold $total trials, not 20000"
 done
 
+# H beyond every output: a marker at the chart's right edge carries its value.
+copy_picture "$COPY" "$work/h40.png"
+set_field "$DIST_H" "$DIST_Y" 5000
+xdo key Tab
+new_chart "$COPY" "$work/h40.png"
+shot distribution-h5000
+
 # ---- "Характеристики": the false alarms over the range drawn for K = 1, 2 runs from seed 777 ----
 in_analysis "$TAB_CURVE" "$TAB_Y"
 set_field "$CURVE_RUNS" "$CURVE_Y" 2
@@ -161,13 +177,6 @@ save_through_dialog "$OSC_SAVE_DATA" "Осциллограмма.csv" "Осци�
 [ "$(wc -l <"$work/saved/Осциллограмма.csv")" -eq 101 ] || fail "the trial's CSV has not 1 + 100 rows"
 
 # ---- The three tabs at K = 1000 and the characteristic of six K, for the eye ----
-# new_chart COPY_X BEFORE: waits until the copied chart differs from BEFORE, the run's new chart.
-new_chart() {
-    copy_x=$1 before=$2
-    wait_until 60 "a new chart" eval \
-        'copy_picture "$copy_x" "$work/now.png" && [ "$(differing_pixels "$before" "$work/now.png")" != 0 ]'
-    cp "$work/now.png" "$before"
-}
 in_analysis "$TAB_DIST" "$TAB_Y"
 copy_picture "$COPY" "$work/dist.png"
 set_field "$DIST_K" "$DIST_Y" 1000
@@ -197,6 +206,12 @@ shot characteristics-six-k-log
 in_analysis "$CURVE_LOG" "$CURVE_CHOICE_Y"
 new_chart "$COPY" "$work/curve.png"
 shot characteristics-six-k
+# The wheel zooms into the chart about the pointer; «Весь график» shows it whole again.
+xdo mousemove $((analysis_x + CHART_X)) $((analysis_y + CHART_Y)) click 4 click 4 click 4 click 4
+new_chart "$COPY" "$work/curve.png"
+shot characteristics-six-k-zoomed
+in_analysis "$WHOLE_CHART" "$BUTTONS_Y"
+new_chart "$COPY" "$work/curve.png"
 
 in_analysis "$TAB_OSC" "$TAB_Y"
 copy_picture "$OSC_COPY" "$work/trial.png"
