@@ -133,7 +133,7 @@ TEST(CurveChart, BandsPointsTheoryAndLogAxis) {
         EXPECT_EQ(series[2]->name(), "Теория");
         const QPen theory = qobject_cast<QLineSeries*>(series[2])->pen();
         EXPECT_EQ(theory.color(), qobject_cast<QScatterSeries*>(series[1])->color());
-        EXPECT_EQ(theory.style(), Qt::DashLine);
+        EXPECT_FALSE(theory.dashPattern().isEmpty()); // dashed
         for (QAbstractSeries* s : series)
             EXPECT_EQ(s->attachedAxes().size(), 2) << s->name().toStdString();
         const auto vertical = chart->axes(Qt::Vertical);
@@ -305,7 +305,7 @@ TEST(CurveChart, LegendTellsUpToTwelveSetsApart) {
             const auto* theory = qobject_cast<QLineSeries*>(series[static_cast<int>(3 * s + 2)]);
             ASSERT_TRUE(points && theory);
             EXPECT_EQ(theory->pen().color(), points->color());
-            EXPECT_EQ(theory->pen().style(), Qt::DashLine);
+            EXPECT_FALSE(theory->pen().dashPattern().isEmpty()); // dashed
         }
         // Every entry drawn within the view: the legend is not cut off.
         QStringList drawn;

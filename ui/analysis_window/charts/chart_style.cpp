@@ -209,6 +209,9 @@ QLineSeries* line(const QString& name, const QList<QPointF>& points, const QColo
     series->setName(name);
     series->replace(points);
     QPen pen(colour, width, style);
+    // Short dashes, so that the legend's short sample of the line shows them too.
+    if (style == Qt::DashLine)
+        pen.setDashPattern({2.5, 1.5});
     series->setPen(pen);
     return series;
 }
@@ -230,6 +233,12 @@ QAreaSeries* area(const QString& name, QLineSeries* upper, QLineSeries* lower, Q
     colour.setAlpha(alpha);
     series->setBrush(colour);
     return series;
+}
+
+void squareAreaMarkers(QChart& chart) {
+    for (QLegendMarker* marker : chart.legend()->markers())
+        if (marker->type() == QLegendMarker::LegendMarkerTypeArea)
+            marker->setShape(QLegend::MarkerShapeRectangle);
 }
 
 void hideFromLegend(QChart& chart, QAbstractSeries* series) {

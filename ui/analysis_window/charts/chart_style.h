@@ -73,6 +73,9 @@ QLineSeries* pointsOnly(const QList<QPointF>& points);
 // The area between upper and lower (the axis when lower is null), which it takes over.
 QAreaSeries* area(const QString& name, QLineSeries* upper, QLineSeries* lower, QColor colour,
                   int alpha = 90);
+// Areas show in the legend as filled squares of their colour, lines as lines: called once the
+// chart holds its series.
+void squareAreaMarkers(QChart& chart);
 // Leaves the series out of the legend.
 void hideFromLegend(QChart& chart, QAbstractSeries* series);
 

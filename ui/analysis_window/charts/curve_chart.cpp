@@ -322,6 +322,7 @@ std::unique_ptr<QChart> curveChart(CurveKind kind, const std::vector<SeriesRows>
     }
     if (several)
         addKey(*chart, x, y);
+    squareAreaMarkers(*chart);
     return chart;
 }
 

@@ -88,6 +88,7 @@ DistributionChart::DistributionChart(std::vector<double> noise, std::vector<doub
     m_edge->setPointLabelsVisible(true);
     m_edge->setPointLabelsClipping(false);
     hideFromLegend(chart, m_edge);
+    squareAreaMarkers(chart);
     fitAxis(*x, low, high);
     fitAxis(*y, 0.0, m_densityTop);
     // The threshold line goes up to the axis' rounded top.
