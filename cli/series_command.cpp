@@ -159,7 +159,10 @@ SeriesOptions parseSeriesArguments(const std::vector<std::string_view>& args) {
         else if (arg == "--gain")
             options.gains = settingValues(arg, list.value(), 0, detector::kMaxGain);
         else if (arg == "--threshold")
-            options.thresholds = settingValues(arg, list.value(), 0, detector::kMaxThreshold);
+            // As in the analysis window, whose curves it reproduces: below zero too, where the
+            // noise lies, so that the false alarms run from nearly 1 to nearly 0.
+            options.thresholds =
+                settingValues(arg, list.value(), -detector::kMaxThreshold, detector::kMaxThreshold);
         else if (arg.starts_with("-") && arg.size() > 1)
             throw UsageError{"series: неизвестный параметр " + quotedArgument(list.argument())};
         else if (options.kind)

@@ -1,6 +1,7 @@
 #include "analysis_window.h"
 
 #include "noise_source.h"
+#include "window_keys.h"
 
 #include <QCloseEvent>
 
@@ -14,6 +15,7 @@ AnalysisWindow::AnalysisWindow(detector::MeasurePath path, QWidget* parent)
         page->setMeasurePath(path);
         ui.tabs->addTab(page, page->windowTitle());
     }
+    platform::closeOnEscapeAndCtrlW(*this);
 }
 
 void AnalysisWindow::open() {

@@ -59,6 +59,11 @@ CurvePage::CurvePage(QWidget* parent) : ChartPage(parent) {
             platform::guarded(this, &CurvePage::curveKindChanged));
     connect(ui.curveLog, &QCheckBox::toggled, this,
             platform::guarded(this, &CurvePage::redrawCurves));
+    for (TEditFloat* field : {ui.curveGain, ui.curveThreshold})
+        connect(field, &TEditFloat::OnExit, this,
+                platform::guarded(this, &CurvePage::showDefaultRange));
+    connect(ui.curveGains, &QLineEdit::editingFinished, this,
+            platform::guarded(this, &CurvePage::showDefaultRange));
 }
 
 void CurvePage::prepare(const Settings& settings) {
@@ -81,23 +86,46 @@ charts::CurveKind CurvePage::curveKind() const {
     return static_cast<charts::CurveKind>(ui.curveKind->currentIndex());
 }
 
-// The range's fields hold gains for the curve over K and thresholds otherwise, with the limits
-// of the main window's fields.
+// The range's fields hold gains for the curve over K and thresholds otherwise; the swept
+// variable's own field has no effect then and is off. Thresholds may go below zero here, where
+// the noise is, so that the curves run down to the false alarms' end.
 void CurvePage::curveKindChanged() {
     const bool overGain = curveKind() == charts::CurveKind::DetectionOverGain;
-    for (TEditFloat* field : {ui.curveFrom, ui.curveTo, ui.curveStep})
+    for (TEditFloat* field : {ui.curveFrom, ui.curveTo}) {
         field->SetMax(overGain ? detector::kMaxGain : detector::kMaxThreshold);
-    if (overGain) {
-        ui.curveFrom->SetVal(0);
-        ui.curveTo->SetVal(20);
-        ui.curveStep->SetVal(0.5);
-    } else {
-        ui.curveFrom->SetVal(0);
-        ui.curveTo->SetVal(60);
-        ui.curveStep->SetVal(1);
+        field->SetMin(overGain ? 0 : -detector::kMaxThreshold);
     }
+    ui.curveStep->SetMax(overGain ? detector::kMaxGain : detector::kMaxThreshold);
+    ui.curveFromLabel->setText(overGain ? QStringLiteral("K от") : QStringLiteral("H от"));
+    ui.curveToLabel->setText(overGain ? QStringLiteral("K до") : QStringLiteral("H до"));
+    ui.curveStepLabel->setText(overGain ? QStringLiteral("шаг K") : QStringLiteral("шаг H"));
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui.curveGain), static_cast<QWidget*>(ui.curveGainLabel)})
+        w->setEnabled(!overGain);
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui.curveThreshold), static_cast<QWidget*>(ui.curveThresholdLabel)})
+        w->setEnabled(overGain);
     ui.curveGains->setEnabled(curveKind() == charts::CurveKind::Roc);
     ui.curveGainsLabel->setEnabled(curveKind() == charts::CurveKind::Roc);
+    showDefaultRange();
+}
+
+// The range follows the curve and the gains: a new K, or a new H over K, draws it afresh.
+void CurvePage::showDefaultRange() {
+    ui.curveGain->GetModify();
+    ui.curveThreshold->GetModify();
+    std::vector<double> gains{ui.curveGain->Val()};
+    try {
+        const std::vector<double> more = moreGains();
+        gains.insert(gains.end(), more.begin(), more.end());
+    } catch (const std::runtime_error&) {
+        // A list that does not read is reported when the run starts; until then K alone counts.
+    }
+    const charts::CurveRange range =
+        charts::defaultRange(curveKind(), gains, ui.curveThreshold->Val());
+    ui.curveFrom->SetVal(range.from);
+    ui.curveTo->SetVal(range.to);
+    ui.curveStep->SetVal(range.step);
 }
 
 std::vector<double> CurvePage::curveRange() const {
@@ -165,7 +193,6 @@ void CurvePage::run() {
     m_shownKind = curveKind();
     const long total = detector::analysis::seriesRunCount(requests);
     checkRunTotal(total, requests.front());
-    bar().progress->setFormat(QStringLiteral("%p% — ") + durationText(total));
     startRun(total, [result, requests](const detector::analysis::RunCallback& onRun) {
         auto sets = detector::analysis::drawSeriesInTurn(requests, onRun);
         if (!sets)
@@ -176,7 +203,6 @@ void CurvePage::run() {
 }
 
 void CurvePage::runFinished(bool complete) {
-    bar().progress->setFormat(QStringLiteral("%p%"));
     if (!complete || !m_running)
         return;
     m_curveSets = std::move(*m_running);

@@ -44,6 +44,7 @@ protected:
 private:
     charts::CurveKind curveKind() const;
     void curveKindChanged();
+    void showDefaultRange();
     void redrawCurves();
     std::vector<double> curveRange() const;
     std::vector<double> moreGains() const;

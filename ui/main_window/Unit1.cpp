@@ -67,6 +67,10 @@ void TForm1::connectHandlers() {
     };
     connect(ui.ComboBox1, &QComboBox::activated, this, guard(&TForm1::ComboBox1Change));
     connect(ui.Button2, &QPushButton::clicked, this, guard(&TForm1::Button2Click));
+    // F5 and Ctrl+Enter measure from anywhere in the window as the menu's item does, with the
+    // fields' committed values.
+    ui.N9->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return),
+                         QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     connect(ui.N9, &QAction::triggered, this, guard(&TForm1::Button2Click));
     connect(ui.N19, &QAction::triggered, this, guard(&TForm1::Button2Click));
     connect(ui.EditFloat1, &TEditFloat::OnExit, this, guard(&TForm1::EditFloat1Exit));
