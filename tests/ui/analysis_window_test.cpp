@@ -822,7 +822,7 @@ TEST_F(Analysis, SavesPicturesAndData) {
     EXPECT_TRUE(messages.texts()[0].contains("missing/trial.csv"));
 }
 
-// The menu item opens one window, after the journal's, with its three tabs, and leaves the main
+// The menu item opens one window, after the journal's, with its four tabs, and leaves the main
 // model alone.
 TEST(AnalysisMenu, OpensOneWindowAfterTheJournal) {
     const platform::ScopedService<platform::setScreenSizeSource> screen(
@@ -836,10 +836,11 @@ TEST(AnalysisMenu, OpensOneWindowAfterTheJournal) {
         AnalysisWindow& analysis = main.analysis();
         EXPECT_TRUE(analysis.isVisible());
         const QTabWidget* tabs = analysis.form().tabs;
-        ASSERT_EQ(tabs->count(), 3);
+        ASSERT_EQ(tabs->count(), 4);
         EXPECT_EQ(tabs->tabText(0), "Распределение");
         EXPECT_EQ(tabs->tabText(1), "Характеристики");
         EXPECT_EQ(tabs->tabText(2), "Осциллограмма");
+        EXPECT_EQ(tabs->tabText(3), "Мои измерения");
         EXPECT_EQ(tabs->currentIndex(), 0);
         actions[1]->trigger();
         EXPECT_EQ(&main.analysis(), &analysis);
@@ -913,3 +914,48 @@ TEST(WindowKeys, EscapeAndCtrlWCloseTheJournalAndTheAnalysisWindow) {
 }
 
 } // namespace
+
+// «Мои измерения» follows the journal: a sentence saying what to measure while it has nothing for
+// the figure, the points with their intervals and the values held in the title once it has, and
+// the sentence again when the journal is cleared.
+TEST(MeasuredPage, FollowsTheJournal) {
+    TForm1 main(7u);
+    MeasuredPage& page = main.analysis().measuredPage();
+    JournalModel& journal = main.journal().journal();
+    const auto title = [&] { return page.chartView()->chart()->title(); };
+    const auto scatterPoints = [&] {
+        qsizetype n = 0;
+        for (QAbstractSeries* s : page.chartView()->chart()->series())
+            if (auto* scatter = qobject_cast<QScatterSeries*>(s))
+                n += scatter->count();
+        return n;
+    };
+
+    page.setKind(charts::MeasuredKind::FalseAlarm);
+    EXPECT_EQ(title(), charts::whatToMeasure(charts::MeasuredKind::FalseAlarm));
+    EXPECT_TRUE(page.dataCsv().isEmpty());
+
+    journal.add({detector::Setup::FalseAlarm, 1.0, 10.0, {0.0, 1000, 3}});
+    journal.add({detector::Setup::FalseAlarm, 2.0, 10.0, {0.0, 1000, 160}});
+    journal.add({detector::Setup::FalseAlarm, 1.0, 5.0, {0.0, 1000, 45}});
+    journal.add({detector::Setup::Variance, 1.0, 0.0, {100.5, 1, 0}});
+    EXPECT_EQ(title(), "Вероятность ложной тревоги в зависимости от порога<br>K = 1; K = 2; "
+                       "по 1000 опытов; начальное значение 7");
+    EXPECT_EQ(scatterPoints(), 3);
+    // A row for each point, set by set in the order of K, each in the order of H.
+    const QList<QByteArray> csv = page.dataCsv().split('\n');
+    ASSERT_EQ(csv.size(), 5);
+    EXPECT_EQ(csv[0], "K;H, мВ;Оценка P;P от (95 %);P до (95 %);P по теории\r");
+    EXPECT_TRUE(csv[1].startsWith("1;5;0,045;")) << csv[1].toStdString();
+    EXPECT_TRUE(csv[2].startsWith("1;10;0,003;")) << csv[2].toStdString();
+    EXPECT_TRUE(csv[3].startsWith("2;10;0,16;")) << csv[3].toStdString();
+
+    page.setKind(charts::MeasuredKind::Variance);
+    EXPECT_TRUE(title().startsWith("Показание регистратора в зависимости от K<br>1 измерений"));
+    EXPECT_EQ(scatterPoints(), 1);
+    page.form().measuredLog->setChecked(true);
+    EXPECT_EQ(scatterPoints(), 1);
+
+    journal.clear();
+    EXPECT_EQ(title(), charts::whatToMeasure(charts::MeasuredKind::Variance));
+}

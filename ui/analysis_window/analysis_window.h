@@ -1,11 +1,13 @@
 // The analysis window: a tab for each of its pages, the distributions of a trial's last output
 // with the threshold, the detection curves with their intervals and theory, and the oscillogram
-// of one trial. Their runs go to worker threads with models of their own, so the main window's
-// model and readings are never touched. One per main window, non-modal.
+// of one trial, and the student's own measurements from the journal over the theory. Their runs go
+// to worker threads with models of their own, so the main window's model and readings are never
+// touched. One per main window, non-modal.
 #pragma once
 
 #include "curve_page.h"
 #include "distribution_page.h"
+#include "measured_page.h"
 #include "oscillogram_page.h"
 #include "ui_analysis_window.h"
 
@@ -24,6 +26,7 @@ public:
     DistributionPage& distributionPage() { return m_distribution; }
     CurvePage& curvePage() { return m_curves; }
     OscillogramPage& oscillogramPage() { return m_oscillogram; }
+    MeasuredPage& measuredPage() { return m_measured; }
 
     detector::MeasurePath measurePath() const { return m_distribution.measurePath(); }
 
@@ -34,11 +37,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    std::array<ChartPage*, 3> pages() { return {&m_distribution, &m_curves, &m_oscillogram}; }
+    std::array<ChartPage*, 4> pages() {
+        return {&m_distribution, &m_curves, &m_oscillogram, &m_measured};
+    }
 
     // Shown in the form's tabs; each leaves its tab as it goes, before the window's children.
     DistributionPage m_distribution;
     CurvePage m_curves;
     OscillogramPage m_oscillogram;
+    MeasuredPage m_measured;
     Ui::AnalysisWindow ui;
 };

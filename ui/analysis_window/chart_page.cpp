@@ -137,7 +137,8 @@ void ChartPage::useSeedField(QLineEdit* field) {
 }
 
 void ChartPage::setSeed(std::uint32_t seed) {
-    m_seedField->setText(QString::number(seed));
+    if (m_seedField)
+        m_seedField->setText(QString::number(seed));
 }
 
 std::uint32_t ChartPage::seed() const {

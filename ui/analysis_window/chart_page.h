@@ -44,7 +44,7 @@ public:
     QChartView* chartView() const;
     RunWorker& worker() { return m_worker; }
 
-    // Writes the seed into the page's field of the generator's seed.
+    // Writes the seed into the page's field of the generator's seed, if it has one.
     void setSeed(std::uint32_t seed);
     // The path on which the page's models measure, the main window's.
     void setMeasurePath(detector::MeasurePath path) { m_path = path; }

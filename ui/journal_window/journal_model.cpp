@@ -130,12 +130,14 @@ void JournalModel::add(const JournalMeasurement& m) {
     const int at = rowCount();
     beginInsertRows({}, at, at);
     m_rows.push_back(row);
+    m_measurements.push_back(m);
     endInsertRows();
 }
 
 void JournalModel::clear() {
     beginResetModel();
     m_rows.clear();
+    m_measurements.clear();
     endResetModel();
 }
 

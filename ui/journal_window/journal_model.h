@@ -3,7 +3,7 @@
 // command that replays the session.
 #pragma once
 
-#include "setup.h"
+#include "measured_figures.h"
 
 #include <QAbstractTableModel>
 #include <QByteArray>
@@ -17,12 +17,7 @@
 
 // What one measurement of the main window gave: the setup, the gain and threshold the model ran
 // with, and the reading of the three instruments.
-struct JournalMeasurement {
-    detector::Setup setup = detector::Setup::Variance;
-    double gain = 0.0;
-    double threshold = 0.0;
-    detector::Reading reading;
-};
+using JournalMeasurement = detector::analysis::BenchMeasurement;
 
 class JournalModel : public QAbstractTableModel {
     Q_OBJECT
@@ -61,6 +56,8 @@ public:
     void clear();
     // How many measurements the session has made, cleared ones included.
     int measurementCount() const { return static_cast<int>(m_replay.size()); }
+    // The measurements of the rows shown, in their order: what the figures and the report draw.
+    const std::vector<JournalMeasurement>& measurements() const { return m_measurements; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -85,6 +82,7 @@ private:
     std::uint32_t m_seed = 0;
     int m_nextNumber = 1;
     std::vector<QStringList> m_rows;
+    std::vector<JournalMeasurement> m_measurements;
     QStringList m_replay;
 };
 

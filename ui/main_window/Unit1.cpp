@@ -201,8 +201,10 @@ void TForm1::openJournal() {
 }
 
 AnalysisWindow& TForm1::analysis() {
-    if (!m_analysis)
+    if (!m_analysis) {
         m_analysis = std::make_unique<AnalysisWindow>(m_model->measurePath(), this);
+        m_analysis->measuredPage().showJournal(m_journal.journal());
+    }
     return *m_analysis;
 }
 
