@@ -10,6 +10,7 @@ packages=(
     xvfb xauth xdotool xclip x11-utils imagemagick desktop-file-utils libxml2-utils
     dpkg-dev lintian appstream
     fonts-liberation fonts-dejavu-core
+    poppler-utils
 )
 
 missing=()
