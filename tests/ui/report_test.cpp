@@ -1,5 +1,12 @@
+#include "Unit1.h"
 #include "journal_model.h"
+#include "print_dialog.h"
 #include "report_document.h"
+#include "save_dialog.h"
+#include "seam.h"
+
+#include <QPrinter>
+#include <QRegularExpression>
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -89,6 +96,42 @@ TEST_F(ReportTest, RepeatsTheJournalHeaderAndRulesEmptyConclusions) {
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Согласие")));
     EXPECT_TRUE(pages[1].contains(QStringLiteral("Согласие"))) << pages[1].toStdString();
     EXPECT_TRUE(text().contains(QStringLiteral("Выводы")));
+}
+
+// «Отчёт…» in the journal window opens the main window's dialog; the conclusions typed there stay
+// for the session and go into the PDF that is saved and into the one that is printed.
+TEST(ReportDialogTest, SavesAndPrintsTheSessionWithItsConclusions) {
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("отчёт.pdf"));
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    const platform::ScopedService<platform::setSaveDialogRunner> saveDialog(
+        [&](const platform::SaveDialogSettings&) { return std::optional<QString>(saved); });
+    const platform::ScopedService<platform::setPrintDialogRunner> printDialog(
+        [&](QPrinter& printer) {
+            printer.setOutputFileName(printed);
+            return true;
+        });
+    TForm1 main(31u);
+    main.setVariant(12);
+    main.journal().journal().add({detector::Setup::FalseAlarm, 1.0, 25.0, {0.0, 1000, 7}});
+    main.journal().form().reportButton->click();
+    ReportDialog& dialog = main.report();
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.form().conclusions->setPlainText(QStringLiteral("Теория подтверждается."));
+    dialog.hide();
+    main.form().N23->trigger();
+    EXPECT_EQ(dialog.form().conclusions->toPlainText(), "Теория подтверждается.");
+
+    dialog.form().savePdfButton->click();
+    dialog.form().printButton->click();
+    for (const QString& path : {saved, printed}) {
+        const QString text = poppler(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+        for (const QString& expected :
+             {QStringLiteral("Теория подтверждается\\."), QStringLiteral("Вариант:\\s+12"),
+              QStringLiteral("генератора:\\s+31"), QStringLiteral("0,007")})
+            EXPECT_TRUE(text.contains(QRegularExpression(expected)))
+                << path.toStdString() << expected.toStdString();
+    }
 }
 
 } // namespace

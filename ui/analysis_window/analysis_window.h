@@ -9,6 +9,7 @@
 #include "distribution_page.h"
 #include "measured_page.h"
 #include "oscillogram_page.h"
+#include "report_document.h"
 #include "ui_analysis_window.h"
 
 #include <QWidget>
@@ -32,6 +33,9 @@ public:
 
     // Shows the window, or brings it to the front when it is open already.
     void open();
+    // The charts that the runs of the distribution, the curves and the oscillogram have drawn,
+    // for the report, each captioned by its title.
+    std::vector<ReportFigure> reportFigures() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

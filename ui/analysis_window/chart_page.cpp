@@ -208,6 +208,17 @@ QImage ChartPage::picture() const {
     return m_view->grab().toImage();
 }
 
+QImage ChartPage::picture(int width) const {
+    const double scale = static_cast<double>(width) / m_view->width();
+    QImage image(width, static_cast<int>(std::lround(m_view->height() * scale)),
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    m_view->render(&painter, QRectF(image.rect()), m_view->rect());
+    return image;
+}
+
 QByteArray ChartPage::svgPicture() const {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);

@@ -57,6 +57,8 @@ public:
 
     // The chart as it is drawn on the screen.
     QImage picture() const;
+    // The chart as laid out on the screen, drawn afresh at the given width in pixels.
+    QImage picture(int width) const;
     // The chart as an SVG document.
     QByteArray svgPicture() const;
     // The page's data as CSV; empty while there is none.

@@ -45,6 +45,7 @@ void JournalWindow::connectHandlers() {
     connect(ui.saveButton, &QPushButton::clicked, this, guard(&JournalWindow::saveCsv));
     connect(ui.replayButton, &QPushButton::clicked, this, guard(&JournalWindow::copyReplayCommand));
     connect(ui.clearButton, &QPushButton::clicked, this, guard(&JournalWindow::clearJournal));
+    connect(ui.reportButton, &QPushButton::clicked, this, &JournalWindow::reportRequested);
     // Each new row may be wider than the columns were.
     connect(&m_journal, &QAbstractItemModel::rowsInserted, ui.table,
             [this] { ui.table->resizeColumnsToContents(); });

@@ -88,6 +88,8 @@ void TForm1::connectHandlers() {
     connect(ui.N17, &QAction::triggered, this, guard(&TForm1::N7Click));
     connect(ui.N21, &QAction::triggered, this, guard(&TForm1::openJournal));
     connect(ui.N22, &QAction::triggered, this, guard(&TForm1::openAnalysis));
+    connect(ui.N23, &QAction::triggered, this, guard(&TForm1::openReport));
+    connect(&m_journal, &JournalWindow::reportRequested, this, guard(&TForm1::openReport));
     connect(ui.helpManual, &QAction::triggered, this, guard(&TForm1::openManual));
     connect(ui.helpAbout, &QAction::triggered, this, guard(&TForm1::showAbout));
 }
@@ -210,6 +212,26 @@ AnalysisWindow& TForm1::analysis() {
 
 void TForm1::openAnalysis() {
     analysis().open();
+}
+
+ReportDialog& TForm1::report() {
+    if (!m_report)
+        m_report = std::make_unique<ReportDialog>(
+            [this] {
+                ReportContent content;
+                content.session = reportSession();
+                content.date = QDate::currentDate();
+                content.journal = &m_journal.journal();
+                if (m_analysis)
+                    content.analysisFigures = m_analysis->reportFigures();
+                return content;
+            },
+            this);
+    return *m_report;
+}
+
+void TForm1::openReport() {
+    report().open();
 }
 
 ManualWindow& TForm1::manual() {

@@ -7,6 +7,7 @@
 #include "journal_window.h"
 #include "manual_window.h"
 #include "measure_path.h"
+#include "report_dialog.h"
 #include "setup.h"
 #include "ui_Unit1.h"
 
@@ -58,6 +59,13 @@ public:
     void FormCreate();
     void openJournal();
     void openAnalysis();
+    // The report dialog, made the first time it is asked for and kept, with its conclusions,
+    // for the session.
+    ReportDialog& report();
+    void openReport();
+    // What the report says of the session. The student and the group are left for the report to
+    // rule as blanks until the session records them.
+    ReportSession reportSession() const { return {{}, {}, m_variant, m_seed}; }
     void openManual();
     void showAbout();
 
@@ -84,6 +92,7 @@ private:
     // Made when first opened, so that the main window starts as fast as before.
     std::unique_ptr<AnalysisWindow> m_analysis;
     std::unique_ptr<ManualWindow> m_manual;
+    std::unique_ptr<ReportDialog> m_report;
     std::optional<int> m_variant;
     std::uint32_t m_seed = 0;
     std::optional<detector::DetectorModel> m_model;

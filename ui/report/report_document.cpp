@@ -20,7 +20,7 @@ namespace {
 
 // The figures are laid out at this size on the screen and drawn at 300 dpi for the page.
 constexpr QSize kFigureLayout(760, 440);
-constexpr int kPrintDpi = 300;
+constexpr int kPrintDpi = kReportDpi;
 // An image's width in a text document counts at 96 to the inch on any device.
 constexpr double kDocumentDpi = 96.0;
 constexpr int kRuledLines = 10;

@@ -40,8 +40,9 @@ struct ReportContent {
     QString conclusions;
 };
 
-// The width of a figure on the page, and its pixels at 300 dpi.
+// The width of a figure on the page, the resolution it is drawn at, and its pixels there.
 inline constexpr double kFigureWidthCm = 16.0;
+inline constexpr int kReportDpi = 300;
 int pixelsAt(int dotsPerInch, double centimetres = kFigureWidthCm);
 
 // The report as a text document, its figures held as its image resources.
