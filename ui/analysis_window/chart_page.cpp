@@ -13,7 +13,6 @@
 #include <QBoxLayout>
 #include <QBuffer>
 #include <QChartView>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -86,13 +85,6 @@ void ChartPage::addChartAndBar(QBoxLayout* layout, const QString& runText, Runni
         m_bar.stop->setEnabled(false);
     }
     m_bar.savePicture = addButton(buttons, QStringLiteral("Сохранить рисунок…"));
-    m_bar.pictureSize = new QComboBox(this);
-    m_bar.pictureSize->addItems({QStringLiteral("Как на экране"),
-                                 QStringLiteral("Для печати: 16 см, 150 dpi"),
-                                 QStringLiteral("Для печати: 16 см, 300 dpi")});
-    m_bar.pictureSize->setToolTip(QStringLiteral("Размер сохраняемого рисунка PNG"));
-    m_bar.pictureSize->setAccessibleName(QStringLiteral("Размер рисунка"));
-    buttons->addWidget(m_bar.pictureSize);
     m_bar.saveData = addButton(buttons, QStringLiteral("Сохранить данные…"));
     m_bar.copyPicture = addButton(buttons, QStringLiteral("Копировать рисунок"));
     m_bar.wholeChart = addButton(buttons, QStringLiteral("Весь график"));
@@ -252,15 +244,7 @@ void ChartPage::savePicture() {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    const int width = kPictureWidths[std::max(m_bar.pictureSize->currentIndex(), 0)];
-    QImage image = width > 0 ? picture(width) : picture();
-    if (width > 0) {
-        // 16 cm across, so that a word processor places it at that size.
-        const int dotsPerMetre = static_cast<int>(std::lround(width / 0.16));
-        image.setDotsPerMeterX(dotsPerMetre);
-        image.setDotsPerMeterY(dotsPerMetre);
-    }
-    image.save(&buffer, "PNG");
+    picture().save(&buffer, "PNG");
     platform::saveFile(*path, bytes);
 }
 

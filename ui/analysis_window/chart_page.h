@@ -16,7 +16,6 @@
 #include <memory>
 
 class ChartView;
-class QComboBox;
 class QBoxLayout;
 class QChartView;
 class QLabel;
@@ -37,7 +36,6 @@ public:
         QPushButton* stop = nullptr;
         QPushButton* wholeChart = nullptr;
         QPushButton* savePicture = nullptr;
-        QComboBox* pictureSize = nullptr;
         QPushButton* saveData = nullptr;
         QPushButton* copyPicture = nullptr;
     };
@@ -66,11 +64,7 @@ public:
     // The page's data as CSV; empty while there is none.
     virtual QByteArray dataCsv() const = 0;
 
-    // The widths a PNG picture may have, in the order of the bar's list: as on the screen (0),
-    // or 16 cm at 150 and at 300 dpi.
-    static constexpr int kPictureWidths[] = {0, 945, 1890};
-    // Asks for a file and writes the chart there, as SVG or PNG by the name's extension; a PNG
-    // is drawn at the width chosen in the bar's list.
+    // Asks for a file and writes the chart there, as SVG or PNG by the name's extension.
     void savePicture();
     // Asks for a file and writes the data there; says so when there is nothing to write yet.
     void saveData();
