@@ -51,6 +51,11 @@ private:
 
     Ui::CurvePage ui;
     std::shared_ptr<std::vector<detector::analysis::SeriesRows>> m_running;
+    static QString parametersText(const std::vector<detector::analysis::SeriesRequest>& requests);
     std::vector<detector::analysis::SeriesRows> m_curveSets;
     charts::CurveKind m_shownKind = charts::CurveKind::FalseAlarmOverThreshold;
+    // The values held fixed, as the chart's title says them: of the run going and of the curves
+    // shown.
+    QString m_runningParameters;
+    QString m_shownParameters;
 };
