@@ -246,6 +246,9 @@ TEST_F(Analysis, StopAndRestartGiveTheSameDistribution) {
     const QByteArray whole = dist().dataCsv();
     ASSERT_FALSE(whole.isEmpty());
 
+    // A completed run moves the seed on to the session's next; the same seed is typed again.
+    EXPECT_NE(dist().form().distSeed->text(), "17");
+    dist().form().distSeed->setText("17");
     QSignalSpy progress(&dist().worker(), &RunWorker::progress);
     dist().bar().run->click();
     EXPECT_TRUE(dist().bar().stop->isEnabled());
@@ -254,7 +257,8 @@ TEST_F(Analysis, StopAndRestartGiveTheSameDistribution) {
     EXPECT_FALSE(dist().worker().running());
     EXPECT_TRUE(dist().bar().run->isEnabled());
     EXPECT_FALSE(progress.isEmpty());
-    EXPECT_EQ(dist().dataCsv(), whole); // the stopped run replaced nothing
+    EXPECT_EQ(dist().dataCsv(), whole);              // the stopped run replaced nothing
+    EXPECT_EQ(dist().form().distSeed->text(), "17"); // and took no seed of the session
 
     dist().bar().run->click();
     ASSERT_TRUE(finished(dist().worker()));
@@ -274,10 +278,10 @@ public:
 // a run on several threads returns within a fraction of a second, every thread joined.
 TEST_F(Analysis, ThreadsGiveTheSameDistributionAndStopAtOnce) {
     dist().form().distRuns->setValue(7);
-    dist().form().distSeed->setText("9");
     std::optional<QByteArray> first;
     for (const char* threads : {"1", "2", "3", "7"}) {
         const ThreadsInEnvironment environment(threads);
+        dist().form().distSeed->setText("9");
         dist().bar().run->click();
         ASSERT_TRUE(finished(dist().worker()));
         const QByteArray data = dist().dataCsv();
@@ -504,6 +508,117 @@ TEST(AnalysisMenu, OpensOneWindowAfterTheJournal) {
         TForm1 main(5u, path);
         EXPECT_EQ(main.analysis().measurePath(), path);
     }
+}
+
+// The tool's CSV of a journal row's series command, and the sum of every count in it.
+std::int64_t replayedTotal(const QString& command) {
+    QStringList words = command.split(u' ');
+    EXPECT_EQ(words.takeFirst(), "detector-measure");
+    EXPECT_EQ(words.takeFirst(), "series");
+    QProcess process;
+    process.start(QStringLiteral(DETECTOR_MEASURE), QStringList{"series", "--csv"} + words);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    const QStringList lines = QString::fromUtf8(process.readAllStandardOutput())
+                                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_GT(lines.size(), 1) << command.toStdString();
+    const QStringList keys = lines.value(0).split(u',');
+    std::int64_t total = 0;
+    for (const QString& line : lines.mid(1)) {
+        const QStringList cells = line.split(u',');
+        for (int i = 0; i < keys.size(); ++i)
+            if (keys[i] == "count" || keys[i] == "false_alarms" || keys[i] == "detections")
+                total += cells.value(i).toLongLong();
+    }
+    return total;
+}
+
+// The window opened from the menu takes the main window's K and H each time, its runs take
+// their seeds from the session's by their number, and each completed run leaves journal rows
+// whose commands the tool replays to the same totals; a stopped run leaves nothing.
+TEST(AnalysisSession, RunsJoinTheSessionsJournal) {
+    const platform::ScopedService<platform::setScreenSizeSource> screen(
+        [] { return QSize(1920, 1080); });
+    TForm1 main(4294967294u);
+    Ui::TForm1& ui = main.form();
+    ui.EditFloat1->SetVal(2.5);
+    ui.EditFloat2->SetVal(40);
+    ui.N22->trigger();
+    AnalysisWindow& analysis = main.analysis();
+    Ui::DistributionPage& dist = analysis.distributionPage().form();
+    Ui::CurvePage& curves = analysis.curvePage().form();
+    EXPECT_EQ(dist.distGain->Val(), 2.5);
+    EXPECT_EQ(dist.distThreshold->Val(), 40);
+    EXPECT_EQ(curves.curveGain->Val(), 2.5);
+    EXPECT_EQ(curves.curveThreshold->Val(), 40);
+    EXPECT_EQ(analysis.oscillogramPage().form().oscGain->Val(), 2.5);
+    // Run 1 of the session: its seed wraps past the largest.
+    EXPECT_EQ(dist.distSeed->text(), "4294967295");
+    EXPECT_EQ(curves.curveSeed->text(), "4294967295");
+
+    // A stopped run adds nothing and keeps the seed.
+    dist.distRuns->setValue(1000);
+    analysis.distributionPage().bar().run->click();
+    analysis.distributionPage().bar().stop->click();
+    JournalModel& journal = main.journal().journal();
+    EXPECT_EQ(journal.rowCount(), 0);
+
+    dist.distRuns->setValue(2);
+    analysis.distributionPage().bar().run->click();
+    ASSERT_TRUE(runFinished(analysis.distributionPage().worker()));
+    EXPECT_EQ(curves.curveSeed->text(), "0");
+
+    curves.curveKind->setCurrentIndex(static_cast<int>(CurveKind::Roc));
+    curves.curveFrom->SetVal(0);
+    curves.curveTo->SetVal(100);
+    curves.curveStep->SetVal(12.5);
+    curves.curveRuns->setValue(2);
+    curves.curveGains->setText("4");
+    analysis.curvePage().bar().run->click();
+    ASSERT_TRUE(runFinished(analysis.curvePage().worker()));
+    EXPECT_EQ(dist.distSeed->text(), "1");
+
+    // The student changes K in the main window; the window, opened again, takes it.
+    ui.EditFloat1->SetVal(1);
+    ui.N22->trigger();
+    EXPECT_EQ(curves.curveGain->Val(), 1);
+    curves.curveKind->setCurrentIndex(static_cast<int>(CurveKind::DetectionOverGain));
+    curves.curveFrom->SetVal(0);
+    curves.curveTo->SetVal(3);
+    curves.curveStep->SetVal(1.5);
+    analysis.curvePage().bar().run->click();
+    ASSERT_TRUE(runFinished(analysis.curvePage().worker()));
+
+    struct Row {
+        QString setup, gain, threshold, seed, command;
+    };
+    const Row rows[] = {
+        {"Распределение", "2,5", "40", "4294967295",
+         "detector-measure series --seed 4294967295 --runs 2 --gain 2.5 --threshold 40:40:1 roc"},
+        {"Серия: ROC", "2,5", "", "0",
+         "detector-measure series --seed 0 --runs 2 --gain 2.5 --threshold 0:100:12.5 roc"},
+        {"Серия: ROC", "4", "", "0",
+         "detector-measure series --seed 0 --runs 2 --gain 4 --threshold 0:100:12.5 roc"},
+        {"Серия: Pпо(K)", "", "40", "1",
+         "detector-measure series --seed 1 --runs 2 --gain 0:3:1.5 --threshold 40 detection"},
+    };
+    ASSERT_EQ(journal.rowCount(), 4);
+    QStringList commands;
+    for (int r = 0; r < 4; ++r) {
+        const auto cell = [&](int column) { return journal.index(r, column).data().toString(); };
+        EXPECT_EQ(cell(JournalModel::Setup), rows[r].setup);
+        EXPECT_EQ(cell(JournalModel::Gain), rows[r].gain) << r;
+        EXPECT_EQ(cell(JournalModel::Threshold), rows[r].threshold) << r;
+        EXPECT_EQ(cell(JournalModel::Seed), rows[r].seed) << r;
+        EXPECT_EQ(cell(JournalModel::Command), rows[r].command) << r;
+        EXPECT_EQ(cell(JournalModel::SeriesTotal).toLongLong(), replayedTotal(rows[r].command))
+            << rows[r].command.toStdString();
+        commands << rows[r].command;
+    }
+    // The session's commands: no bench measurement yet, so the series lines alone.
+    EXPECT_EQ(journal.replayCommand(), commands.join(u'\n'));
+    ui.N9->trigger();
+    EXPECT_EQ(journal.replayCommand(),
+              "detector-measure --seed 4294967294 variance@1@40\n" + commands.join(u'\n'));
 }
 
 } // namespace

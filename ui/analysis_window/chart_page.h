@@ -4,6 +4,7 @@
 // from its form, names its tab and the files it proposes.
 #pragma once
 
+#include "journal_model.h"
 #include "measure_path.h"
 #include "run_worker.h"
 
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QBoxLayout;
 class QChartView;
@@ -38,6 +40,8 @@ public:
 
     // Writes the seed into the page's field of the generator's seed.
     void setSeed(std::uint32_t seed);
+    // Writes K and H into the page's fields, as the main window holds them.
+    virtual void setSettings(double gain, double threshold) = 0;
     // The path on which the page's models measure, the main window's.
     void setMeasurePath(detector::MeasurePath path) { m_path = path; }
     detector::MeasurePath measurePath() const { return m_path; }
@@ -56,6 +60,10 @@ public:
     // Asks for a file and writes the data there; says so when there is nothing to write yet.
     void saveData();
     void copyPicture();
+
+signals:
+    // A run completed: the series commands that reproduce it, for the journal.
+    void runCompleted(const std::vector<JournalSeries>& series);
 
 protected:
     enum class Running { OnWorker, AtOnce };

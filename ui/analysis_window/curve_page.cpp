@@ -20,6 +20,34 @@ CurvePage::CurvePage(QWidget* parent) : ChartPage(parent) {
             platform::guarded(this, &CurvePage::redrawCurves));
 }
 
+namespace {
+
+JournalSeries::Kind journalKind(charts::CurveKind kind) {
+    switch (kind) {
+    case charts::CurveKind::FalseAlarmOverThreshold:
+        return JournalSeries::Kind::FalseAlarmOverThreshold;
+    case charts::CurveKind::DetectionOverThreshold:
+        return JournalSeries::Kind::DetectionOverThreshold;
+    case charts::CurveKind::DetectionOverGain:
+        return JournalSeries::Kind::DetectionOverGain;
+    case charts::CurveKind::Roc:
+        break;
+    }
+    return JournalSeries::Kind::Roc;
+}
+
+// Every count in the series' table: the false alarms or detections of each row, for an ROC both.
+std::int64_t seriesTotal(const detector::analysis::SeriesRows& rows) {
+    std::int64_t total = 0;
+    for (const auto& row : rows.counts)
+        total += row.count;
+    for (const auto& row : rows.roc)
+        total += row.falseAlarms + row.detections;
+    return total;
+}
+
+} // namespace
+
 charts::CurveKind CurvePage::curveKind() const {
     return static_cast<charts::CurveKind>(ui.curveKind->currentIndex());
 }
@@ -78,9 +106,13 @@ void CurvePage::run() {
     std::vector<detector::analysis::SeriesRequest> requests =
         charts::curveRequests(curveKind(), seed(), ui.curveRuns->value(), ui.curveGain->Val(),
                               ui.curveThreshold->Val(), curveRange(), moreGains());
+    const SweptRange range{ui.curveFrom->Val(), ui.curveTo->Val(), ui.curveStep->Val()};
+    m_runningSeries.clear();
     for (auto& request : requests) {
         request.path = measurePath();
         request.threads = runThreads();
+        m_runningSeries.push_back({journalKind(curveKind()), request.seed, request.runs,
+                                   request.gains.front(), request.thresholds.front(), range, 0});
     }
     auto result = std::make_shared<std::vector<detector::analysis::SeriesRows>>();
     m_running = result;
@@ -101,6 +133,15 @@ void CurvePage::runFinished(bool complete) {
     m_curveSets = std::move(*m_running);
     m_running.reset();
     redrawCurves();
+    std::vector<JournalSeries> series = m_runningSeries;
+    for (std::size_t i = 0; i < series.size() && i < m_curveSets.size(); ++i)
+        series[i].total = seriesTotal(m_curveSets[i]);
+    emit runCompleted(series);
+}
+
+void CurvePage::setSettings(double gain, double threshold) {
+    ui.curveGain->SetVal(gain);
+    ui.curveThreshold->SetVal(threshold);
 }
 
 void CurvePage::redrawCurves() {

@@ -20,6 +20,7 @@ public:
     const std::vector<detector::analysis::SeriesRows>& curveSets() const { return m_curveSets; }
     // The rows as the series tool writes them with --csv.
     QByteArray dataCsv() const override;
+    void setSettings(double gain, double threshold) override;
 
 protected:
     // Draws the chosen curve's series over the range, on the worker.
@@ -35,6 +36,8 @@ private:
 
     Ui::CurvePage ui;
     std::shared_ptr<std::vector<detector::analysis::SeriesRows>> m_running;
+    // The running requests as the series commands that replay them, their totals still zero.
+    std::vector<JournalSeries> m_runningSeries;
     std::vector<detector::analysis::SeriesRows> m_curveSets;
     charts::CurveKind m_shownKind = charts::CurveKind::FalseAlarmOverThreshold;
 };

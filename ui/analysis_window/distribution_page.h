@@ -20,6 +20,7 @@ public:
     const charts::DistributionChart* distribution() const { return m_distribution.get(); }
     // The histograms as CSV.
     QByteArray dataCsv() const override;
+    void setSettings(double gain, double threshold) override;
 
 protected:
     // Draws the fields' runs at K from the seed, on the worker.
@@ -37,5 +38,8 @@ private:
         double gain = 0.0;
     };
     std::shared_ptr<Outputs> m_running;
+    // The running draw as the series command that replays it; its threshold and total are
+    // known once it completes.
+    JournalSeries m_runningSeries;
     std::unique_ptr<charts::DistributionChart> m_distribution;
 };

@@ -48,6 +48,19 @@ void OscillogramPage::showTrial() {
     showChart(charts::oscillogramChart(m_trace, m_traceSignal, ui.oscThreshold->Val()));
 }
 
+// A trial drawn at another K is drawn again at the new one.
+void OscillogramPage::setSettings(double gain, double threshold) {
+    const bool newGain = ui.oscGain->Val() != gain;
+    ui.oscGain->SetVal(gain);
+    ui.oscThreshold->SetVal(threshold);
+    if (m_trace.inputs.empty())
+        return;
+    if (newGain)
+        run();
+    else
+        showTrial();
+}
+
 QByteArray OscillogramPage::dataCsv() const {
     return charts::oscillogramCsv(m_trace, m_traceSignal, ui.oscThreshold->Val());
 }

@@ -19,6 +19,7 @@ public:
     void drawFirstTrial();
     // The trial's samples as CSV.
     QByteArray dataCsv() const override;
+    void setSettings(double gain, double threshold) override;
 
 protected:
     // The next trial.

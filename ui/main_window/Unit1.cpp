@@ -4,6 +4,7 @@
 #include "HelloUnit.h"
 #include "application.h"
 #include "clipboard.h"
+#include "generator_position.h"
 #include "jpeg_picture.h"
 #include "screen.h"
 #include "screen_cursor.h"
@@ -174,10 +175,12 @@ void TForm1::Button2Click() {
     model.FThreshold = ui.EditFloat2->Val();
     if (const std::optional<detector::Setup> setup =
             detector::setupAt(ui.ComboBox1->currentIndex())) {
+        const std::uint64_t position = m_position;
         const detector::Reading reading = detector::measure(model, *setup);
+        m_position += detector::measurementSteps(model, *setup);
         showReading(*setup, reading);
         // The journal gets K and H as the model used them.
-        m_journal.journal().add({*setup, model.FGain, model.FThreshold, reading});
+        m_journal.journal().add({*setup, model.FGain, model.FThreshold, reading, position});
     }
 }
 
@@ -193,13 +196,21 @@ void TForm1::openJournal() {
 }
 
 AnalysisWindow& TForm1::analysis() {
-    if (!m_analysis)
+    if (!m_analysis) {
         m_analysis = std::make_unique<AnalysisWindow>(m_model->measurePath(), this);
+        m_analysis->setSessionSeed(m_seed);
+        connect(m_analysis.get(), &AnalysisWindow::seriesCompleted, this,
+                [this](const std::vector<JournalSeries>& series) {
+                    for (const JournalSeries& s : series)
+                        m_journal.journal().add(s);
+                });
+    }
     return *m_analysis;
 }
 
+// The analysis window starts from the K and H of the main window each time it is opened.
 void TForm1::openAnalysis() {
-    analysis().open();
+    analysis().open(ui.EditFloat1->Val(), ui.EditFloat2->Val());
 }
 
 platform::PictureBox* TForm1::schematicOf(detector::Setup setup) const {

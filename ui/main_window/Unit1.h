@@ -73,6 +73,8 @@ private:
     std::unique_ptr<AnalysisWindow> m_analysis;
     std::uint32_t m_seed = 0;
     std::optional<detector::DetectorModel> m_model;
+    // The generator's steps since seeding: where the next measurement starts.
+    std::uint64_t m_position = 0;
     // Watches the splash without owning it: it frees itself when it closes.
     QPointer<QWidget> m_splash;
 };
