@@ -479,4 +479,26 @@ TEST(JournalSeed, HeaderAndCommandShowTheSessionsSeed) {
     platform::setScreenCursor(platform::ScreenCursor::Default);
 }
 
+// The header's fields fill every row's last columns and the replay text; the variant takes only
+// 1 to 99.
+TEST_F(Journal, HeaderFieldsNameTheStudentInEveryRow) {
+    measure(ui().N5, 1, 25);
+    window->journal().setStudent("Петров П.", "Р-32", 12);
+    EXPECT_EQ(journal().student(), "Петров П.");
+    EXPECT_EQ(journalUi().variantEdit->text(), "12");
+    journalUi().variantEdit->clear();
+    for (const char* typed : {"0", "1", "9", "9", "9"})
+        QTest::keyClicks(journalUi().variantEdit, typed);
+    EXPECT_EQ(journalUi().variantEdit->text(), "19");
+    measure(ui().N6, 1, 25);
+    for (int row = 0; row < 2; ++row)
+        EXPECT_EQ(cells(journal(), row).mid(JournalModel::Student),
+                  (QStringList{"Петров П.", "Р-32", "19"}));
+    EXPECT_TRUE(journalUi().table->isColumnHidden(JournalModel::Student));
+    EXPECT_EQ(journal().replayCommand().section(u'\n', 0, 0),
+              "# Студент: Петров П.; группа: Р-32; вариант: 19");
+    journalUi().variantEdit->clear();
+    EXPECT_EQ(journal().variant(), std::nullopt);
+}
+
 } // namespace
