@@ -58,13 +58,16 @@ constexpr const char* kUsage =
     "  --help        эта справка\n"
     "\n"
     "       detector-measure series [--seed N] [--runs N] [--threads N] [--gain K|FROM:TO:STEP]\n"
-    "                [--threshold H|FROM:TO:STEP] [--csv|--json] false-alarm|detection|roc\n"
+    "                [--threshold H|FROM:TO:STEP] [--csv|--sheet|--json]\n"
+    "                false-alarm|detection|roc\n"
     "  Ряд счётов: диапазоном FROM:TO:STEP задаётся ровно одно из K и H (для roc — H),\n"
     "  значения FROM, FROM+STEP, ... до TO включительно, не больше 10001.\n"
     "  По порогам опыты (--runs N раз по 1000, N до 10000) разыгрываются один раз и\n"
     "  считаются при каждом H; по усилениям каждое K разыгрывает свои опыты по порядку;\n"
     "  roc — сначала опыты без сигнала, затем столько же с сигналом.\n"
     "  --csv         таблица CSV (RFC 4180); --json — по объекту JSON на строку;\n"
+    "  --sheet       таблица для русской электронной таблицы, как «Сохранить данные…»\n"
+    "                окна анализа: заголовки по-русски, «;», десятичная запятая;\n"
     "                без них — выровненная таблица\n";
 
 // One measurement of the list: the setup and the gain and threshold that the model is given

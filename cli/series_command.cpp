@@ -30,7 +30,7 @@ using arguments::wholeInRange;
 using detector::analysis::SeriesKind;
 using detector::analysis::SeriesTable;
 
-enum class SeriesFormat { Table, Csv, Json };
+enum class SeriesFormat { Table, Csv, Json, Sheet };
 
 // The series' trials live in memory at once: 10000 runs of 1000 outputs are 80 MB of each kind.
 constexpr std::uint64_t kMaxSeriesRuns = 10000;
@@ -139,6 +139,8 @@ SeriesOptions parseSeriesArguments(const std::vector<std::string_view>& args) {
             options.format = SeriesFormat::Json;
         else if (list.isFlag("--csv"))
             options.format = SeriesFormat::Csv;
+        else if (list.isFlag("--sheet"))
+            options.format = SeriesFormat::Sheet;
         else if (arg == "--seed")
             options.seed = arguments::seedValue(arg, list.value());
         else if (arg == "--runs")
@@ -166,6 +168,12 @@ void writeCsv(const SeriesTable& table) {
     writeRecord(STDOUT_FILENO, detector::analysis::csvHeader(table));
     for (std::size_t row = 0; row < table.rows.size(); ++row)
         writeRecord(STDOUT_FILENO, detector::analysis::csvRecord(table, row));
+}
+
+void writeSheet(const SeriesTable& table, SeriesKind kind) {
+    writeRecord(STDOUT_FILENO, detector::analysis::sheetHeader(table, kind));
+    for (std::size_t row = 0; row < table.rows.size(); ++row)
+        writeRecord(STDOUT_FILENO, detector::analysis::sheetRecord(table, row));
 }
 
 void writeJson(const SeriesTable& table) {
@@ -249,6 +257,8 @@ void writeSeries(const SeriesTable& table, SeriesFormat format, SeriesKind kind)
         return writeCsv(table);
     case SeriesFormat::Json:
         return writeJson(table);
+    case SeriesFormat::Sheet:
+        return writeSheet(table, kind);
     case SeriesFormat::Table:
         return writeAlignedTable(table, kind);
     }

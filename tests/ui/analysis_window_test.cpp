@@ -149,7 +149,7 @@ protected:
     }
     QByteArray tool(const QStringList& args) {
         QProcess process;
-        process.start(QStringLiteral(DETECTOR_MEASURE), QStringList{"series", "--csv"} + args);
+        process.start(QStringLiteral(DETECTOR_MEASURE), QStringList{"series", "--sheet"} + args);
         EXPECT_TRUE(process.waitForFinished(60000));
         return process.readAllStandardOutput();
     }
@@ -176,8 +176,9 @@ protected:
     std::unique_ptr<AnalysisWindow> window;
 };
 
-// The characteristics' CSV equals the series tool's, byte for byte, for the same seed, range
-// and runs: over thresholds, over gains, and an ROC for several gains (one tool call each).
+// The characteristics' saved data equal the series tool's sheet, byte for byte, for the same
+// seed, range and runs: over thresholds, over gains, and an ROC for several gains (one tool call
+// each, the header once).
 TEST_F(Analysis, CurveDataEqualTheSeriesTool) {
     struct Case {
         CurveKind kind;
@@ -373,7 +374,7 @@ TEST_F(Analysis, MovingTheThresholdRecountsFromTheKeptOutputs) {
     for (const auto& [threshold, line] : {std::pair{30.0, lines[1]}, std::pair{60.0, lines[2]}}) {
         form.distThreshold->SetVal(threshold);
         emit form.distThreshold->OnExit();
-        const QList<QByteArray> cells = line.trimmed().split(',');
+        const QList<QByteArray> cells = line.trimmed().split(';');
         EXPECT_EQ(dist().distribution()->falseAlarms().count, cells[3].toLongLong());
         EXPECT_EQ(dist().distribution()->detections().count, cells[8].toLongLong());
         EXPECT_EQ(dist().distribution()->threshold(), threshold);
@@ -432,6 +433,44 @@ TEST_F(Analysis, DistributionChartReadsWhole) {
         EXPECT_EQ(p, QPointF(1000.0, 0.0));
 }
 
+// The saves propose names that say what the page shows and with which parameters, so that the
+// next run's save does not propose the last one's name; the saved data are the run's sheet.
+TEST_F(Analysis, ProposedNamesSayWhatWasSaved) {
+    QTemporaryDir dir;
+    struct Case {
+        CurveKind kind;
+        double gain, threshold;
+        const char* moreGains;
+        QString name;
+    };
+    const Case cases[] = {
+        {CurveKind::FalseAlarmOverThreshold, 1, 25, "", "Pлт от H, K=1, серий 2"},
+        {CurveKind::DetectionOverThreshold, 2.5, 25, "", "Pпо от H, K=2,5, серий 2"},
+        {CurveKind::DetectionOverGain, 1, 12.5, "", "Pпо от K, H=12,5, серий 2"},
+        {CurveKind::Roc, 1, 25, "0,5; 3", "ROC, K=1; 0,5; 3, серий 2"},
+    };
+    for (const Case& c : cases) {
+        setCurve(c.kind, c.gain, c.threshold, 0, 4, 1, 2, "1");
+        curves().form().curveGains->setText(c.moreGains);
+        curves().bar().run->click();
+        ASSERT_TRUE(finished(curves().worker()));
+        m_answer = dir.filePath("curve.csv");
+        curves().saveData();
+        EXPECT_EQ(m_settings->proposedName, c.name + ".csv");
+        EXPECT_EQ(readAll(*m_answer), curves().dataCsv());
+        curves().savePicture();
+        EXPECT_EQ(m_settings->proposedName, c.name + ".png");
+    }
+    dist().form().distGain->SetVal(0.75);
+    dist().form().distRuns->setValue(3);
+    dist().bar().run->click();
+    ASSERT_TRUE(finished(dist().worker()));
+    m_answer = dir.filePath("dist.csv");
+    dist().saveData();
+    EXPECT_EQ(m_settings->proposedName, "Распределение, K=0,75, серий 3.csv");
+    EXPECT_TRUE(readAll(*m_answer).startsWith("\xEF\xBB\xBFОпыты;"));
+}
+
 // The fields of K and H have the bench's limits; the range's follow the curve's setting.
 TEST_F(Analysis, FieldsHoldTheBenchsLimits) {
     for (TEditFloat* gain :
@@ -464,12 +503,12 @@ TEST_F(Analysis, SavesPicturesAndData) {
     m_answer = dir.filePath("trial.png");
     osc().savePicture();
     EXPECT_TRUE(readAll(*m_answer).startsWith("\x89PNG"));
-    EXPECT_EQ(m_settings->proposedName, "Осциллограмма.png");
+    EXPECT_EQ(m_settings->proposedName, "Осциллограмма, K=1, H=25.png");
     m_answer = dir.filePath("trial.csv");
     osc().saveData();
-    EXPECT_EQ(m_settings->proposedName, "Осциллограмма.csv");
+    EXPECT_EQ(m_settings->proposedName, "Осциллограмма, K=1, H=25.csv");
     const QList<QByteArray> rows = readAll(*m_answer).split('\n');
-    EXPECT_EQ(rows[0], "sample,input,output,pulse,threshold\r");
+    EXPECT_EQ(rows[0], "\xEF\xBB\xBFОтсчёт;Вход, мВ;Выход, мВ;Импульс;H, мВ\r");
     EXPECT_EQ(rows.size(), 102);
     m_answer = dir.filePath("missing/trial.csv");
     platform::MessageRecorder messages;

@@ -5,6 +5,7 @@
 #include "clipboard.h"
 #include "command_arguments.h"
 #include "message_box.h"
+#include "number_text.h"
 #include "ordered_pieces.h"
 #include "save_dialog.h"
 #include "setup.h"
@@ -32,6 +33,10 @@ unsigned ChartPage::runThreads() {
     } catch (const arguments::UsageError&) {
         return detector::hardwareThreads();
     }
+}
+
+QString ChartPage::settingText(double value) {
+    return QString::fromStdString(numbers::withDecimalComma(numbers::exactText(value)));
 }
 
 void ChartPage::addChartAndBar(QBoxLayout* layout, const QString& runText, Running running) {
@@ -145,7 +150,7 @@ QByteArray ChartPage::svgPicture() const {
 void ChartPage::savePicture() {
     const std::optional<QString> path = platform::runSaveDialog(
         {QStringLiteral("png"), QStringLiteral("Рисунки PNG (*.png);;Рисунки SVG (*.svg)"),
-         windowTitle() + QStringLiteral(".png")});
+         fileName() + QStringLiteral(".png")});
     if (!path)
         return;
     if (path->endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive))
@@ -165,7 +170,7 @@ void ChartPage::saveData() {
     }
     const std::optional<QString> path =
         platform::runSaveDialog({QStringLiteral("csv"), QStringLiteral("Таблицы CSV (*.csv)"),
-                                 windowTitle() + QStringLiteral(".csv")});
+                                 fileName() + QStringLiteral(".csv")});
     if (path)
         platform::saveFile(*path, csv);
 }

@@ -52,8 +52,11 @@ public:
     QImage picture() const;
     // The chart as an SVG document.
     QByteArray svgPicture() const;
-    // The page's data as CSV; empty while there is none.
+    // The page's data as a sheet for a Russian-locale spreadsheet; empty while there is none.
     virtual QByteArray dataCsv() const = 0;
+    // The name, without its extension, that the saves propose: what the page shows and with
+    // which parameters, so that the next run's save does not propose the last one's name.
+    virtual QString fileName() const { return windowTitle(); }
 
     // Asks for a file and writes the chart there, as SVG or PNG by the name's extension.
     void savePicture();
@@ -87,6 +90,8 @@ protected:
     // The threads a run draws on: as DETECTOR_THREADS says (checked when the program started),
     // or every core. The data are the same for any number.
     static unsigned runThreads();
+    // A setting as a file name shows it: every digit, the decimal comma.
+    static QString settingText(double value);
 
     virtual void run() = 0;
     virtual void runFinished(bool complete);

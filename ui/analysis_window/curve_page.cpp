@@ -133,10 +133,32 @@ void CurvePage::runFinished(bool complete) {
     m_curveSets = std::move(*m_running);
     m_running.reset();
     redrawCurves();
-    std::vector<JournalSeries> series = m_runningSeries;
-    for (std::size_t i = 0; i < series.size() && i < m_curveSets.size(); ++i)
-        series[i].total = seriesTotal(m_curveSets[i]);
-    emit runCompleted(series);
+    m_shownSeries = m_runningSeries;
+    for (std::size_t i = 0; i < m_shownSeries.size() && i < m_curveSets.size(); ++i)
+        m_shownSeries[i].total = seriesTotal(m_curveSets[i]);
+    emit runCompleted(m_shownSeries);
+}
+
+// For example «Pлт от H, K=1, серий 10» or «ROC, K=1; 2, серий 10».
+QString CurvePage::fileName() const {
+    if (m_shownSeries.empty())
+        return ChartPage::fileName();
+    const JournalSeries& first = m_shownSeries.front();
+    const QString runs = QStringLiteral("серий %1").arg(first.runs);
+    switch (m_shownKind) {
+    case charts::CurveKind::FalseAlarmOverThreshold:
+        return QStringLiteral("Pлт от H, K=%1, %2").arg(settingText(first.gain), runs);
+    case charts::CurveKind::DetectionOverThreshold:
+        return QStringLiteral("Pпо от H, K=%1, %2").arg(settingText(first.gain), runs);
+    case charts::CurveKind::DetectionOverGain:
+        return QStringLiteral("Pпо от K, H=%1, %2").arg(settingText(first.threshold), runs);
+    case charts::CurveKind::Roc:
+        break;
+    }
+    QStringList gains;
+    for (const JournalSeries& s : m_shownSeries)
+        gains << settingText(s.gain);
+    return QStringLiteral("ROC, K=%1, %2").arg(gains.join(QStringLiteral("; ")), runs);
 }
 
 void CurvePage::setSettings(double gain, double threshold) {

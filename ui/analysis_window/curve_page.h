@@ -21,6 +21,7 @@ public:
     // The rows as the series tool writes them with --csv.
     QByteArray dataCsv() const override;
     void setSettings(double gain, double threshold) override;
+    QString fileName() const override;
 
 protected:
     // Draws the chosen curve's series over the range, on the worker.
@@ -38,6 +39,8 @@ private:
     std::shared_ptr<std::vector<detector::analysis::SeriesRows>> m_running;
     // The running requests as the series commands that replay them, their totals still zero.
     std::vector<JournalSeries> m_runningSeries;
+    // The series of the curves shown.
+    std::vector<JournalSeries> m_shownSeries;
     std::vector<detector::analysis::SeriesRows> m_curveSets;
     charts::CurveKind m_shownKind = charts::CurveKind::FalseAlarmOverThreshold;
 };

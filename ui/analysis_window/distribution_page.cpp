@@ -55,7 +55,17 @@ void DistributionPage::runFinished(bool complete) {
         ui.distThreshold->Val());
     m_running.reset();
     showChart(std::unique_ptr<QChart>(m_distribution->release()));
+    m_shownSeries = series;
     emit runCompleted({series});
+}
+
+// For example «Распределение, K=2,5, серий 10».
+QString DistributionPage::fileName() const {
+    if (!m_shownSeries)
+        return ChartPage::fileName();
+    return QStringLiteral("%1, K=%2, серий %3")
+        .arg(ChartPage::fileName(), settingText(m_shownSeries->gain))
+        .arg(m_shownSeries->runs);
 }
 
 void DistributionPage::setSettings(double gain, double threshold) {

@@ -61,6 +61,13 @@ void OscillogramPage::setSettings(double gain, double threshold) {
         showTrial();
 }
 
+// For example «Осциллограмма, K=1, H=25».
+QString OscillogramPage::fileName() const {
+    return QStringLiteral("%1, K=%2, H=%3")
+        .arg(ChartPage::fileName(), settingText(ui.oscGain->Val()),
+             settingText(ui.oscThreshold->Val()));
+}
+
 QByteArray OscillogramPage::dataCsv() const {
     return charts::oscillogramCsv(m_trace, m_traceSignal, ui.oscThreshold->Val());
 }

@@ -20,6 +20,7 @@ public:
     // The trial's samples as CSV.
     QByteArray dataCsv() const override;
     void setSettings(double gain, double threshold) override;
+    QString fileName() const override;
 
 protected:
     // The next trial.
