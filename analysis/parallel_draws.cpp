@@ -52,7 +52,8 @@ std::optional<std::vector<double>> runOutputsSideBySide(const DrawStart& start, 
 
 std::optional<std::vector<std::int64_t>>
 gainCountsSideBySide(const DrawStart& start, std::span<const double> gains, double threshold,
-                     long runs, bool signalOn, const RunCallback& onRun) {
+                     long runs, bool signalOn, const RunCallback& onRun,
+                     const CountCallback& onCount) {
     const auto runsPerGain = static_cast<std::size_t>(runs);
     std::vector<std::int64_t> counts(gains.size(), 0);
     const auto run = [&](DetectorModel& model, std::size_t piece) {
@@ -62,6 +63,9 @@ gainCountsSideBySide(const DrawStart& start, std::span<const double> gains, doub
     };
     const auto take = [&](std::size_t piece, std::int32_t count) {
         counts[piece / runsPerGain] += count;
+        // The pieces come in order: a gain's last run completes its count.
+        if (onCount && piece % runsPerGain == runsPerGain - 1)
+            onCount(counts[piece / runsPerGain]);
         return reportRun(onRun, piece);
     };
     if (!drawRuns(start, gains.size() * runsPerGain, run, take))

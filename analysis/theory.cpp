@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 
 namespace detector::analysis {
@@ -45,6 +46,15 @@ TermMoments sumTermMoments() {
 
 long double square(long double x) {
     return x * x;
+}
+
+// With the pulse on, a sample is 1 + noise stored as a double. The noise of a sample is at most
+// K * kTerms/2 / sqrt2 (every term at -1/2); while that stays below half the spacing of doubles
+// just below 1, every sample is stored as exactly 1 and every output is exactly kSamplesPerTrial, however
+// the normal law would spread it.
+bool pulseUnmoved(double gain) {
+    const long double largestNoise = gain * (kTerms / 2.0L) / kExtendedSqrt2;
+    return largestNoise < std::numeric_limits<double>::epsilon() / 4.0;
 }
 
 } // namespace
@@ -117,6 +127,8 @@ Interval varianceReadingRange(double gain, double confidence) {
 }
 
 double exceedProbability(double gain, double threshold, bool signalOn) {
+    if (signalOn && pulseUnmoved(gain))
+        return kSamplesPerTrial > threshold ? 1.0 : 0.0;
     const double mean = outputMean(gain, signalOn);
     const double sd = outputSd(gain);
     if (!(sd > 0.0))

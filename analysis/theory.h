@@ -42,7 +42,9 @@ double expectedVarianceReading(double gain);
 double varianceReadingSd(double gain);
 Interval varianceReadingRange(double gain, double confidence = kConfidence);
 
-// The probability that a trial's last output lies above the threshold, by the normal tail.
+// The probability that a trial's last output lies above the threshold, by the normal tail. At a
+// gain too small to move a pulse sample off 1 in a double (below about 6.5e-18) every output with
+// the pulse is exactly 100, and the probability is 0 or 1 as the bench counts it.
 double falseAlarmProbability(double gain, double threshold);
 double detectionProbability(double gain, double threshold);
 double exceedProbability(double gain, double threshold, bool signalOn);

@@ -35,10 +35,9 @@ std::optional<std::vector<double>> runOutputs(DetectorModel& model, long runs, b
     return outputs;
 }
 
-std::optional<std::vector<std::int64_t>> gainCounts(DetectorModel& model,
-                                                    std::span<const double> gains, double threshold,
-                                                    long runs, bool signalOn,
-                                                    const RunCallback& onRun) {
+std::optional<std::vector<std::int64_t>>
+gainCounts(DetectorModel& model, std::span<const double> gains, double threshold, long runs,
+           bool signalOn, const RunCallback& onRun, const CountCallback& onCount) {
     std::vector<std::int64_t> counts;
     counts.reserve(gains.size());
     long done = 0;
@@ -52,6 +51,8 @@ std::optional<std::vector<std::int64_t>> gainCounts(DetectorModel& model,
                 return std::nullopt;
         }
         counts.push_back(count);
+        if (onCount)
+            onCount(count);
     }
     return counts;
 }
@@ -74,7 +75,8 @@ long seriesRunCount(const SeriesRequest& request) {
     return request.runs * (request.overGains ? static_cast<long>(request.gains.size()) : 1);
 }
 
-std::optional<SeriesRows> drawSeries(const SeriesRequest& request, const RunCallback& onRun) {
+std::optional<SeriesRows> drawSeries(const SeriesRequest& request, const RunCallback& onRun,
+                                     const RowCallback& onGainRow) {
     DetectorModel model(request.seed, request.path);
     const double gain = request.gains.front();
     model.FGain = gain;
@@ -94,14 +96,21 @@ std::optional<SeriesRows> drawSeries(const SeriesRequest& request, const RunCall
     const bool signalOn = request.kind == SeriesKind::Detection;
     if (request.overGains) {
         const double threshold = request.thresholds.front();
-        const auto counts =
-            sideBySide ? gainCountsSideBySide(start, request.gains, threshold, request.runs,
-                                              signalOn, onRun)
-                       : gainCounts(model, request.gains, threshold, request.runs, signalOn, onRun);
+        const std::int64_t trials = std::int64_t{request.runs} * model.FTrialCount;
+        std::size_t done = 0;
+        const CountCallback onCount = [&](std::int64_t count) {
+            if (onGainRow)
+                onGainRow(countRow(request.gains[done], threshold, signalOn, count, trials));
+            ++done;
+        };
+        const auto counts = sideBySide
+                                ? gainCountsSideBySide(start, request.gains, threshold,
+                                                       request.runs, signalOn, onRun, onCount)
+                                : gainCounts(model, request.gains, threshold, request.runs,
+                                             signalOn, onRun, onCount);
         if (!counts)
             return std::nullopt;
-        rows.counts = gainSeries(request.gains, *counts, threshold,
-                                 std::int64_t{request.runs} * model.FTrialCount, signalOn);
+        rows.counts = gainSeries(request.gains, *counts, threshold, trials, signalOn);
         return rows;
     }
     std::optional<std::vector<double>> outputs =

@@ -23,13 +23,16 @@ using RunCallback = std::function<bool(long runsDone)>;
 std::optional<std::vector<double>> runOutputs(DetectorModel& model, long runs, bool signalOn,
                                               const RunCallback& onRun = {});
 
+// Called with a gain's count as soon as that gain's runs are done.
+using CountCallback = std::function<void(std::int64_t count)>;
+
 // Each gain in turn draws its own runs counting measurements at the threshold, as a list of
-// those measurements would; the count of each gain, or nothing when stopped. The callback counts
-// runs over all gains, up to gains.size() * runs.
-std::optional<std::vector<std::int64_t>> gainCounts(DetectorModel& model,
-                                                    std::span<const double> gains, double threshold,
-                                                    long runs, bool signalOn,
-                                                    const RunCallback& onRun = {});
+// those measurements would; the count of each gain, or nothing when stopped. The run callback
+// counts runs over all gains, up to gains.size() * runs; the count callback hears of each gain's
+// count in turn.
+std::optional<std::vector<std::int64_t>>
+gainCounts(DetectorModel& model, std::span<const double> gains, double threshold, long runs,
+           bool signalOn, const RunCallback& onRun = {}, const CountCallback& onCount = {});
 
 // The trials of an ROC series: first runs measurements without the signal, then as many with
 // it, from the same model. The callback counts runs over both, up to 2 * runs.
@@ -67,14 +70,26 @@ struct SeriesRows {
     std::vector<RocRow> roc;
 };
 
+// The most runs of FTrialCount trials that one call may ask for over all its series: 10^8
+// trials, about five minutes on one core of a current desktop (kSecondsPerRun). A series over
+// gains draws runs for every gain, so a wide range with many runs would take days.
+inline constexpr long kMaxSeriesRunTotal = 100000;
+// One run of 1000 trials of 100 samples, measured on one core of a current desktop; for
+// estimates of how long a series takes.
+inline constexpr double kSecondsPerRun = 0.003;
+
 // The number of runs a series reports to its callback.
 long seriesRunCount(const SeriesRequest& request);
 
+// Called with each row of a series over gains as soon as that gain's runs are done.
+using RowCallback = std::function<void(const CountRow& row)>;
+
 // Draws the series with a model of its own seeded from the request: over several thresholds the
 // trials are drawn once and counted at each; over several gains each gain draws its own runs in
-// turn; an ROC draws the noise-only trials first, then as many with the signal. Nothing when the
-// callback stopped it.
-std::optional<SeriesRows> drawSeries(const SeriesRequest& request, const RunCallback& onRun = {});
+// turn, and its row goes to onGainRow at once; an ROC draws the noise-only trials first, then as
+// many with the signal. Nothing when the callback stopped it.
+std::optional<SeriesRows> drawSeries(const SeriesRequest& request, const RunCallback& onRun = {},
+                                     const RowCallback& onGainRow = {});
 
 // The request for its own gain, then a copy of it for each of the other gains, in their order:
 // the series of one curve for each gain compared.

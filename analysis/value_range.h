@@ -10,11 +10,12 @@ inline constexpr std::size_t kMaxRangeValues = 10001;
 
 enum class RangeError {
     None,
-    NotFinite,    // FROM, TO or STEP is infinite or not a number
-    ZeroStep,     // STEP is 0
-    NegativeStep, // STEP is below 0
-    Reversed,     // TO lies below FROM
-    TooManyValues // more than the allowed number of values
+    NotFinite,     // FROM, TO or STEP is infinite or not a number
+    ZeroStep,      // STEP is 0
+    NegativeStep,  // STEP is below 0
+    Reversed,      // TO lies below FROM
+    TooManyValues, // more than the allowed number of values
+    StepTooFine    // two neighbouring values come out as the same number
 };
 
 struct ValueRange {
@@ -24,6 +25,8 @@ struct ValueRange {
 
 // FROM + i * STEP for i = 0, 1, ... up to TO inclusive, where a value that passes TO only by
 // rounding counts as TO itself: 0:0.3:0.1 gives 0, 0.1, 0.2 and 0.3. FROM == TO gives one value.
+// Each value is rounded to the last decimal place of FROM and STEP, so that a value the user
+// could have typed comes out as typed (0.3, not 0.30000000000000004).
 ValueRange valueRange(double from, double to, double step, std::size_t maxValues = kMaxRangeValues);
 
 } // namespace detector::analysis

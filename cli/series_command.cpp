@@ -74,6 +74,8 @@ std::string rangeProblem(detector::analysis::RangeError error) {
         return "TO меньше FROM, диапазон пуст";
     case RangeError::TooManyValues:
         return "в нём больше " + std::to_string(detector::analysis::kMaxRangeValues) + " значений";
+    case RangeError::StepTooFine:
+        return "шаг так мал, что соседние значения совпадают";
     case RangeError::NotFinite:
     case RangeError::None:
         break;
@@ -127,6 +129,15 @@ void checkSeries(const SeriesOptions& options) {
     if (!options.gains.range && !options.thresholds.range)
         throw UsageError{"series: не задан диапазон; укажите --gain или --threshold как "
                          "FROM:TO:STEP"};
+    // Only a range of gains multiplies the runs: each gain draws its own.
+    const auto gains = static_cast<long>(options.gains.values.size());
+    if (options.gains.range && options.runs * gains > detector::analysis::kMaxSeriesRunTotal)
+        throw UsageError{"series: " + std::to_string(options.runs) + " серий × " +
+                         std::to_string(gains) +
+                         " значений K = " + std::to_string(options.runs * gains) +
+                         " серий по 1000 опытов, допускается не больше " +
+                         std::to_string(detector::analysis::kMaxSeriesRunTotal) +
+                         "; уменьшите --runs или число значений K"};
 }
 
 SeriesOptions parseSeriesArguments(const std::vector<std::string_view>& args) {
@@ -150,7 +161,10 @@ SeriesOptions parseSeriesArguments(const std::vector<std::string_view>& args) {
         else if (arg == "--gain")
             options.gains = settingValues(arg, list.value(), 0, detector::kMaxGain);
         else if (arg == "--threshold")
-            options.thresholds = settingValues(arg, list.value(), 0, detector::kMaxThreshold);
+            // As in the analysis window, whose curves it reproduces: below zero too, where the
+            // noise lies, so that the false alarms run from nearly 1 to nearly 0.
+            options.thresholds =
+                settingValues(arg, list.value(), -detector::kMaxThreshold, detector::kMaxThreshold);
         else if (arg.starts_with("-") && arg.size() > 1)
             throw UsageError{"series: неизвестный параметр " + quotedArgument(list.argument())};
         else if (options.kind)
@@ -162,28 +176,6 @@ SeriesOptions parseSeriesArguments(const std::vector<std::string_view>& args) {
     if (!options.threads)
         options.threads = arguments::threadsFromEnvironment().value_or(detector::hardwareThreads());
     return options;
-}
-
-void writeCsv(const SeriesTable& table) {
-    writeRecord(STDOUT_FILENO, detector::analysis::csvHeader(table));
-    for (std::size_t row = 0; row < table.rows.size(); ++row)
-        writeRecord(STDOUT_FILENO, detector::analysis::csvRecord(table, row));
-}
-
-void writeSheet(const SeriesTable& table, SeriesKind kind) {
-    writeRecord(STDOUT_FILENO, detector::analysis::sheetHeader(table, kind));
-    for (std::size_t row = 0; row < table.rows.size(); ++row)
-        writeRecord(STDOUT_FILENO, detector::analysis::sheetRecord(table, row));
-}
-
-void writeJson(const SeriesTable& table) {
-    for (std::size_t row = 0; row < table.rows.size(); ++row) {
-        std::string line = "{";
-        for (std::size_t i = 0; i < table.columns.size(); ++i)
-            line += (i ? ",\"" : "\"") + std::string(table.columns[i].key) +
-                    "\":" + detector::analysis::cellText(table, row, i);
-        writeRecord(STDOUT_FILENO, line + "}\n");
-    }
 }
 
 // The aligned table's heading of a column; the count of a count series is named for its kind.
@@ -228,40 +220,114 @@ std::string alignedCell(detector::analysis::ColumnKind kind, double value) {
     return numbers::withDecimalComma(numbers::significantText(value, numbers::kTableDigits));
 }
 
-// The table as a student reads it, each column right-aligned under its title.
-void writeAlignedTable(const SeriesTable& table, SeriesKind kind) {
-    std::vector<std::vector<std::string>> lines(1);
+std::vector<std::string> titles(const SeriesTable& table, SeriesKind kind) {
+    std::vector<std::string> cells;
     for (const auto& column : table.columns)
-        lines[0].emplace_back(columnTitle(column.key, kind));
-    for (const auto& row : table.rows) {
-        std::vector<std::string> cells;
-        for (std::size_t i = 0; i < row.size(); ++i)
-            cells.push_back(alignedCell(table.columns[i].kind, row[i]));
-        lines.push_back(std::move(cells));
-    }
-    std::vector<std::size_t> widths(table.columns.size(), 0);
-    for (const auto& cells : lines)
-        for (std::size_t i = 0; i < cells.size(); ++i)
-            widths[i] = std::max(widths[i], displayWidth(cells[i]));
-    for (const auto& cells : lines) {
-        std::string line;
-        for (std::size_t i = 0; i < cells.size(); ++i)
-            line += std::string(widths[i] - displayWidth(cells[i]) + (i ? 2 : 0), ' ') + cells[i];
-        writeRecord(STDOUT_FILENO, line + '\n');
-    }
+        cells.emplace_back(columnTitle(column.key, kind));
+    return cells;
 }
 
-void writeSeries(const SeriesTable& table, SeriesFormat format, SeriesKind kind) {
-    switch (format) {
-    case SeriesFormat::Csv:
-        return writeCsv(table);
-    case SeriesFormat::Json:
-        return writeJson(table);
-    case SeriesFormat::Sheet:
-        return writeSheet(table, kind);
-    case SeriesFormat::Table:
-        return writeAlignedTable(table, kind);
+std::vector<std::string> alignedCells(const SeriesTable& table, std::size_t row) {
+    std::vector<std::string> cells;
+    for (std::size_t i = 0; i < table.columns.size(); ++i)
+        cells.push_back(alignedCell(table.columns[i].kind, table.rows[row][i]));
+    return cells;
+}
+
+// The widths of the aligned table's columns: each as wide as its title and its widest cell.
+std::vector<std::size_t> columnWidths(const SeriesTable& table, SeriesKind kind) {
+    std::vector<std::size_t> widths;
+    for (const std::string& title : titles(table, kind))
+        widths.push_back(displayWidth(title));
+    for (std::size_t row = 0; row < table.rows.size(); ++row) {
+        const std::vector<std::string> cells = alignedCells(table, row);
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            widths[i] = std::max(widths[i], displayWidth(cells[i]));
     }
+    return widths;
+}
+
+// Each cell right-aligned under its title.
+std::string alignedLine(const std::vector<std::string>& cells,
+                        const std::vector<std::size_t>& widths) {
+    std::string line;
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        line += std::string(widths[i] - displayWidth(cells[i]) + (i ? 2 : 0), ' ') + cells[i];
+    return line + '\n';
+}
+
+// Writes a series a record at a time: the header where the format has one, then each row. The
+// aligned table needs its column widths before the first line.
+class SeriesWriter {
+public:
+    SeriesWriter(SeriesFormat format, SeriesKind kind, std::vector<std::size_t> widths)
+        : m_format(format), m_kind(kind), m_widths(std::move(widths)) {}
+
+    void header(const SeriesTable& layout) const {
+        if (m_format == SeriesFormat::Csv)
+            writeRecord(STDOUT_FILENO, detector::analysis::csvHeader(layout));
+        else if (m_format == SeriesFormat::Sheet)
+            writeRecord(STDOUT_FILENO, detector::analysis::sheetHeader(layout, m_kind));
+        else if (m_format == SeriesFormat::Table)
+            writeRecord(STDOUT_FILENO, alignedLine(titles(layout, m_kind), m_widths));
+    }
+
+    void row(const SeriesTable& table, std::size_t row) const {
+        switch (m_format) {
+        case SeriesFormat::Csv:
+            return writeRecord(STDOUT_FILENO, detector::analysis::csvRecord(table, row));
+        case SeriesFormat::Sheet:
+            return writeRecord(STDOUT_FILENO, detector::analysis::sheetRecord(table, row));
+        case SeriesFormat::Json: {
+            std::string line = "{";
+            for (std::size_t i = 0; i < table.columns.size(); ++i)
+                line += (i ? ",\"" : "\"") + std::string(table.columns[i].key) +
+                        "\":" + detector::analysis::cellText(table, row, i);
+            return writeRecord(STDOUT_FILENO, line + "}\n");
+        }
+        case SeriesFormat::Table:
+            return writeRecord(STDOUT_FILENO, alignedLine(alignedCells(table, row), m_widths));
+        }
+    }
+
+private:
+    SeriesFormat m_format;
+    SeriesKind m_kind;
+    std::vector<std::size_t> m_widths;
+};
+
+void writeSeries(const SeriesTable& table, SeriesFormat format, SeriesKind kind) {
+    const SeriesWriter writer(format, kind, columnWidths(table, kind));
+    writer.header(table);
+    for (std::size_t row = 0; row < table.rows.size(); ++row)
+        writer.row(table, row);
+}
+
+// The widest text of a probability to four digits, such as 1,234e-100.
+constexpr std::size_t kWidestProbability = 10;
+
+// A series over gains goes out a row at a time, as each gain's runs are done, so its aligned
+// table takes its widths from what can be known first: every gain, the threshold, and as many
+// trials and counts as there are trials; a probability may take its widest text.
+std::vector<std::size_t> gainSeriesWidths(const detector::analysis::SeriesRequest& request) {
+    std::vector<detector::analysis::CountRow> widest;
+    const std::int64_t trials = std::int64_t{request.runs} * detector::kTrialCount;
+    for (const double gain : request.gains)
+        widest.push_back({gain, request.thresholds.front(), trials, trials, 1, 1, 1, 1});
+    const SeriesTable table = detector::analysis::countTable(widest);
+    std::vector<std::size_t> widths = columnWidths(table, request.kind);
+    for (std::size_t i = 0; i < widths.size(); ++i)
+        if (table.columns[i].kind == detector::analysis::ColumnKind::Probability)
+            widths[i] = std::max(widths[i], kWidestProbability);
+    return widths;
+}
+
+void writeGainSeries(const detector::analysis::SeriesRequest& request, SeriesFormat format) {
+    const SeriesWriter writer(format, request.kind, gainSeriesWidths(request));
+    writer.header(detector::analysis::countTable({}));
+    detector::analysis::drawSeries(request, {}, [&](const detector::analysis::CountRow& row) {
+        writer.row(detector::analysis::countTable({row}), 0);
+    });
 }
 
 void runSeries(const SeriesOptions& options, std::string_view usage) {
@@ -279,6 +345,8 @@ void runSeries(const SeriesOptions& options, std::string_view usage) {
     request.overGains = options.gains.range;
     request.path = detector::measurePathFromEnvironment();
     request.threads = *options.threads;
+    if (request.overGains)
+        return writeGainSeries(request, options.format);
     const analysis::SeriesRows rows = *analysis::drawSeries(request);
     if (request.kind == SeriesKind::Roc)
         return writeSeries(analysis::rocTable(rows.roc), options.format, request.kind);

@@ -4,13 +4,17 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,16 +108,58 @@ std::optional<mode_t> checkTarget(const std::string& path, bool throughLink) {
                                     .arg(kindName(status.st_mode)));
 }
 
+// Our temporary files are named .detector-lab-PID-SUFFIX: short and of bounded length, so that
+// any name the file system takes for the target can be saved, and marked with the process that
+// writes them, so that one left by a process that was killed can be told from one in use.
+constexpr std::string_view temporaryPrefix = ".detector-lab-";
+
+std::string folderOf(const std::string& target) {
+    const std::size_t slash = target.rfind('/');
+    return slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+}
+
+// The process that wrote the temporary file of this name, or nothing for a name not ours.
+std::optional<pid_t> temporaryOwner(std::string_view name) {
+    if (!name.starts_with(temporaryPrefix))
+        return std::nullopt;
+    name.remove_prefix(temporaryPrefix.size());
+    pid_t pid = 0;
+    const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), pid);
+    if (ec != std::errc() || pid <= 0 || end == name.data() + name.size() || *end != '-')
+        return std::nullopt;
+    return pid;
+}
+
+// Removes the temporary files in the folder that a process of this user left when it was killed
+// during a save (its process no longer exists). Others are left alone; failures are ignored,
+// since the save itself does not depend on them.
+void removeStaleTemporaries(const std::string& folder) {
+    const std::string path = folder.empty() ? std::string(".") : folder;
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::optional<pid_t> owner = temporaryOwner(entry->d_name);
+        if (!owner || *owner == ::getpid() || ::kill(*owner, 0) == 0 || errno != ESRCH)
+            continue;
+        struct stat status {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode) && status.st_uid == ::geteuid())
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
 // A new file beside the target, removed again unless it has taken the target's place.
 class TemporaryFile {
 public:
     explicit TemporaryFile(const std::string& target) {
-        const std::size_t slash = target.rfind('/');
-        const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+        const std::string folder = folderOf(target);
+        const std::string owner = std::string(temporaryPrefix) + std::to_string(::getpid()) + '-';
         for (int attempt = 0; m_fd < 0; ++attempt) {
             const std::string suffix =
                 QByteArray::number(QRandomGenerator::global()->generate(), 36).toStdString();
-            m_path = target.substr(0, nameStart) + '.' + target.substr(nameStart) + '.' + suffix;
+            m_path = folder + owner + suffix;
             // Created with the usual permissions less the user's umask, as any new file.
             m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (m_fd < 0 && (errno != EEXIST || attempt == 100))
@@ -170,6 +216,7 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes) {
     const std::string chosen = QFile::encodeName(path).toStdString();
     const std::string target = finalTarget(chosen);
     const std::optional<mode_t> mode = checkTarget(target, target != chosen);
+    removeStaleTemporaries(folderOf(target));
     TemporaryFile file(target);
     if (mode)
         file.takePermissions(*mode);

@@ -26,9 +26,11 @@ private:
 // Writes the bytes to the file that the path finally names, symbolic links followed (also a
 // link to a file that does not exist yet): the link stays a link and the file it names is
 // replaced. The bytes go to a temporary file in the target's folder, which takes the target's
-// place only once it is complete, so a failed write leaves any existing file as it was. A
-// target that exists but is not a regular file (a folder, a device, a pipe, a socket) is
-// refused. Throws FileWriteError.
+// place only once it is complete, so a failed write leaves any existing file as it was. Its
+// name is short (.detector-lab-PID-SUFFIX), so every name the file system takes can be saved;
+// such files left in the folder by a process of ours that was killed during a save are removed
+// first. A target that exists but is not a regular file (a folder, a device, a pipe, a socket)
+// is refused. Throws FileWriteError.
 void writeFileAtomically(const QString& path, const QByteArray& bytes);
 
 // What the user reads when a file could not be saved: the file's name and the reason.

@@ -1,5 +1,6 @@
 #include "save_dialog.h"
 
+#include "message_box.h"
 #include "seam.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QGroupBox>
 #include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QVBoxLayout>
 
@@ -60,6 +62,24 @@ void addPreview(QFileDialog& dialog) {
                      [preview](const QString& path) { showPreview(*preview, path); });
 }
 
+// Qt's dialog reads a typed name with a double quote as a list of quoted names and would save
+// q1"q2.csv as q2.csv; such a name is refused with a message, and the dialog stays open with it.
+class SaveFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override {
+        const auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (name && name->text().contains(u'"')) {
+            showMessage(QStringLiteral("Имя файла «%1» не годится: кавычки (\") в имени не "
+                                       "допускаются. Уберите их из имени.")
+                            .arg(name->text()));
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
 std::optional<QString> runFileDialog(const SaveDialogSettings& settings) {
     const std::unique_ptr<QFileDialog> dialog =
         makeSaveDialog(settings, QApplication::activeWindow());
@@ -77,7 +97,7 @@ Seam<std::optional<QString>(const SaveDialogSettings&)>& dialogSeam() {
 } // namespace
 
 std::unique_ptr<QFileDialog> makeSaveDialog(const SaveDialogSettings& settings, QWidget* parent) {
-    auto dialog = std::make_unique<QFileDialog>(parent);
+    auto dialog = std::make_unique<SaveFileDialog>(parent);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     // The overwrite prompt stays: it is on unless switched off. Qt's own dialog rather than the

@@ -20,7 +20,8 @@ struct SaveDialogSettings {
 };
 
 // Runs the dialog modally: the chosen file as a full path, or nothing when the user cancels.
-// Choosing an existing file asks the user to confirm replacing it.
+// Choosing an existing file asks the user to confirm replacing it; a typed name with a double
+// quote is refused with a message and the dialog stays open.
 using SaveDialogRunner = std::function<std::optional<QString>(const SaveDialogSettings&)>;
 
 std::optional<QString> runSaveDialog(const SaveDialogSettings& settings);

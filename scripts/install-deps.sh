@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
     qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
     xvfb xauth xdotool xclip x11-utils imagemagick desktop-file-utils libxml2-utils
-    dpkg-dev lintian
+    dpkg-dev lintian appstream
     fonts-liberation fonts-dejavu-core
 )
 

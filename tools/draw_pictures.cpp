@@ -4,6 +4,7 @@
 #include "splash.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImageWriter>
 
@@ -19,6 +20,15 @@ bool write(const QImage& image, const QString& path, const char* format, int qua
         return true;
     std::fprintf(stderr, "draw-pictures: cannot write %s: %s\n", qPrintable(path),
                  qPrintable(writer.errorString()));
+    return false;
+}
+
+bool writeBytes(const QByteArray& bytes, const QString& path) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush())
+        return true;
+    std::fprintf(stderr, "draw-pictures: cannot write %s: %s\n", qPrintable(path),
+                 qPrintable(file.errorString()));
     return false;
 }
 
@@ -45,6 +55,10 @@ int main(int argc, char** argv) {
                 folder.filePath("Image2.jpg"), "JPEG", jpegQuality);
     ok &= write(drawSplash(), folder.filePath("Hello.bmp"), "BMP");
     ok &= write(drawAppIcon(), folder.filePath("app_icon.png"), "PNG");
+    for (const int size : {48, 64, 128})
+        ok &= write(drawLargeAppIcon(size),
+                    folder.filePath(QStringLiteral("app_icon_%1.png").arg(size)), "PNG");
+    ok &= writeBytes(drawScalableAppIcon(), folder.filePath("app_icon.svg"));
     ok &= write(drawCopyGlyph(), folder.filePath("glyph_copy.png"), "PNG");
     ok &= write(drawSaveGlyph(), folder.filePath("glyph_save.png"), "PNG");
     ok &= write(drawMeasureGlyph(), folder.filePath("glyph_measure.png"), "PNG");

@@ -2,9 +2,11 @@
 
 #include "pixel_art.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSvgGenerator>
 
 namespace {
 
@@ -13,8 +15,9 @@ const QColor gold(255, 255, 0);
 const QColor paleGold(255, 255, 170);
 
 // The logo: a pulse rising out of noise above a dashed threshold, the event the detector is
-// built to notice. Drawn in `gold` inside `box`, with lines `pen` pixels wide.
-void drawLogo(QPainter& painter, const QRectF& box, double pen) {
+// built to notice. Drawn in `gold` inside `box`, with lines `pen` pixels wide meeting in `join`.
+void drawLogo(QPainter& painter, const QRectF& box, double pen,
+              Qt::PenJoinStyle join = Qt::MiterJoin) {
     const double w = box.width();
     const double h = box.height();
     auto at = [&](double fx, double fy) {
@@ -23,7 +26,7 @@ void drawLogo(QPainter& painter, const QRectF& box, double pen) {
 
     painter.save();
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(gold, pen, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setPen(QPen(gold, pen, Qt::SolidLine, Qt::SquareCap, join));
     // The time axis.
     painter.drawLine(at(0.0, 0.92), at(1.0, 0.92));
     // Noise, then the pulse standing on it, then noise again.
@@ -57,6 +60,24 @@ QFont lettering(int pixels, bool bold) {
 
 void centredLine(QPainter& painter, double top, double height, const QString& text) {
     painter.drawText(QRectF(0, top, painter.device()->width(), height), Qt::AlignCenter, text);
+}
+
+// The large icon on a square of `size`: a rounded navy tile with a gold frame and the logo, in
+// proportions of the 32-pixel icon.
+void paintLargeIcon(QPainter& painter, double size) {
+    const double unit = size / 32;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ground);
+    painter.drawRoundedRect(QRectF(unit, unit, size - 2 * unit, size - 2 * unit), 3 * unit,
+                            3 * unit);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(gold, unit));
+    painter.drawRoundedRect(QRectF(2.5 * unit, 2.5 * unit, size - 5 * unit, size - 5 * unit),
+                            2 * unit, 2 * unit);
+    // Round joins: the SVG writer and renderers draw mitred spikes of the noise each their own way.
+    drawLogo(painter, QRectF(5 * unit, 6 * unit, size - 10 * unit, size - 12 * unit), 1.6 * unit,
+             Qt::RoundJoin);
 }
 
 } // namespace
@@ -114,4 +135,27 @@ QImage drawAppIcon() {
         painter.fillRect(x, 13, 3, 1, gold);
     painter.end();
     return toSixteenColours(image);
+}
+
+QImage drawLargeAppIcon(int size) {
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paintLargeIcon(painter, size);
+    return image;
+}
+
+QByteArray drawScalableAppIcon() {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(QSize(128, 128));
+    generator.setViewBox(QRect(0, 0, 128, 128));
+    generator.setTitle(QStringLiteral("Исследование обнаружителя сигналов"));
+    generator.setDescription(QStringLiteral("Значок программы: импульс над шумом и порог"));
+    QPainter painter(&generator);
+    paintLargeIcon(painter, 128);
+    painter.end();
+    return buffer.data();
 }

@@ -7,9 +7,55 @@
 
 #include <QIcon>
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <string>
 #include <string_view>
 #include <vector>
+
+namespace {
+
+// Qt's messages while the application object is made, held back until it exists.
+struct HeldMessage {
+    QtMsgType type;
+    std::string category;
+    QString text;
+};
+std::vector<HeldMessage> heldMessages;
+QtMessageHandler qtMessageHandler = nullptr;
+
+// Qt ends the process with abort() when its platform cannot start, which for a desktop program
+// means there is no display to open the window on, after several lines of its own about plugins.
+// One line saying so, and the status of a call that cannot be served, tell the user more.
+void holdStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtFatalMsg) {
+        heldMessages.push_back({type, context.category ? context.category : "", text});
+        return;
+    }
+    const char* display = std::getenv("DISPLAY");
+    const std::string line =
+        display && *display
+            ? "detector-lab: не удаётся открыть окно на дисплее \"" + std::string(display) +
+                  "\"; измерения без окна выполняет detector-measure\n"
+            : std::string("detector-lab: нет дисплея, на котором открыть окно (DISPLAY не "
+                          "задан); измерения без окна выполняет detector-measure\n");
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+    // Nothing of the half-made application may run its destructors now.
+    std::_Exit(2);
+}
+
+void passHeldMessages() {
+    qInstallMessageHandler(qtMessageHandler);
+    for (const HeldMessage& message : heldMessages)
+        qtMessageHandler(message.type,
+                         QMessageLogContext(nullptr, 0, nullptr, message.category.c_str()),
+                         message.text);
+    heldMessages.clear();
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     // The options are read before the application object exists, and Qt is given none of them:
@@ -21,7 +67,9 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
 
+    qtMessageHandler = qInstallMessageHandler(holdStartMessage);
     platform::Application application(qtArgc, qtArgv);
+    passHeldMessages();
     application.setWindowIcon(QIcon(QStringLiteral(":/resources/app_icon.png")));
     try {
         TForm1 Form1(options.seed, detector::measurePathFromEnvironment());

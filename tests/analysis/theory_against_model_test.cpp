@@ -95,11 +95,12 @@ TEST_P(PooledCounts, HoldTheTheoryInTheirInterval) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SeveralSettings, PooledCounts,
-                         ::testing::Values(CountRun{1.0, 25.0, false, 11},  // Pfa 0.0062
-                                           CountRun{1.0, 15.0, false, 12},  // Pfa 0.067
-                                           CountRun{4.0, 80.0, false, 13},  // Pfa 0.023
-                                           CountRun{1.0, 100.0, true, 14},  // Pd 0.50
-                                           CountRun{10.0, 150.0, true, 15}, // Pd 0.31
-                                           CountRun{5.0, 20.0, true, 16})); // Pd 0.95
+                         ::testing::Values(CountRun{1.0, 25.0, false, 11},      // Pfa 0.0062
+                                           CountRun{1.0, 15.0, false, 12},      // Pfa 0.067
+                                           CountRun{4.0, 80.0, false, 13},      // Pfa 0.023
+                                           CountRun{1.0, 100.0, true, 14},      // Pd 0.50
+                                           CountRun{10.0, 150.0, true, 15},     // Pd 0.31
+                                           CountRun{5.0, 20.0, true, 16},       // Pd 0.95
+                                           CountRun{1e-200, 100.0, true, 17})); // Pd 0
 
 } // namespace

@@ -107,6 +107,16 @@ TEST(Theory, ZeroGainIsExact) {
     EXPECT_EQ(thresholdForFalseAlarm(0.0, 0.01), 0.0);
 }
 
+// A gain whose noise cannot move a pulse sample off 1 in a double leaves every output at exactly
+// 100, as zero gain does; just above that gain the normal tail speaks again.
+TEST(Theory, GainTooSmallToMoveThePulseIsExact) {
+    EXPECT_EQ(detectionProbability(1e-200, 100.0), 0.0);
+    EXPECT_EQ(detectionProbability(1e-200, 99.999), 1.0);
+    EXPECT_EQ(detectionProbability(6.5e-18, 100.0), 0.0);
+    EXPECT_NEAR(detectionProbability(6.6e-18, 100.0), 0.5, 1e-9);
+    EXPECT_NEAR(falseAlarmProbability(1e-200, 0.0), 0.5, 1e-3);
+}
+
 TEST(Theory, VarianceRangeIsCentralAndAsWideAsTheSpread) {
     for (double gain : {1.0, 7.0}) {
         const double mean = expectedVarianceReading(gain);

@@ -678,6 +678,52 @@ TEST(DetectorMeasureSeries, WritesCsvJsonAndAnAlignedTable) {
     }
 }
 
+// A series over gains writes each gain's row as soon as its runs are done: the first row is
+// read from the pipe while the tool is still drawing the others, and it is the row that a
+// series of that gain alone gives.
+TEST(DetectorMeasureSeries, GainRowsGoOutAsEachGainIsDone) {
+    const std::vector<std::string> common{"series", "--seed",      "3",  "--runs",
+                                          "300",    "--threshold", "25", "--csv"};
+    auto longArgs = common;
+    longArgs.insert(longArgs.end(), {"--gain", "1:300:1", "false-alarm"});
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(ends[1], STDOUT_FILENO);
+        close(ends[0]);
+        close(ends[1]);
+        alarm(600);
+        std::vector<char*> argv{const_cast<char*>(DETECTOR_MEASURE)};
+        for (const auto& a : longArgs)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(ends[1]);
+    std::string out;
+    char buffer[4096];
+    while (std::count(out.begin(), out.end(), '\n') < 2) {
+        const ssize_t got = read(ends[0], buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        out.append(buffer, static_cast<std::size_t>(got));
+    }
+    int raw = 0;
+    const bool running = waitpid(child, &raw, WNOHANG) == 0;
+    kill(child, SIGTERM);
+    waitpid(child, &raw, 0);
+    close(ends[0]);
+    EXPECT_TRUE(running) << "all 300 gains drawn before the first row was read";
+
+    auto oneArgs = common;
+    oneArgs.insert(oneArgs.end(), {"--gain", "1:1:1", "false-alarm"});
+    const Result one = runTool(oneArgs);
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(out, one.out);
+}
+
 // Bad series calls: one line naming the fault and the pointer to the help, exit 2, no output.
 TEST(DetectorMeasureSeries, BadRangesAndCallsAreRefused) {
     const BadCall calls[] = {
@@ -696,9 +742,15 @@ TEST(DetectorMeasureSeries, BadRangesAndCallsAreRefused) {
         {{"series", "--threshold", "0:10:-1", "roc"}, "\"0:10:-1\": шаг отрицателен"},
         {{"series", "--threshold", "0:1:0.00001", "roc"}, "больше 10001 значений"},
         {{"series", "--threshold", "0:5000:0.4999", "roc"}, "больше 10001 значений"},
-        {{"series", "--threshold", "-1:10:1", "roc"},
-         "\"-1:10:1\" выходит за пределы от 0 до 5000"},
-        {{"series", "--threshold", "4990:5010:5", "roc"}, "выходит за пределы от 0 до 5000"},
+        {{"series", "--threshold", "1000:1000.000000000001:1e-13", "roc"},
+         "шаг так мал, что соседние значения совпадают"},
+        {{"series", "--runs", "10000", "--gain", "0:1000:0.1", "--threshold", "25", "detection"},
+         "series: 10000 серий × 10001 значений K = 100010000 серий по 1000 опытов, допускается не "
+         "больше 100000; уменьшите --runs или число значений K"},
+        {{"series", "--runs", "10", "--gain", "0:1000:0.1", "detection"}, "= 100010 серий"},
+        {{"series", "--threshold", "-5001:10:1", "roc"},
+         "\"-5001:10:1\" выходит за пределы от -5000 до 5000"},
+        {{"series", "--threshold", "4990:5010:5", "roc"}, "выходит за пределы от -5000 до 5000"},
         {{"series", "--gain", "999:1001:1", "false-alarm"}, "выходит за пределы от 0 до 1000"},
         {{"series", "--threshold", "::", "roc"}, "недопустимое число \"\""},
         {{"series", "--threshold", ":", "roc"}, "не вида FROM:TO:STEP"},

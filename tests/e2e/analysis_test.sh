@@ -13,11 +13,14 @@ source "$(dirname "$0")/x_session.sh"
 # Places in the analysis window (1000 x 680, at the top left without a window manager): the
 # tabs, the fields of the top row and the buttons of the bottom row.
 TAB_DIST=70 TAB_CURVE=197 TAB_OSC=323 TAB_Y=24
-DIST_H=187 DIST_RUNS=400 DIST_SEED=633 DIST_Y=57
-CURVE_GAIN=71 CURVE_RUNS=598 CURVE_SEED=831 CURVE_Y=85
-BUTTONS_Y=646 RUN=61 SAVE_PICTURE=445 SAVE_DATA=592 COPY=738
+DIST_K=71 DIST_H=187 DIST_RUNS=400 DIST_SEED=633 DIST_Y=57
+CURVE_KIND=290 CURVE_LOG=528 CURVE_CHOICE_Y=57
+CURVE_GAIN=71 CURVE_RUNS=636 CURVE_SEED=870 CURVE_Y=85 CURVE_MORE=217 CURVE_MORE_Y=113
+OSC_K=71 OSC_Y=57
+BUTTONS_Y=646 RUN=61 SAVE_PICTURE=445 SAVE_DATA=592 COPY=738 WHOLE_CHART=816
+CHART_X=400 CHART_Y=400
 OSC_NEXT=64 OSC_SAVE_DATA=331 OSC_COPY=477
-PROGRESS_END=272 # inside the progress bar's right end, filled only at 100 %
+PROGRESS_END=215 # inside the progress bar's right end, filled only at 100 %
 
 in_analysis() { xdo mousemove $((analysis_x + $1)) $((analysis_y + $2)) click 1; }
 
@@ -53,6 +56,14 @@ save_through_dialog() {
     wait_until 10 "file $3" test -s "$work/saved/$3"
     wait_until 10 "closing of the save dialog" window_count_is "$before"
     cp "$work/saved/$3" "$artifacts/$3"
+}
+
+# new_chart COPY_X BEFORE: waits until the copied chart differs from BEFORE, the run's new chart.
+new_chart() {
+    copy_x=$1 before=$2
+    wait_until 60 "a new chart" eval \
+        'copy_picture "$copy_x" "$work/now.png" && [ "$(differing_pixels "$before" "$work/now.png")" != 0 ]'
+    cp "$work/now.png" "$before"
 }
 
 clipboard_has_image() { clip -t TARGETS -o 2>/dev/null | grep -qx image/png; }
@@ -126,7 +137,14 @@ for kind in "шум" "сигнал + шум"; do
     [ "$total" -eq 20000 ] || fail "the $kind bins hold $total trials, not 20000"
 done
 
-# ---- "Характеристики": the false alarms over H from 0 to 60, 2 runs from seed 777 ----
+# H beyond every output: a marker at the chart's right edge carries its value.
+copy_picture "$COPY" "$work/h40.png"
+set_field "$DIST_H" "$DIST_Y" 5000
+xdo key Tab
+new_chart "$COPY" "$work/h40.png"
+shot distribution-h5000
+
+# ---- "Характеристики": the false alarms over the range drawn for K = 1, 2 runs from seed 777 ----
 in_analysis "$TAB_CURVE" "$TAB_Y"
 set_field "$CURVE_RUNS" "$CURVE_Y" 2
 set_field "$CURVE_SEED" "$CURVE_Y" 777
@@ -134,11 +152,11 @@ in_analysis "$RUN" "$BUTTONS_Y"
 wait_until 30 "end of the characteristics' run" run_finished
 shot characteristics
 save_through_dialog "$SAVE_DATA" "Pлт от H, K=1, серий 2.csv" "Характеристики.csv"
-"$prefix/bin/detector-measure" series --sheet --seed 777 --runs 2 --gain 1 --threshold 0:60:1 \
+"$prefix/bin/detector-measure" series --sheet --seed 777 --runs 2 --gain 1 --threshold -32:32:2 \
     false-alarm >"$work/tool.csv"
 cmp "$work/tool.csv" "$work/saved/Характеристики.csv" ||
     fail "the characteristics' data differ from detector-measure series --sheet"
-[ "$(wc -l <"$work/tool.csv")" -eq 62 ] || fail "the tool wrote not 1 + 61 rows"
+[ "$(wc -l <"$work/tool.csv")" -eq 34 ] || fail "the tool wrote not 1 + 33 rows"
 copy_picture "$COPY" "$work/linear.png"
 # The check box comes before K in the focus chain: from K, Shift+Tab and Space tick it.
 in_analysis "$CURVE_GAIN" "$CURVE_Y"
@@ -158,6 +176,50 @@ wait_until 10 "another trial on the chart" eval \
 shot oscillogram
 save_through_dialog "$OSC_SAVE_DATA" "Осциллограмма, K=1, H=25.csv" "Осциллограмма.csv"
 [ "$(wc -l <"$work/saved/Осциллограмма.csv")" -eq 101 ] || fail "the trial's CSV has not 1 + 100 rows"
+
+# ---- The three tabs at K = 1000 and the characteristic of six K, for the eye ----
+in_analysis "$TAB_DIST" "$TAB_Y"
+copy_picture "$COPY" "$work/dist.png"
+set_field "$DIST_K" "$DIST_Y" 1000
+in_analysis "$RUN" "$BUTTONS_Y"
+new_chart "$COPY" "$work/dist.png"
+wait_until 30 "end of the distribution run at K = 1000" run_finished
+shot distribution-k1000
+
+in_analysis "$TAB_CURVE" "$TAB_Y"
+copy_picture "$COPY" "$work/curve.png"
+set_field "$CURVE_GAIN" "$CURVE_Y" 1000
+xdo key Tab # the range follows K
+in_analysis "$RUN" "$BUTTONS_Y"
+new_chart "$COPY" "$work/curve.png"
+wait_until 30 "end of the characteristics' run at K = 1000" run_finished
+shot characteristics-k1000-log
+
+in_analysis "$CURVE_KIND" "$CURVE_CHOICE_Y"
+xdo key End Return # the detection characteristic, the list's last curve
+set_field "$CURVE_GAIN" "$CURVE_Y" 1
+set_field "$CURVE_MORE" "$CURVE_MORE_Y" "2; 5; 10; 20; 50"
+xdo key Tab
+in_analysis "$RUN" "$BUTTONS_Y"
+new_chart "$COPY" "$work/curve.png"
+wait_until 30 "end of the run of six K" run_finished
+shot characteristics-six-k-log
+in_analysis "$CURVE_LOG" "$CURVE_CHOICE_Y"
+new_chart "$COPY" "$work/curve.png"
+shot characteristics-six-k
+# The wheel zooms into the chart about the pointer; «Весь график» shows it whole again.
+xdo mousemove $((analysis_x + CHART_X)) $((analysis_y + CHART_Y)) click 4 click 4 click 4 click 4
+new_chart "$COPY" "$work/curve.png"
+shot characteristics-six-k-zoomed
+in_analysis "$WHOLE_CHART" "$BUTTONS_Y"
+new_chart "$COPY" "$work/curve.png"
+
+in_analysis "$TAB_OSC" "$TAB_Y"
+copy_picture "$OSC_COPY" "$work/trial.png"
+set_field "$OSC_K" "$OSC_Y" 1000
+xdo key Tab # a new gain draws a new trial
+new_chart "$OSC_COPY" "$work/trial.png"
+shot oscillogram-k1000
 
 # The analysis window moved off the main window's menu bar; "Выход" ends the program.
 xdo windowmove "$analysis_id" 0 300

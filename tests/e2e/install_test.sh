@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into an empty prefix and checks that the result is a whole desktop program:
-# both executables, a valid menu entry that starts the installed program, and its icon.
+# both executables, a valid menu entry that starts the installed program, its icons, its
+# metainfo and the lab manual.
 # Usage: install_test.sh CMAKE BUILD_DIR PREFIX
 set -euo pipefail
 cmake=$1 build_dir=$2 prefix=$3
@@ -35,6 +36,27 @@ done
 icon="$prefix/share/icons/hicolor/32x32/apps/$(value Icon).png"
 [ -f "$icon" ] || fail "no icon $(value Icon).png in hicolor/32x32/apps"
 [ "$(identify -format '%m %wx%h' "$icon")" = "PNG 32x32" ] || fail "the icon is not a 32x32 PNG"
+for size in 48 64 128; do
+    icon="$prefix/share/icons/hicolor/${size}x${size}/apps/$(value Icon).png"
+    [ "$(identify -format '%m %wx%h' "$icon")" = "PNG ${size}x${size}" ] ||
+        fail "no ${size}x${size} PNG icon $icon"
+done
+xmllint --noout "$prefix/share/icons/hicolor/scalable/apps/$(value Icon).svg" ||
+    fail "no scalable icon $(value Icon).svg"
+
+# Software centres find the program by its metainfo, which names the menu entry.
+metainfo="$prefix/share/metainfo/example.detector_lab.DetectorLab.metainfo.xml"
+appstreamcli validate --no-net "$metainfo" >/dev/null || fail "appstreamcli rejects $metainfo"
+grep -q '<launchable type="desktop-id">detector-lab.desktop</launchable>' "$metainfo" ||
+    fail "the metainfo does not launch detector-lab.desktop"
+
+# The lab manual for reading away from the program, with the schematics it shows.
+manual="$prefix/share/doc/detector-lab/manual"
+xmllint --html --noout "$manual/manual.html" 2>/dev/null || fail "no manual.html in $manual"
+for picture in $(sed -n 's/.*<img src="\([^"]*\)".*/\1/p' "$manual/manual.html"); do
+    [ -f "$manual/$picture" ] || fail "the manual's picture $picture is not installed"
+done
+grep -q 'href="action:' "$manual/manual.html" && fail "the installed manual keeps the program's task links"
 
 # The installed program runs on its own, without the build tree.
 "$prefix/bin/detector-measure" --seed 0 variance >/dev/null || fail "installed detector-measure fails"

@@ -7,7 +7,6 @@
 # Usage: journal_test.sh PREFIX ARTIFACTS_DIR
 set -euo pipefail
 prefix=$(realpath "$1") artifacts=$2
-journal_title="Журнал измерений"
 source "$(dirname "$0")/x_session.sh"
 
 clipboard_starts_with() { clip -o 2>/dev/null | head -n 1 | grep -q "^$1"; }
@@ -36,17 +35,7 @@ enter_values 3 120
 measure
 shot measured
 
-# "Анализ" > "Журнал измерений…"; the journal opens beside the main window, which an X server
-# without a window manager puts at the top left, over the main window: it is moved below the
-# main window's menu bar.
-open_menu "$ANALYSIS_MENU"
-xdo key Down Return
-wait_until 10 "journal window" find_window "$journal_title"
-journal_id=$ID
-xdo windowmove "$journal_id" 0 $((main_y + menu_height + 110))
-wait_until 5 "journal window below the menu bar" \
-    eval 'find_window "$journal_title" && [ "$Y" -gt "$main_y" ]'
-journal_x=$X journal_y=$Y journal_height=$HEIGHT
+open_journal
 shot journal
 shot journal-window "$journal_id"
 buttons_y=$((journal_height - 23))

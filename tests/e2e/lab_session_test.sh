@@ -16,7 +16,8 @@ seed=2024 student="Иванова Анна" group="Р-31" variant=7
 # Places in the analysis window, as analysis_test.sh has them.
 TAB_CURVE=197 TAB_Y=24
 DIST_RUNS=400 DIST_SEED=633 DIST_Y=57
-CURVE_GAIN=71 CURVE_RUNS=598 CURVE_SEED=831 CURVE_Y=85
+CURVE_KIND=290 CURVE_CHOICE_Y=57
+CURVE_RUNS=636 CURVE_SEED=870 CURVE_Y=85
 BUTTONS_Y=646 RUN=61
 
 in_analysis() { xdo mousemove $((analysis_x + $1)) $((analysis_y + $2)) click 1; }
@@ -31,10 +32,14 @@ run_and_wait() {
     wait_until 60 "end of analysis run $3" field_holds $((seed + $3 + 1))
 }
 
-# next_curve_kind: the next item of the characteristics' list; from K the list is two fields back.
+# next_curve_kind: the next item of the characteristics' list, chosen in its drop-down list.
 next_curve_kind() {
-    in_analysis "$CURVE_GAIN" "$CURVE_Y"
-    xdo key shift+Tab shift+Tab Down
+    local before
+    before=$(window_count)
+    in_analysis "$CURVE_KIND" "$CURVE_CHOICE_Y"
+    wait_until 10 "the list of curves" more_windows_than "$before"
+    xdo key Down Return
+    wait_until 10 "closing of the list of curves" window_count_is "$before"
 }
 
 require_tools Xvfb xdotool xclip import

@@ -49,7 +49,10 @@ dpkg-deb -c "$deb" >"$work/contents"
 for path in usr/bin/detector-lab usr/bin/detector-measure \
     usr/share/applications/detector-lab.desktop usr/share/icons/hicolor/32x32/apps/detector-lab.png \
     usr/share/doc/detector-lab/changelog.gz usr/share/doc/detector-lab/copyright \
-    usr/share/man/man1/detector-lab.1.gz usr/share/man/man1/detector-measure.1.gz; do
+    usr/share/man/man1/detector-lab.1.gz usr/share/man/man1/detector-measure.1.gz \
+    usr/share/icons/hicolor/128x128/apps/detector-lab.png \
+    usr/share/icons/hicolor/scalable/apps/detector-lab.svg \
+    usr/share/metainfo/example.detector_lab.DetectorLab.metainfo.xml usr/share/doc/detector-lab/manual/manual.html; do
     grep -q " \./$path\$" "$work/contents" || fail "the package lacks /$path"
 done
 # Every directory and file is readable by all, whatever the umask above.
@@ -71,6 +74,8 @@ root="$work/root"
 dpkg-deb -x "$deb" "$root"
 for program in detector-lab detector-measure; do
     readelf -S "$root/usr/bin/$program" | grep -q ' \.symtab ' && fail "$program is not stripped"
+    readelf -d "$root/usr/bin/$program" | grep -E '\((RPATH|RUNPATH)\)' &&
+        fail "$program carries a run path"
 done
 
 # The unpacked programs run without the build tree.

@@ -124,6 +124,20 @@ open_menu() {
     wait_until 10 "drop-down menu" more_windows_than "$before"
 }
 
+# open_journal: "Анализ" > "Журнал измерений…"; the journal opens beside the main window, which
+# an X server without a window manager puts at the top left, over the main window: it is moved
+# below the main window's menu bar. Sets journal_id, journal_x, journal_y and journal_height.
+open_journal() {
+    open_menu "$ANALYSIS_MENU"
+    xdo key Down Return
+    wait_until 10 "journal window" find_window "Журнал измерений"
+    journal_id=$ID
+    xdo windowmove "$journal_id" 0 $((main_y + menu_height + 110))
+    wait_until 5 "journal window below the menu bar" \
+        eval 'find_window "Журнал измерений" && [ "$Y" -gt "$main_y" ]'
+    journal_x=$X journal_y=$Y journal_height=$HEIGHT
+}
+
 # measure: clicks "Выполнить измерение", the button below the setup list.
 measure() { click $((2 + 8 + 124)) $((menu_height + 2 + 56 + 12)); }
 

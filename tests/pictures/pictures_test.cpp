@@ -1,10 +1,12 @@
 // The committed pictures are what the window expects: the schematics decode with our libjpeg
 // decoder at their size and density, the splash is a 24-bit bitmap, the icon and the glyphs
-// keep to 16 colours.
+// keep to 16 colours; the larger icons and the scalable one are one smooth drawing.
 #include "jpeg_picture.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QSet>
+#include <QSvgRenderer>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -134,6 +136,47 @@ TEST(AppIcon, Is32By32InAtMost16Colours) {
     EXPECT_EQ(image.format(), QImage::Format_Indexed8);
     EXPECT_LE(image.colorCount(), 16);
     EXPECT_GE(distinctColours(image), 2);
+}
+
+// Software centres and desktops take the icon at these sizes: square, on a transparent ground
+// (the corners), the navy tile filling the middle.
+TEST(AppIcon, ComesAt48And64And128PixelsOnATransparentGround) {
+    for (const int size : {48, 64, 128}) {
+        SCOPED_TRACE(size);
+        const QByteArray name = "app_icon_" + QByteArray::number(size) + ".png";
+        const QImage image = QImage::fromData(readPicture(name.constData()), "PNG");
+        ASSERT_EQ(image.size(), QSize(size, size));
+        EXPECT_TRUE(image.hasAlphaChannel());
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+        EXPECT_EQ(qAlpha(image.pixel(size - 1, size - 1)), 0);
+        EXPECT_EQ(image.pixel(size / 2, size * 9 / 64), qRgb(0, 0, 128)); // inside the frame
+        EXPECT_GE(distinctColours(image), 8); // drawn smooth, not in pixels
+    }
+}
+
+// The scalable icon is the same drawing: rendered at 128 pixels it matches the PNG of that
+// size but for the antialiasing of edges.
+TEST(AppIcon, ScalableOneIsTheSameDrawing) {
+    QSvgRenderer svg(readPicture("app_icon.svg"));
+    ASSERT_TRUE(svg.isValid());
+    EXPECT_EQ(svg.viewBox(), QRect(0, 0, 128, 128));
+    QImage rendered(128, 128, QImage::Format_ARGB32);
+    rendered.fill(Qt::transparent);
+    QPainter painter(&rendered);
+    svg.render(&painter);
+    painter.end();
+    const QImage png = QImage::fromData(readPicture("app_icon_128.png"), "PNG")
+                           .convertToFormat(QImage::Format_ARGB32);
+    int differing = 0;
+    for (int y = 0; y < 128; ++y) {
+        for (int x = 0; x < 128; ++x) {
+            const QRgb a = rendered.pixel(x, y);
+            const QRgb b = png.pixel(x, y);
+            differing += qAbs(qRed(a) - qRed(b)) > 64 || qAbs(qGreen(a) - qGreen(b)) > 64 ||
+                         qAbs(qBlue(a) - qBlue(b)) > 64 || qAbs(qAlpha(a) - qAlpha(b)) > 64;
+        }
+    }
+    EXPECT_LT(differing, 128 * 128 / 50);
 }
 
 } // namespace

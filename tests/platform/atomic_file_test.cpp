@@ -196,4 +196,41 @@ TEST_F(AtomicFile, SaveFailureNamesTheFileAndTheReason) {
     EXPECT_EQ(readAll("данные.csv"), "x");
 }
 
+// Any name that the file system takes is saved as it is, up to its longest (255 bytes here),
+// whatever the temporary file beside it is called; one byte more is refused and leaves nothing.
+TEST_F(AtomicFile, EveryNameTheFileSystemTakesIsSavedAsItIs) {
+    for (const QString& name : {QString(246, u'a') + ".csv", QString(251, u'b') + ".csv",
+                                QStringLiteral("q1\"q2.csv"), QStringLiteral("журнал 1.csv")}) {
+        platform::writeFileAtomically(inDir(name), name.toUtf8());
+        QFile written(inDir(name));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_EQ(written.readAll(), name.toUtf8());
+        written.remove();
+        EXPECT_EQ(entries(), QStringList()) << name.toStdString();
+    }
+    try {
+        platform::writeFileAtomically(inDir(QString(252, u'c') + ".csv"), "x");
+        FAIL() << "a 256-byte name is over the file system's limit";
+    } catch (const platform::FileWriteError& error) {
+        EXPECT_EQ(error.reason(), platform::fileErrorReason(ENAMETOOLONG));
+    }
+    EXPECT_EQ(entries(), QStringList());
+}
+
+// A temporary file of ours whose process is gone (killed during a save) is removed by the next
+// save into its folder; one whose process lives, and files not ours, stay.
+TEST_F(AtomicFile, NextSaveRemovesTemporariesOfKilledProcesses) {
+    const QStringList kept{".detector-lab-1-live", ".detector-lab-x", "detector-lab-2147483646-a"};
+    for (const QString& name : kept + QStringList{".detector-lab-2147483646-dead"}) {
+        QFile file(inDir(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    platform::writeFileAtomically(inDir("c.csv"), "x");
+    QStringList expected = kept + QStringList{"c.csv"};
+    expected.sort();
+    QStringList found = entries();
+    found.sort();
+    EXPECT_EQ(found.join(u' ').toStdString(), expected.join(u' ').toStdString());
+}
+
 } // namespace

@@ -1,6 +1,8 @@
 // The real save dialog, looked at without running it: its settings and its picture preview.
 #include "save_dialog.h"
 
+#include "message_box.h"
+
 #include <QAbstractItemView>
 #include <QFile>
 #include <QFileDialog>
@@ -8,6 +10,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +32,31 @@ TEST(SaveDialog, KeepsItsSettings) {
     EXPECT_EQ(dialog->nameFilters(), QStringList{"Bitmaps (*.bmp)"});
     ASSERT_EQ(dialog->selectedFiles().size(), 1);
     EXPECT_TRUE(dialog->selectedFiles()[0].endsWith("/Рисунок.bmp"));
+}
+
+// Qt's dialog reads a typed name with a double quote as a list of names (q1"q2.csv as q2.csv):
+// such a name is refused with a message and the dialog stays open; one without it is taken.
+TEST(SaveDialog, RefusesATypedNameWithAQuote) {
+    QTemporaryDir dir;
+    const auto dialog = platform::makeSaveDialog({"csv", "Таблицы CSV (*.csv)", "", false});
+    dialog->setDirectory(dir.path());
+    dialog->show();
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    platform::MessageRecorder messages;
+    name->setText(QStringLiteral("q1\"q2.csv"));
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("Имя файла «q1\"q2.csv» не годится")))
+        << messages.texts()[0].toStdString();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_NE(dialog->result(), QDialog::Accepted);
+
+    name->setText(QStringLiteral("q1q2.csv"));
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(dialog->selectedFiles(), QStringList{dir.filePath("q1q2.csv")});
+    EXPECT_EQ(messages.texts().size(), 1u);
 }
 
 // Whether the dialog has the "Просмотр" pane, and the grid columns its layout has.

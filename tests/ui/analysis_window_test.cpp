@@ -15,18 +15,23 @@
 #include "worker_wait.h"
 
 #include <QAreaSeries>
+#include <QBoxLayout>
+#include <QCategoryAxis>
 #include <QChartView>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
+#include <QLabel>
 #include <QLegendMarker>
 #include <QLineSeries>
-#include <QLogValueAxis>
 #include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QScatterSeries>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -37,8 +42,10 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -67,26 +74,27 @@ TEST(CurveChart, BandsPointsTheoryAndLogAxis) {
         for (const auto& row : rows->counts)
             shown.insert(shown.end(), {row.estimate, row.low});
         const double minimum = log ? chartdata::logAxisMinimum(shown) : 0.0;
+        const auto onAxis = [&](double p) {
+            return log ? charts::onScale(std::max(p, minimum)) : p;
+        };
         for (int i = 0; i < 4; ++i) {
-            EXPECT_DOUBLE_EQ(band->upperSeries()->at(i).y(),
-                             std::max(rows->counts[i].high, minimum));
-            EXPECT_DOUBLE_EQ(band->lowerSeries()->at(i).y(),
-                             std::max(rows->counts[i].low, minimum));
+            EXPECT_DOUBLE_EQ(band->upperSeries()->at(i).y(), onAxis(rows->counts[i].high));
+            EXPECT_DOUBLE_EQ(band->lowerSeries()->at(i).y(), onAxis(rows->counts[i].low));
         }
+        // The theory dashed in the colour of its points.
         EXPECT_EQ(series[2]->name(), "Теория");
-        EXPECT_EQ(qobject_cast<QLineSeries*>(series[2])->pen().color(), charts::theoryColour());
+        const QPen theory = qobject_cast<QLineSeries*>(series[2])->pen();
+        EXPECT_EQ(theory.color(), qobject_cast<QScatterSeries*>(series[1])->color());
+        EXPECT_FALSE(theory.dashPattern().isEmpty()); // dashed
         for (QAbstractSeries* s : series)
             EXPECT_EQ(s->attachedAxes().size(), 2) << s->name().toStdString();
         const auto vertical = chart->axes(Qt::Vertical);
         ASSERT_EQ(vertical.size(), 1);
-        if (log) {
-            const auto* axis = qobject_cast<QLogValueAxis*>(vertical[0]);
-            ASSERT_NE(axis, nullptr);
-            EXPECT_GT(axis->min(), 0.0);
-            EXPECT_EQ(axis->labelFormat(), "%.3g");
-        } else {
-            EXPECT_NE(qobject_cast<QValueAxis*>(vertical[0]), nullptr);
-        }
+        auto* axis = qobject_cast<QCategoryAxis*>(vertical[0]);
+        ASSERT_NE(axis, nullptr);
+        EXPECT_DOUBLE_EQ(axis->min(), onAxis(minimum));
+        EXPECT_EQ(axis->categoriesLabels().back(), "1");
+        EXPECT_TRUE(axis->categoriesLabels().front().startsWith(log ? "10⁻" : "0"));
     }
 }
 
@@ -109,7 +117,7 @@ TEST(CurveChart, LogAxisLeavesOutWhatItCannotShow) {
         const auto chart = charts::curveChart(CurveKind::FalseAlarmOverThreshold, {*rows}, log);
         const auto* points = qobject_cast<QScatterSeries*>(chart->series()[1]);
         ASSERT_NE(points, nullptr);
-        const auto* axis = qobject_cast<QLogValueAxis*>(chart->axes(Qt::Vertical)[0]);
+        const auto* axis = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Vertical)[0]);
         if (!log) {
             EXPECT_EQ(points->count(), static_cast<int>(rows->counts.size()));
             continue;
@@ -117,7 +125,8 @@ TEST(CurveChart, LogAxisLeavesOutWhatItCannotShow) {
         ASSERT_NE(axis, nullptr);
         ASSERT_EQ(points->count(), static_cast<int>(measured.size()));
         for (int i = 0; i < points->count(); ++i)
-            EXPECT_DOUBLE_EQ(points->at(i).y(), measured[static_cast<std::size_t>(i)]);
+            EXPECT_DOUBLE_EQ(points->at(i).y(),
+                             charts::onScale(measured[static_cast<std::size_t>(i)]));
         const auto* theory = qobject_cast<QLineSeries*>(chart->series()[2]);
         ASSERT_GT(theory->count(), 1);
         for (const QPointF& p : theory->points())
@@ -125,6 +134,129 @@ TEST(CurveChart, LogAxisLeavesOutWhatItCannotShow) {
         // The curve ends on the axis where the theory crosses it, before the range's end.
         EXPECT_DOUBLE_EQ(theory->points().back().y(), axis->min());
         EXPECT_LT(theory->points().back().x(), 80.0);
+    }
+}
+
+// One number style everywhere: a decimal comma, a thin space between thousands from 10 000 on,
+// powers of ten instead of E notation, and probabilities that read 0 or 1 only when exact.
+TEST(ChartStyle, NumbersAndProbabilitiesReadInOneStyle) {
+    const std::pair<double, const char*> numbers[] = {{0, "0"},
+                                                      {25, "25"},
+                                                      {-40, "-40"},
+                                                      {0.25, "0,25"},
+                                                      {1234.5, "1234,5"},
+                                                      {12345, "12\u2009345"},
+                                                      {1e6, "1\u2009000\u2009000"},
+                                                      {-50000, "-50\u2009000"},
+                                                      {0.001, "0,001"},
+                                                      {1e-4, "10⁻⁴"},
+                                                      {3.69e-5, "3,69·10⁻⁵"},
+                                                      {5e-5, "5·10⁻⁵"}};
+    for (const auto& [value, text] : numbers)
+        EXPECT_EQ(charts::numberText(value), QString(text)) << value;
+    const std::pair<double, const char*> probabilities[] = {{0, "0"},
+                                                            {1, "1"},
+                                                            {0.5, "0,5"},
+                                                            {0.953, "0,953"},
+                                                            {0.99996, "0,99996"},
+                                                            {0.9999996, "1 − 4·10⁻⁷"},
+                                                            {0.0123, "0,0123"},
+                                                            {3.69e-5, "3,69·10⁻⁵"},
+                                                            {0.999, "0,999"},
+                                                            {0.9995, "0,9995"}};
+    for (const auto& [p, text] : probabilities)
+        EXPECT_EQ(charts::probabilityText(p), QString(text)) << p;
+}
+
+// An axis labels round values in that style over any range, tiny or huge, linear or
+// logarithmic, and ends at the round values next to the data.
+TEST(ChartStyle, AxisLabelsOverRanges) {
+    using charts::Scale;
+    struct Case {
+        Scale scale;
+        double low, high;
+        QStringList labels;
+    };
+    const Case cases[] = {
+        {Scale::Linear,
+         -38000,
+         41000,
+         {"-40\u2009000", "-30\u2009000", "-20\u2009000", "-10\u2009000", "0", "10\u2009000",
+          "20\u2009000", "30\u2009000", "40\u2009000", "50\u2009000"}},
+        {Scale::Linear, 0, 4.3e-5, {"0", "10⁻⁵", "2·10⁻⁵", "3·10⁻⁵", "4·10⁻⁵", "5·10⁻⁵"}},
+        {Scale::Linear, 0, 0.043, {"0", "0,01", "0,02", "0,03", "0,04", "0,05"}},
+        {Scale::Linear, -0.6, 0.55, {"-0,6", "-0,4", "-0,2", "0", "0,2", "0,4", "0,6"}},
+        {Scale::Logarithmic, -5, 0, {"10⁻⁵", "10⁻⁴", "10⁻³", "10⁻²", "10⁻¹", "1"}},
+        {Scale::Logarithmic, -1.5, 0, {"0,05", "0,1", "0,2", "0,5", "1"}}};
+    for (const Case& c : cases) {
+        QChart chart;
+        QCategoryAxis* axis = charts::numberAxis(chart, "x", Qt::AlignBottom, c.scale);
+        if (c.scale == Scale::Linear)
+            charts::fitAxis(*axis, c.low, c.high);
+        else
+            axis->setRange(c.low, c.high);
+        EXPECT_EQ(axis->categoriesLabels(), c.labels) << c.low << " " << c.high;
+        for (const QString& label : axis->categoriesLabels())
+            EXPECT_FALSE(label.contains(u'E') || label.contains(u'e')) << label.toStdString();
+    }
+}
+
+// The legend keeps every set whole in a 900 × 600 window: with one set its mark, band and
+// theory; with several one entry per K in its own colour and a grey key of the three marks. The
+// theory is dashed in the colour of its points.
+TEST(CurveChart, LegendTellsUpToTwelveSetsApart) {
+    detector::analysis::SeriesRequest request;
+    request.kind = detector::analysis::SeriesKind::Roc;
+    request.seed = 4;
+    request.runs = 1;
+    request.thresholds = {0, 20, 40};
+    for (const std::size_t count : {1u, 4u, 12u}) {
+        std::vector<double> more;
+        for (std::size_t k = 1; k < count; ++k)
+            more.push_back(static_cast<double>(k + 1));
+        std::vector<detector::analysis::SeriesRows> sets;
+        for (const auto& one : detector::analysis::requestPerGain(request, more))
+            sets.push_back(*detector::analysis::drawSeries(one));
+        QChartView view(charts::curveChart(CurveKind::Roc, sets, false).release());
+        view.resize(900, 560);
+        view.show();
+        QCoreApplication::processEvents();
+        QStringList labels;
+        std::set<QRgb> colours;
+        for (const QLegendMarker* marker : view.chart()->legend()->markers())
+            if (marker->isVisible()) {
+                labels << marker->label();
+                colours.insert(marker->brush().color().rgb());
+            }
+        if (count == 1) {
+            EXPECT_EQ(labels,
+                      QStringList({"95 %-интервал, K = 1", "Измерено, K = 1", "Теория, K = 1"}));
+        } else {
+            ASSERT_EQ(labels.size(), static_cast<int>(count) + 3);
+            EXPECT_EQ(labels.front(), "K = 1");
+            EXPECT_EQ(labels[static_cast<int>(count) - 1], QString("K = %1").arg(count));
+            EXPECT_EQ(labels.mid(static_cast<int>(count)),
+                      QStringList({"95 %-интервал", "Измерено", "Теория"}));
+            EXPECT_EQ(colours.size(), count + 1) << "a colour per K and the key's grey";
+        }
+        const auto series = view.chart()->series();
+        for (std::size_t s = 0; s < count; ++s) {
+            const auto* points = qobject_cast<QScatterSeries*>(series[static_cast<int>(3 * s + 1)]);
+            const auto* theory = qobject_cast<QLineSeries*>(series[static_cast<int>(3 * s + 2)]);
+            ASSERT_TRUE(points && theory);
+            EXPECT_EQ(theory->pen().color(), points->color());
+            EXPECT_FALSE(theory->pen().dashPattern().isEmpty()); // dashed
+        }
+        // Every entry drawn within the view: the legend is not cut off.
+        QStringList drawn;
+        for (QGraphicsItem* item : view.scene()->items())
+            if (auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item))
+                if (item->isVisible() &&
+                    view.rect().contains(
+                        view.mapFromScene(item->sceneBoundingRect()).boundingRect()))
+                    drawn << text->toPlainText();
+        for (const QString& label : labels)
+            EXPECT_TRUE(drawn.contains(label)) << count << " sets: " << label.toStdString();
     }
 }
 
@@ -237,6 +369,133 @@ TEST_F(Analysis, CurveDataEqualTheSeriesTool) {
     EXPECT_EQ(curves().curveSets().size(), 3u);
 }
 
+// «Ещё K» takes either decimal mark; what is not a gain (nan, inf) or too many of them is
+// refused with a message that says which, and no run starts.
+TEST_F(Analysis, FurtherGainsAreReadAsTheFieldsReadThem) {
+    setCurve(CurveKind::Roc, 2, 25, 0, 60, 10, 1, "5");
+    curves().form().curveGains->setText("1.5; 2,5");
+    curves().bar().run->click();
+    ASSERT_TRUE(finished(curves().worker()));
+    ASSERT_EQ(curves().curveSets().size(), 3u);
+    EXPECT_EQ(curves().curveSets()[1].roc.front().gain, 1.5);
+    EXPECT_EQ(curves().curveSets()[2].roc.front().gain, 2.5);
+
+    std::string many;
+    for (int k = 1; k <= 12; ++k)
+        many += std::to_string(k) + ";";
+    const struct {
+        QString text;
+        QString message;
+    } refused[] = {
+        {"nan", "Недопустимое значение K «nan»: это не число."},
+        {"3; inf", "Недопустимое значение K «inf»: это не число."},
+        {"1001", "Недопустимое значение K «1001»: допускается число от 0 до 1000."},
+        {QString::fromStdString(many),
+         "Слишком много значений в «Ещё K»: 12. Допускается не больше 11, чтобы на графике было "
+         "не больше 12 кривых."},
+    };
+    for (const auto& r : refused) {
+        platform::MessageRecorder messages;
+        curves().form().curveGains->setText(r.text);
+        curves().bar().run->click();
+        ASSERT_EQ(messages.texts().size(), 1u) << r.text.toStdString();
+        EXPECT_TRUE(messages.texts()[0].startsWith(r.message)) << messages.texts()[0].toStdString();
+        EXPECT_TRUE(curves().bar().run->isEnabled());
+        EXPECT_EQ(curves().curveSets().size(), 3u);
+    }
+}
+
+// A run of gains whose runs would take hours is refused before it starts, with its size and
+// how long it would take; one that is allowed shows its estimate beside the progress.
+TEST_F(Analysis, RunsOverGainsAreBoundedAndEstimated) {
+    platform::MessageRecorder messages;
+    setCurve(CurveKind::DetectionOverGain, 1, 25, 0, 1000, 0.5, 1000, "5");
+    curves().bar().run->click();
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_EQ(messages.texts()[0],
+              "Слишком долгий расчёт: 1000 серий × 2001 значений K = 2001000 серий по 1000 "
+              "опытов, это около 1,7 ч. Допускается не больше 100000 серий (около 5 мин): "
+              "уменьшите число серий или значений K.");
+    EXPECT_TRUE(curves().bar().run->isEnabled());
+
+    // The largest run allowed starts, saying beforehand how long it will take.
+    setCurve(CurveKind::DetectionOverGain, 1, 25, 0, 999, 1, 100, "5");
+    curves().bar().run->click();
+    EXPECT_TRUE(curves().worker().running());
+    EXPECT_TRUE(curves().bar().state->text().startsWith("Расчёт займёт около"))
+        << curves().bar().state->text().toStdString();
+    curves().bar().stop->click();
+    EXPECT_EQ(messages.texts().size(), 1u);
+}
+
+// Each curve's own sweep: the swept variable's field is off and the range's labels name it;
+// the range first drawn covers the curve of every chosen K from a probability of about 0,999
+// down to 0,001, below zero where the noise is; thresholds below zero may be typed.
+TEST_F(Analysis, RangeFollowsTheCurveAndItsGains) {
+    using detector::analysis::detectionProbability;
+    using detector::analysis::falseAlarmProbability;
+    struct Case {
+        CurveKind kind;
+        double gain;
+        QString more;
+        QString fromLabel;
+        bool gainOn;
+    };
+    const Case cases[] = {{CurveKind::FalseAlarmOverThreshold, 1, "", "H от", true},
+                          {CurveKind::FalseAlarmOverThreshold, 10, "", "H от", true},
+                          {CurveKind::DetectionOverThreshold, 5, "", "H от", true},
+                          {CurveKind::DetectionOverGain, 1, "", "K от", false},
+                          {CurveKind::Roc, 1, "5; 10", "H от", true},
+                          {CurveKind::Roc, 100, "", "H от", true}};
+    Ui::CurvePage& form = curves().form();
+    for (const Case& c : cases) {
+        form.curveKind->setCurrentIndex(static_cast<int>(c.kind));
+        form.curveGain->SetVal(c.gain);
+        emit form.curveGain->OnExit();
+        form.curveGains->setText(c.more);
+        emit form.curveGains->editingFinished();
+        const std::string name = form.curveKind->currentText().toStdString() + " K " +
+                                 std::to_string(c.gain) + " " + c.more.toStdString();
+        EXPECT_EQ(form.curveGain->isEnabled(), c.gainOn) << name;
+        EXPECT_EQ(form.curveThreshold->isEnabled(), !c.gainOn) << name;
+        EXPECT_EQ(form.curveGains->isEnabled(), c.kind == CurveKind::Roc) << name;
+        EXPECT_EQ(form.curveFromLabel->text(), c.fromLabel) << name;
+        const double from = form.curveFrom->Val();
+        const double to = form.curveTo->Val();
+        EXPECT_GE((to - from) / form.curveStep->Val(), 30) << name;
+        // Several K share the thresholds, in steps fine enough for the smallest K.
+        EXPECT_LE((to - from) / form.curveStep->Val(), c.more.isEmpty() ? 120 : 10000) << name;
+        if (c.kind == CurveKind::DetectionOverGain) {
+            EXPECT_EQ(from, 0.0);
+            EXPECT_NEAR(detectionProbability(to, form.curveThreshold->Val()), 0.5, 0.2) << name;
+            continue;
+        }
+        std::vector<double> gains{c.gain};
+        for (const QString& k : c.more.split(u';', Qt::SkipEmptyParts))
+            gains.push_back(k.trimmed().toDouble());
+        for (const double gain : gains) {
+            const auto p = c.kind == CurveKind::DetectionOverThreshold ? detectionProbability
+                                                                       : falseAlarmProbability;
+            EXPECT_GE(p(gain, from), 0.999) << name << " at K = " << gain;
+            EXPECT_LE(p(gain, to), 0.001) << name << " at K = " << gain;
+        }
+        EXPECT_LT(from, 0.0) << name;
+    }
+    // At K = 1000 the curve reaches beyond the window's limits of H, and the range ends there.
+    form.curveGain->SetVal(1000);
+    emit form.curveGain->OnExit();
+    EXPECT_EQ(form.curveFrom->Val(), -5000.0);
+    EXPECT_EQ(form.curveTo->Val(), 5000.0);
+
+    form.curveKind->setCurrentIndex(static_cast<int>(CurveKind::DetectionOverGain));
+    for (TEditFloat* field : {dist().form().distThreshold, form.curveThreshold}) {
+        field->selectAll();
+        QTest::keyClicks(field, "-4999");
+        field->GetModify();
+        EXPECT_EQ(field->Val(), -4999.0) << field->objectName().toStdString();
+    }
+}
+
 // Stopping a run keeps nothing of it; a run started again from the seed gives what an
 // uninterrupted one gives; progress comes before the end.
 TEST_F(Analysis, StopAndRestartGiveTheSameDistribution) {
@@ -346,6 +605,82 @@ TEST(RunWorkerProgress, LastReportIsTheEnd) {
     EXPECT_EQ(reports.back(), 2);
 }
 
+// A page whose run takes 20 ms a step: the estimate, the time left and the stop, watched.
+class SlowPage : public ChartPage {
+public:
+    explicit SlowPage(long steps) : steps(steps) {
+        addChartAndBar(new QVBoxLayout(this), "Запустить", Running::OnWorker);
+        shown("Прежний");
+    }
+    QByteArray dataCsv() const override { return {}; }
+    long steps;
+
+protected:
+    void run() override {
+        startRun(steps, [steps = steps](const detector::analysis::RunCallback& onRun) {
+            for (long i = 1; i <= steps; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                if (!onRun(i))
+                    return false;
+            }
+            return true;
+        });
+    }
+    void runFinished(bool complete) override {
+        if (complete)
+            shown("Новый");
+    }
+
+private:
+    void shown(const QString& title) {
+        auto chart = std::make_unique<QChart>();
+        chart->setTitle(title);
+        showChart(std::move(chart));
+    }
+};
+
+// A run of about 20 s tells the time left beside the bar (where assistive technology reads it)
+// once its speed is known; a stop says «Остановлено» and marks the chart left, until a complete
+// run; the next long run is announced before it starts.
+TEST(ChartPageRun, LongRunTellsTheTimeAndAStopMarksTheChart) {
+    SlowPage page(1000);
+    page.resize(900, 600);
+    page.show();
+    const auto waitFor = [&](const std::function<bool()>& done) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    };
+    const QLabel& state = *page.bar().state;
+    page.bar().run->click();
+    ASSERT_TRUE(waitFor([&] { return state.text().startsWith("Осталось около "); }))
+        << state.text().toStdString();
+    EXPECT_TRUE(page.bar().progress->format().contains("осталось"));
+    EXPECT_EQ(page.bar().progress->accessibleDescription(), state.text());
+    EXPECT_FALSE(page.chartOutdated());
+
+    page.bar().stop->click();
+    EXPECT_EQ(state.text(), "Остановлено");
+    EXPECT_EQ(page.bar().progress->format(), "Остановлено");
+    EXPECT_TRUE(page.chartOutdated());
+    EXPECT_TRUE(page.chartView()->chart()->title().startsWith("Прежний"));
+    EXPECT_TRUE(page.chartView()->chart()->title().contains("Расчёт остановлен"));
+
+    page.bar().run->click();
+    EXPECT_TRUE(state.text().startsWith("Расчёт займёт около ")) << state.text().toStdString();
+    EXPECT_TRUE(page.bar().progress->format().startsWith("≈ "));
+    page.bar().stop->click();
+
+    page.steps = 3;
+    page.bar().run->click();
+    ASSERT_TRUE(waitFor([&] { return !page.worker().running(); }));
+    EXPECT_EQ(state.text(), "");
+    EXPECT_FALSE(page.chartOutdated());
+    EXPECT_EQ(page.chartView()->chart()->title(), "Новый");
+}
+
 // Closing the window while a run goes stops it; destroying a window in mid-run joins cleanly.
 TEST_F(Analysis, ClosingStopsTheRun) {
     dist().form().distRuns->setValue(1000);
@@ -405,9 +740,11 @@ TEST_F(Analysis, DistributionChartReadsWhole) {
         }
     }
 
-    const auto* y = qobject_cast<QValueAxis*>(dist().chartView()->chart()->axes(Qt::Vertical)[0]);
+    auto* y = qobject_cast<QCategoryAxis*>(dist().chartView()->chart()->axes(Qt::Vertical)[0]);
     ASSERT_NE(y, nullptr);
-    const double step = (y->max() - y->min()) / (y->tickCount() - 1);
+    ASSERT_GE(y->count(), 3);
+    const double step =
+        y->endValue(y->categoriesLabels()[1]) - y->endValue(y->categoriesLabels()[0]);
     const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
     EXPECT_TRUE(std::fabs(mantissa - 1) < 1e-9 || std::fabs(mantissa - 2) < 1e-9 ||
                 std::fabs(mantissa - 2.5) < 1e-9 || std::fabs(mantissa - 5) < 1e-9)
@@ -431,6 +768,17 @@ TEST_F(Analysis, DistributionChartReadsWhole) {
     ASSERT_FALSE(beyond->upperSeries()->points().isEmpty());
     for (const QPointF& p : beyond->upperSeries()->points())
         EXPECT_EQ(p, QPointF(1000.0, 0.0));
+    // That threshold lies right of the chart: a marker at the edge carries its value.
+    const auto* x =
+        qobject_cast<QCategoryAxis*>(dist().chartView()->chart()->axes(Qt::Horizontal)[0]);
+    const auto* edge = qobject_cast<QScatterSeries*>(dist().chartView()->chart()->series()[7]);
+    ASSERT_NE(edge, nullptr);
+    ASSERT_EQ(edge->count(), 1);
+    EXPECT_EQ(edge->at(0).x(), x->max());
+    EXPECT_EQ(edge->pointLabelsFormat(), "H = 1000 мВ▶");
+    dist().form().distThreshold->SetVal(0);
+    emit dist().form().distThreshold->OnExit();
+    EXPECT_EQ(edge->count(), 0);
 }
 
 // The saves propose names that say what the page shows and with which parameters, so that the
@@ -526,7 +874,7 @@ TEST(AnalysisMenu, OpensOneWindowAfterTheJournal) {
         TForm1 main(5u);
         const auto actions = main.form().N20->actions();
         ASSERT_EQ(actions.size(), 2);
-        EXPECT_EQ(actions[1]->text(), "Анализ обнаружителя…");
+        EXPECT_EQ(actions[1]->text(), "&Анализ обнаружителя…");
         actions[1]->trigger();
         AnalysisWindow& analysis = main.analysis();
         EXPECT_TRUE(analysis.isVisible());
@@ -658,6 +1006,65 @@ TEST(AnalysisSession, RunsJoinTheSessionsJournal) {
     ui.N9->trigger();
     EXPECT_EQ(journal.replayCommand(),
               "detector-measure --seed 4294967294 variance@1@40\n" + commands.join(u'\n'));
+}
+
+// Tab goes through each window in its reading order: from the tabs (or the top) left to right
+// along each row, the rows from the top down, the chart before the buttons below it.
+TEST(WindowKeys, TabFollowsTheReadingOrder) {
+    const platform::ScopedService<platform::setScreenSizeSource> screen(
+        [] { return QSize(1920, 1080); });
+    TForm1 main(5u);
+    const auto readingOrder = [](QWidget& window, QWidget* first) {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        first->setFocus(Qt::TabFocusReason);
+        QWidget* previous = first;
+        for (int step = 0; step < 40; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* now = QApplication::focusWidget();
+            if (now == first)
+                return;
+            const QRect a(previous->mapTo(&window, QPoint()), previous->size());
+            const QRect b(now->mapTo(&window, QPoint()), now->size());
+            const bool sameRow = std::abs(a.center().y() - b.center().y()) < 12;
+            EXPECT_TRUE(sameRow ? b.left() > a.left() : b.top() >= a.bottom() - 12)
+                << window.windowTitle().toStdString() << ": "
+                << previous->objectName().toStdString() << " then "
+                << now->objectName().toStdString();
+            previous = now;
+        }
+        ADD_FAILURE() << "the focus never came back to its start";
+    };
+    AnalysisWindow& analysis = main.analysis();
+    analysis.resize(1000, 680);
+    for (int tab = 0; tab < 3; ++tab) {
+        analysis.form().tabs->setCurrentIndex(tab);
+        readingOrder(analysis, analysis.form().tabs->tabBar());
+    }
+    analysis.close();
+    // The journal reads from the fields of who made the session above the table.
+    readingOrder(main.journal(), main.journal().form().studentEdit);
+}
+
+// Esc and Ctrl+W close the journal and the analysis window from the field that has the focus.
+TEST(WindowKeys, EscapeAndCtrlWCloseTheJournalAndTheAnalysisWindow) {
+    const platform::ScopedService<platform::setScreenSizeSource> screen(
+        [] { return QSize(1920, 1080); });
+    TForm1 main(5u);
+    const QKeyCombination keys[] = {QKeyCombination(Qt::Key_Escape),
+                                    QKeyCombination(Qt::ControlModifier, Qt::Key_W)};
+    for (QWidget* window :
+         {static_cast<QWidget*>(&main.journal()), static_cast<QWidget*>(&main.analysis())})
+        for (const QKeyCombination key : keys) {
+            window->show();
+            QApplication::setActiveWindow(window);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+            QWidget* focused = window->focusWidget() ? window->focusWidget() : window;
+            QTest::keyClick(focused, key.key(), key.keyboardModifiers());
+            EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString() << " "
+                                              << QKeySequence(key).toString().toStdString();
+        }
 }
 
 } // namespace

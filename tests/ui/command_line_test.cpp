@@ -235,12 +235,15 @@ struct Finished {
     std::string err;
 };
 
-Finished runProgram(const QStringList& args, const QString& threads = {}) {
-    QProcess program;
+QProcessEnvironment offscreenEnvironment() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
-    if (!threads.isNull())
-        environment.insert("DETECTOR_THREADS", threads);
+    return environment;
+}
+
+Finished runProgram(const QStringList& args,
+                    const QProcessEnvironment& environment = offscreenEnvironment()) {
+    QProcess program;
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(DETECTOR_LAB), args);
     if (!program.waitForFinished(10000)) {
@@ -284,17 +287,41 @@ TEST(DetectorLabProgram, AnswersOptionsWithoutAWindow) {
 
 // DETECTOR_THREADS, which the analysis window reads, is refused at the start like an option,
 // except by --help and --version.
+QProcessEnvironment withThreads(const char* threads) {
+    QProcessEnvironment environment = offscreenEnvironment();
+    environment.insert("DETECTOR_THREADS", threads);
+    return environment;
+}
+
 TEST(DetectorLabProgram, RefusesABadThreadCountInTheEnvironment) {
     const std::string hint = kHelpHint + "\n";
     for (const char* threads : {"0", "257", "many", ""}) {
-        const Finished finished = runProgram({"--seed", "1"}, threads);
+        const Finished finished = runProgram({"--seed", "1"}, withThreads(threads));
         EXPECT_EQ(finished.status, 2) << threads;
         EXPECT_EQ(finished.err, "detector-lab: DETECTOR_THREADS: недопустимое значение \"" +
                                     std::string(threads) +
                                     "\"; допускается целое число от 1 до 256" + hint)
             << threads;
     }
-    EXPECT_EQ(runProgram({"--version"}, "0").status, 0);
+    EXPECT_EQ(runProgram({"--version"}, withThreads("0")).status, 0);
+}
+
+// Without a display to open the window on: one line that says so and exit status 2, not Qt's
+// lines about its plugins and an abort.
+TEST(DetectorLabProgram, WithoutADisplaySaysSoInOneLine) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"})
+        environment.remove(name);
+    const std::string tool = "; измерения без окна выполняет detector-measure\n";
+    const Finished none = runProgram({"--seed", "1"}, environment);
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.err,
+              "detector-lab: нет дисплея, на котором открыть окно (DISPLAY не задан)" + tool);
+    environment.insert("DISPLAY", ":4711");
+    const Finished gone = runProgram({"--seed", "1"}, environment);
+    EXPECT_EQ(gone.status, 2);
+    EXPECT_EQ(gone.err, "detector-lab: не удаётся открыть окно на дисплее \":4711\"" + tool);
+    EXPECT_EQ(gone.out, "");
 }
 
 // With no options or a valid seed the program opens its window and keeps running.

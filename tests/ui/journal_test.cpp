@@ -21,12 +21,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -356,27 +359,47 @@ TEST_F(Journal, ClearingAsksAndKeepsTheSessionInTheReplayCommand) {
     EXPECT_TRUE(messages.texts().empty());
 }
 
+// Files of this process may grow to a few bytes only while it lives, so that a save fails in
+// the middle of its write while the file it would replace exists.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = m_saved;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~ScopedFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+private:
+    rlimit m_saved{};
+    void (*m_previousHandler)(int) = SIG_DFL;
+};
+
 TEST_F(Journal, SavingWritesTheCsvAndReportsFailures) {
     measure(ui().N5, 1, 25);
     measure(ui().N6, 1, 25);
     const QByteArray csv = journal().csv();
     const QByteArray old = "old contents";
-    // A name so long that the temporary file beside it cannot be made: the write fails while
-    // the file itself exists.
+    for (const char* name : {"old.csv", "kept.csv"}) {
+        QFile existing(m_dir.filePath(name));
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write(old);
+    }
+    // Names up to the file system's longest are saved, whatever the temporary file is called.
     const QString longName = QString(125, u'ж') + QStringLiteral(".csv"); // 254 bytes
-    QFile existing(m_dir.filePath(longName));
-    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
-    existing.write(old);
-    existing.close();
-    QFile replaced(m_dir.filePath("old.csv"));
-    ASSERT_TRUE(replaced.open(QIODevice::WriteOnly));
-    replaced.write(old);
-    replaced.close();
 
     struct Case {
         std::optional<QString> chosen;
         QByteArray contents; // of the chosen file afterwards
         QString message;     // the start of the error report, if any
+        bool sizeLimited = false;
     };
     const Case cases[] = {
         {std::nullopt, {}, {}},
@@ -385,13 +408,20 @@ TEST_F(Journal, SavingWritesTheCsvAndReportsFailures) {
         {m_dir.filePath("missing/Журнал.csv"),
          {},
          "Не удаётся сохранить файл " + m_dir.filePath("missing/Журнал.csv") + ":\n"},
-        {m_dir.filePath(longName), old,
-         "Не удаётся сохранить файл " + m_dir.filePath(longName) + ":\n"},
+        {m_dir.filePath(QString(245, u'a') + ".csv"), csv, {}},
+        {m_dir.filePath(longName), csv, {}},
+        {m_dir.filePath("kept.csv"), old,
+         "Не удаётся сохранить файл " + m_dir.filePath("kept.csv") + ":\n", true},
     };
     for (const Case& c : cases) {
         messages.clear();
         m_answer = c.chosen;
-        journalUi().saveButton->click();
+        {
+            std::optional<ScopedFileSizeLimit> limit;
+            if (c.sizeLimited)
+                limit.emplace(16);
+            journalUi().saveButton->click();
+        }
         EXPECT_EQ(m_settings.defaultSuffix, "csv");
         EXPECT_EQ(m_settings.nameFilter, "Таблицы CSV (*.csv)");
         EXPECT_EQ(m_settings.proposedName, "Журнал.csv");
@@ -409,8 +439,8 @@ TEST_F(Journal, SavingWritesTheCsvAndReportsFailures) {
         // Nothing is lost: the journal keeps its rows whatever became of the file.
         EXPECT_EQ(journal().rowCount(), 2);
     }
-    // No temporary file is left behind.
-    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    // No temporary file is left behind, not even by the save that failed in its write.
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
 }
 
 TEST_F(Journal, CopyingPutsRowsAndTheCommandOnTheClipboard) {

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -179,19 +181,25 @@ TEST_F(MainWindow, FormHoldsTheBenchsSetupsAndLimits) {
 }
 
 TEST_F(MainWindow, MenusHoldTheirItemsInOrder) {
-    auto captions = [](const QList<QAction*>& actions) {
+    // The text as the menu shows it: a mnemonic's "&" is only the underline of its letter.
+    const auto shown = [](QString text) { return text.remove(u'&'); };
+    auto captions = [&shown](const QList<QAction*>& actions) {
         QStringList list;
         for (QAction* a : actions)
-            list << (a->isSeparator() ? QStringLiteral("-") : a->text());
+            list << (a->isSeparator() ? QStringLiteral("-") : shown(a->text()));
         return list;
     };
     const QList<QAction*> bar = ui().MainMenu1->actions();
-    ASSERT_EQ(bar.size(), 3);
-    EXPECT_EQ(bar[0]->text(), "Файл");
-    EXPECT_EQ(bar[1]->text(), "Лабораторная установка");
-    EXPECT_EQ(bar[2]->text(), "Анализ");
+    ASSERT_EQ(bar.size(), 4);
+    EXPECT_EQ(bar[0]->text(), "&Файл");
+    EXPECT_EQ(bar[1]->text(), "&Лабораторная установка");
+    EXPECT_EQ(bar[2]->text(), "&Анализ");
+    EXPECT_EQ(bar[3]->text(), "&Справка");
     EXPECT_EQ(captions(ui().N20->actions()),
               QStringList({"Журнал измерений…", "Анализ обнаружителя…"}));
+    EXPECT_EQ(captions(ui().helpMenu->actions()),
+              QStringList({"Методические указания", "О программе"}));
+    EXPECT_EQ(ui().helpManual->shortcut(), QKeySequence(Qt::Key_F1));
     EXPECT_EQ(captions(ui().N3->actions()),
               QStringList({"Копировать схему лабораторной установки",
                            "Сохранить схему лабораторной установки", "-", "Выход"}));
@@ -208,9 +216,44 @@ TEST_F(MainWindow, MenusHoldTheirItemsInOrder) {
     for (QAction* glyphed : {ui().N1, ui().N2, ui().N10, ui().N11, ui().N13, ui().N9, ui().N19})
         EXPECT_FALSE(glyphed->icon().isNull()) << glyphed->objectName().toStdString();
     for (QAction* any : ui().N4->actions())
-        EXPECT_TRUE(any->shortcut().isEmpty());
+        EXPECT_EQ(any->shortcut().isEmpty(), any != ui().N9) << any->text().toStdString();
     EXPECT_EQ(ui().N5->actionGroup(), nullptr);
     EXPECT_EQ(selectionState(), "100100 1");
+}
+
+// Alt and a letter reach every menu and item: each has a mnemonic, none shared within its menu.
+TEST_F(MainWindow, MenusAndTheirItemsHaveDistinctMnemonics) {
+    const auto mnemonics = [](const QList<QAction*>& actions) {
+        QString letters;
+        for (QAction* a : actions) {
+            if (a->isSeparator())
+                continue;
+            const qsizetype at = a->text().indexOf(u'&');
+            EXPECT_GE(at, 0) << a->text().toStdString();
+            if (at >= 0)
+                letters += a->text().at(at + 1).toLower();
+        }
+        return letters;
+    };
+    for (QMenu* menu :
+         {static_cast<QMenu*>(nullptr), ui().N3, ui().N4, ui().N20, &window->popupMenu()}) {
+        const QString letters = mnemonics(menu ? menu->actions() : ui().MainMenu1->actions());
+        EXPECT_EQ(QSet<QChar>(letters.begin(), letters.end()).size(), letters.size())
+            << letters.toStdString();
+    }
+}
+
+TEST_F(MainWindow, F5AndCtrlEnterMeasureWithTheCommittedValues) {
+    ui().N6->trigger();
+    const QKeyCombination keys[] = {QKeyCombination(Qt::Key_F5),
+                                    QKeyCombination(Qt::ControlModifier, Qt::Key_Return),
+                                    QKeyCombination(Qt::ControlModifier, Qt::Key_Enter)};
+    for (const QKeyCombination key : keys) {
+        ui().EditFloat2->setFocus();
+        ui().StaticText2->clear();
+        QTest::keyClick(ui().EditFloat2, key.key(), key.keyboardModifiers());
+        EXPECT_EQ(ui().StaticText2->text(), "1000") << QKeySequence(key).toString().toStdString();
+    }
 }
 
 TEST_F(MainWindow, EveryWayOfChoosingASetupSetsMarksAndPicture) {

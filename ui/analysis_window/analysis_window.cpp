@@ -2,6 +2,7 @@
 
 #include "noise_source.h"
 #include "setup.h"
+#include "window_keys.h"
 
 #include <QCloseEvent>
 
@@ -13,6 +14,7 @@ AnalysisWindow::AnalysisWindow(detector::MeasurePath path, QWidget* parent)
         ui.tabs->addTab(page, page->windowTitle());
         connect(page, &ChartPage::runCompleted, this, &AnalysisWindow::runCompleted);
     }
+    platform::closeOnEscapeAndCtrlW(*this);
     // Until the window is given its session, the clock's seed stands in for one.
     setSessionSeed(detector::clockSeed());
 }

@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "atomic_file.h"
+#include "chart_view.h"
 #include "clipboard.h"
 #include "command_arguments.h"
 #include "message_box.h"
@@ -13,6 +14,7 @@
 #include <QBoxLayout>
 #include <QBuffer>
 #include <QChartView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QProgressBar>
@@ -21,9 +23,32 @@
 #include <QSpacerItem>
 #include <QSvgGenerator>
 
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <utility>
+
+namespace {
+
+// A run longer than this is announced with its estimate.
+constexpr double kLongRunSeconds = 10.0;
+// The speed is measured over the first half second before the time left is told.
+constexpr double kMeasuredSeconds = 0.5;
+const QString kOutdatedNote = QStringLiteral("Расчёт остановлен: рисунок от предыдущего расчёта");
+
+QString durationText(double seconds) {
+    const long whole = std::lround(std::ceil(seconds));
+    if (whole < 60)
+        return QStringLiteral("%1 с").arg(whole);
+    if (whole < 3600) {
+        const long rest = whole % 60;
+        return rest == 0 ? QStringLiteral("%1 мин").arg(whole / 60)
+                         : QStringLiteral("%1 мин %2 с").arg(whole / 60).arg(rest);
+    }
+    return QStringLiteral("%1 ч %2 мин").arg(whole / 3600).arg(whole % 3600 / 60);
+}
+
+} // namespace
 
 ChartPage::ChartPage(QWidget* parent) : QWidget(parent) {}
 
@@ -39,8 +64,12 @@ QString ChartPage::settingText(double value) {
     return QString::fromStdString(numbers::withDecimalComma(numbers::exactText(value)));
 }
 
+QChartView* ChartPage::chartView() const {
+    return m_view;
+}
+
 void ChartPage::addChartAndBar(QBoxLayout* layout, const QString& runText, Running running) {
-    m_view = new QChartView(this);
+    m_view = new ChartView(this);
     QSizePolicy grows(QSizePolicy::Expanding, QSizePolicy::Expanding);
     grows.setVerticalStretch(1);
     m_view->setSizePolicy(grows);
@@ -53,13 +82,19 @@ void ChartPage::addChartAndBar(QBoxLayout* layout, const QString& runText, Runni
     if (running == Running::OnWorker) {
         m_bar.progress = new QProgressBar(this);
         m_bar.progress->setValue(0);
+        m_bar.progress->setFormat(QStringLiteral("%p %"));
         buttons->addWidget(m_bar.progress);
+        m_bar.state = new QLabel(this);
+        buttons->addWidget(m_bar.state);
         m_bar.stop = addButton(buttons, QStringLiteral("Остановить"));
         m_bar.stop->setEnabled(false);
     }
     m_bar.savePicture = addButton(buttons, QStringLiteral("Сохранить рисунок…"));
     m_bar.saveData = addButton(buttons, QStringLiteral("Сохранить данные…"));
     m_bar.copyPicture = addButton(buttons, QStringLiteral("Копировать рисунок"));
+    m_bar.wholeChart = addButton(buttons, QStringLiteral("Весь график"));
+    m_bar.wholeChart->setToolTip(QStringLiteral("Отменить увеличение (клавиша 0 на графике)"));
+    connect(m_bar.wholeChart, &QPushButton::clicked, m_view, &ChartView::resetZoom);
     buttons->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
 
     connect(m_bar.run, &QPushButton::clicked, this,
@@ -73,13 +108,22 @@ void ChartPage::addChartAndBar(QBoxLayout* layout, const QString& runText, Runni
     if (running == Running::AtOnce)
         return;
     connect(m_bar.stop, &QPushButton::clicked, &m_worker, &RunWorker::stop);
-    connect(&m_worker, &RunWorker::progress, m_bar.progress, [this](long done, long total) {
-        m_bar.progress->setRange(0, static_cast<int>(total));
-        m_bar.progress->setValue(static_cast<int>(done));
-    });
+    connect(&m_worker, &RunWorker::progress, this, &ChartPage::showProgress);
     connect(&m_worker, &RunWorker::finished, this, [this](bool complete) {
         platform::runHandler([&] {
             setRunning(false);
+            // The speed of this run, stopped or not, estimates the next.
+            const double seconds = m_runTime.elapsed() / 1000.0;
+            if (seconds > 0.0 && m_bar.progress->value() > 0)
+                m_runsPerSecond = m_bar.progress->value() / seconds;
+            if (complete) {
+                showState({}, QStringLiteral("%p %"));
+            } else {
+                showState(QStringLiteral("Остановлено"), QStringLiteral("Остановлено"));
+                if (m_view->chart() && !m_outdated)
+                    markOutdated(*m_view->chart());
+            }
+            m_outdated = !complete && m_view->chart();
             runFinished(complete);
         });
     });
@@ -112,6 +156,8 @@ std::uint32_t ChartPage::seed() const {
 
 // The view's chart on the view itself, where the chart's pieces were laid out.
 void ChartPage::showChart(std::unique_ptr<QChart> chart) {
+    if (m_outdated)
+        markOutdated(*chart);
     QChart* old = m_view->chart();
     m_view->setChart(chart.release());
     delete old;
@@ -120,6 +166,39 @@ void ChartPage::showChart(std::unique_ptr<QChart> chart) {
 void ChartPage::startRun(long total, RunWorker::Job job) {
     setRunning(true);
     m_worker.start(total, std::move(job));
+    m_runTime.start();
+    const double seconds = m_runsPerSecond > 0.0 ? total / m_runsPerSecond : 0.0;
+    if (seconds > kLongRunSeconds)
+        showState(QStringLiteral("Расчёт займёт около %1").arg(durationText(seconds)),
+                  QStringLiteral("≈ %1").arg(durationText(seconds)));
+    else
+        showState({}, QStringLiteral("%p %"));
+}
+
+// Once the speed is known, a long run tells how long is left, on the bar and beside it.
+void ChartPage::showProgress(long done, long total) {
+    m_bar.progress->setRange(0, static_cast<int>(total));
+    m_bar.progress->setValue(static_cast<int>(done));
+    const double seconds = m_runTime.elapsed() / 1000.0;
+    if (done <= 0 || seconds < kMeasuredSeconds)
+        return;
+    const double left = (total - done) * seconds / done;
+    if (seconds + left > kLongRunSeconds)
+        showState(QStringLiteral("Осталось около %1").arg(durationText(left)),
+                  QStringLiteral("%p % · осталось %1").arg(durationText(left)));
+}
+
+void ChartPage::showState(const QString& text, const QString& barFormat) {
+    m_bar.state->setText(text);
+    m_bar.progress->setFormat(barFormat);
+    m_bar.progress->setAccessibleDescription(text);
+}
+
+void ChartPage::markOutdated(QChart& chart) {
+    chart.setTitle(
+        chart.title() +
+        QStringLiteral("<br><span style=\"color:#b00000\">%1</span>").arg(kOutdatedNote));
+    chart.setBackgroundBrush(QColor(248, 240, 232));
 }
 
 void ChartPage::runFinished(bool) {}

@@ -7,16 +7,20 @@
 #include "journal_model.h"
 #include "measure_path.h"
 #include "run_worker.h"
+#include "trial_draws.h"
 
 #include <QChart>
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+class ChartView;
 class QBoxLayout;
 class QChartView;
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -24,29 +28,37 @@ class QPushButton;
 class ChartPage : public QWidget {
     Q_OBJECT
 public:
-    // The bar's widgets; progress and stop are null on a page that runs at once.
+    // The bar's widgets; progress, stop and state are null on a page that runs at once. The
+    // state says what the bar cannot tell assistive technology: how long a run will take, how
+    // long is left, that a run was stopped.
     struct Bar {
         QPushButton* run = nullptr;
         QProgressBar* progress = nullptr;
+        QLabel* state = nullptr;
         QPushButton* stop = nullptr;
+        QPushButton* wholeChart = nullptr;
         QPushButton* savePicture = nullptr;
         QPushButton* saveData = nullptr;
         QPushButton* copyPicture = nullptr;
     };
 
     const Bar& bar() const { return m_bar; }
-    QChartView* chartView() const { return m_view; }
+    QChartView* chartView() const;
     RunWorker& worker() { return m_worker; }
 
     // Writes the seed into the page's field of the generator's seed.
     void setSeed(std::uint32_t seed);
-    // Writes K and H into the page's fields, as the main window holds them.
-    virtual void setSettings(double gain, double threshold) = 0;
+    // Writes K and H into the page's fields, as the main window holds them; a page without
+    // them ignores them.
+    virtual void setSettings(double /*gain*/, double /*threshold*/) {}
     // The path on which the page's models measure, the main window's.
     void setMeasurePath(detector::MeasurePath path) { m_path = path; }
     detector::MeasurePath measurePath() const { return m_path; }
-    // Stops the page's run, if one goes; the page keeps what it showed before it.
+    // Stops the page's run, if one goes; the page keeps what it showed before it, marked as
+    // not matching the fields.
     void stopRun() { m_worker.stop(); }
+    // Whether the chart shown is one that a stopped run has left, not matching the fields.
+    bool chartOutdated() const { return m_outdated; }
 
     // The chart as it is drawn on the screen.
     QImage picture() const;
@@ -81,7 +93,8 @@ protected:
     void useSeedField(QLineEdit* field);
     // The seed in its field; throws a message for the user when it is not one.
     std::uint32_t seed() const;
-    // Shows the chart in place of the one shown; the view owns it.
+    // Shows the chart in place of the one shown; the view owns it. While a stopped run has left
+    // the fields ahead of the data, the chart says so.
     void showChart(std::unique_ptr<QChart> chart);
     // Runs the job on the page's worker, the run button off and the stop button on until
     // runFinished(complete).
@@ -99,9 +112,17 @@ protected:
 private:
     QPushButton* addButton(QBoxLayout* layout, const QString& text);
     void setRunning(bool running);
+    void showProgress(long done, long total);
+    void showState(const QString& text, const QString& barFormat);
+    void markOutdated(QChart& chart);
 
     Bar m_bar;
-    QChartView* m_view = nullptr;
+    ChartView* m_view = nullptr;
+    // The speed of this page's last complete run, in runs a second, for the next estimate.
+    // Until a run on the page has measured it, the speed of one core for each thread.
+    double m_runsPerSecond = runThreads() / detector::analysis::kSecondsPerRun;
+    QElapsedTimer m_runTime;
+    bool m_outdated = false;
     QLineEdit* m_seedField = nullptr;
     RunWorker m_worker;
     detector::MeasurePath m_path = detector::bestMeasurePath();

@@ -1,13 +1,54 @@
 #include "curve_page.h"
 
 #include "application.h"
+#include "gain_list.h"
 #include "setup.h"
 #include "value_range.h"
 
 #include <QLocale>
+#include <QProgressBar>
+
+#include <algorithm>
+#include <cmath>
 
 #include <stdexcept>
 #include <utility>
+
+namespace {
+
+// How long a number of runs takes, roughly, as the window says it before a run.
+QString durationText(long runs) {
+    const double seconds = static_cast<double>(runs) * detector::analysis::kSecondsPerRun;
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    if (seconds < 60)
+        return QStringLiteral("около %1 с").arg(std::max(1L, std::lround(seconds)));
+    if (seconds < 3600)
+        return QStringLiteral("около %1 мин").arg(std::lround(seconds / 60));
+    const double hours = seconds / 3600;
+    return QStringLiteral("около %1 ч").arg(russian.toString(hours, 'f', hours < 10 ? 1 : 0));
+}
+
+// A range of gains draws runs for every gain: a run that would take hours is refused before it
+// starts, with its size and how long it would take.
+void checkRunTotal(long total, const detector::analysis::SeriesRequest& first) {
+    constexpr long limit = detector::analysis::kMaxSeriesRunTotal;
+    if (total <= limit)
+        return;
+    const QString size = first.overGains ? QStringLiteral("%1 серий × %2 значений K = %3 серий")
+                                               .arg(first.runs)
+                                               .arg(first.gains.size())
+                                               .arg(total)
+                                         : QStringLiteral("%1 серий").arg(total);
+    throw std::runtime_error(QStringLiteral("Слишком долгий расчёт: %1 по 1000 опытов, это %2. "
+                                            "Допускается не больше %3 серий (%4): уменьшите число "
+                                            "серий или значений K.")
+                                 .arg(size, durationText(total))
+                                 .arg(limit)
+                                 .arg(durationText(limit))
+                                 .toStdString());
+}
+
+} // namespace
 
 CurvePage::CurvePage(QWidget* parent) : ChartPage(parent) {
     ui.setupUi(this);
@@ -18,6 +59,27 @@ CurvePage::CurvePage(QWidget* parent) : ChartPage(parent) {
             platform::guarded(this, &CurvePage::curveKindChanged));
     connect(ui.curveLog, &QCheckBox::toggled, this,
             platform::guarded(this, &CurvePage::redrawCurves));
+    for (TEditFloat* field : {ui.curveGain, ui.curveThreshold})
+        connect(field, &TEditFloat::OnExit, this,
+                platform::guarded(this, &CurvePage::showDefaultRange));
+    connect(ui.curveGains, &QLineEdit::editingFinished, this,
+            platform::guarded(this, &CurvePage::showDefaultRange));
+}
+
+void CurvePage::prepare(const Settings& settings) {
+    // The kind goes first: choosing it sets the range's limits and defaults.
+    ui.curveKind->setCurrentIndex(static_cast<int>(settings.kind));
+    ui.curveGain->SetVal(settings.gain);
+    ui.curveThreshold->SetVal(settings.threshold);
+    ui.curveFrom->SetVal(settings.from);
+    ui.curveTo->SetVal(settings.to);
+    ui.curveStep->SetVal(settings.step);
+    ui.curveRuns->setValue(settings.runs);
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    QStringList gains;
+    for (double gain : settings.moreGains)
+        gains << russian.toString(gain);
+    ui.curveGains->setText(gains.join(QStringLiteral("; ")));
 }
 
 namespace {
@@ -52,23 +114,46 @@ charts::CurveKind CurvePage::curveKind() const {
     return static_cast<charts::CurveKind>(ui.curveKind->currentIndex());
 }
 
-// The range's fields hold gains for the curve over K and thresholds otherwise, with the limits
-// of the main window's fields.
+// The range's fields hold gains for the curve over K and thresholds otherwise; the swept
+// variable's own field has no effect then and is off. Thresholds may go below zero here, where
+// the noise is, so that the curves run down to the false alarms' end.
 void CurvePage::curveKindChanged() {
     const bool overGain = curveKind() == charts::CurveKind::DetectionOverGain;
-    for (TEditFloat* field : {ui.curveFrom, ui.curveTo, ui.curveStep})
+    for (TEditFloat* field : {ui.curveFrom, ui.curveTo}) {
         field->SetMax(overGain ? detector::kMaxGain : detector::kMaxThreshold);
-    if (overGain) {
-        ui.curveFrom->SetVal(0);
-        ui.curveTo->SetVal(20);
-        ui.curveStep->SetVal(0.5);
-    } else {
-        ui.curveFrom->SetVal(0);
-        ui.curveTo->SetVal(60);
-        ui.curveStep->SetVal(1);
+        field->SetMin(overGain ? 0 : -detector::kMaxThreshold);
     }
+    ui.curveStep->SetMax(overGain ? detector::kMaxGain : detector::kMaxThreshold);
+    ui.curveFromLabel->setText(overGain ? QStringLiteral("K от") : QStringLiteral("H от"));
+    ui.curveToLabel->setText(overGain ? QStringLiteral("K до") : QStringLiteral("H до"));
+    ui.curveStepLabel->setText(overGain ? QStringLiteral("шаг K") : QStringLiteral("шаг H"));
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui.curveGain), static_cast<QWidget*>(ui.curveGainLabel)})
+        w->setEnabled(!overGain);
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui.curveThreshold), static_cast<QWidget*>(ui.curveThresholdLabel)})
+        w->setEnabled(overGain);
     ui.curveGains->setEnabled(curveKind() == charts::CurveKind::Roc);
     ui.curveGainsLabel->setEnabled(curveKind() == charts::CurveKind::Roc);
+    showDefaultRange();
+}
+
+// The range follows the curve and the gains: a new K, or a new H over K, draws it afresh.
+void CurvePage::showDefaultRange() {
+    ui.curveGain->GetModify();
+    ui.curveThreshold->GetModify();
+    std::vector<double> gains{ui.curveGain->Val()};
+    try {
+        const std::vector<double> more = moreGains();
+        gains.insert(gains.end(), more.begin(), more.end());
+    } catch (const std::runtime_error&) {
+        // A list that does not read is reported when the run starts; until then K alone counts.
+    }
+    const charts::CurveRange range =
+        charts::defaultRange(curveKind(), gains, ui.curveThreshold->Val());
+    ui.curveFrom->SetVal(range.from);
+    ui.curveTo->SetVal(range.to);
+    ui.curveStep->SetVal(range.step);
 }
 
 std::vector<double> CurvePage::curveRange() const {
@@ -76,28 +161,49 @@ std::vector<double> CurvePage::curveRange() const {
         field->GetModify();
     const detector::analysis::ValueRange range =
         detector::analysis::valueRange(ui.curveFrom->Val(), ui.curveTo->Val(), ui.curveStep->Val());
+    if (range.error == detector::analysis::RangeError::StepTooFine)
+        throw std::runtime_error(
+            "Диапазон задан неверно: шаг так мал, что соседние значения совпадают.");
     if (range.error != detector::analysis::RangeError::None)
         throw std::runtime_error("Диапазон задан неверно: нужны «от» не больше «до», шаг больше "
                                  "нуля и не больше 10001 значения.");
     return range.values;
 }
 
+// The further K of the operating characteristics: the main K and at most 11 more keep the chart
+// to 12 curves, each with its band and theory, which it redraws at once.
+constexpr std::size_t kMaxMoreGains = 11;
+
 std::vector<double> CurvePage::moreGains() const {
-    std::vector<double> gains;
     if (curveKind() != charts::CurveKind::Roc)
-        return gains;
-    const QLocale russian(QLocale::Russian, QLocale::Russia);
-    for (const QString& part : ui.curveGains->text().split(u';', Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const double k = russian.toDouble(part.trimmed(), &ok);
-        if (!ok || k < 0 || k > detector::kMaxGain)
-            throw std::runtime_error(
-                QStringLiteral("Недопустимое значение K «%1»: допускается число от 0 до 1000.")
-                    .arg(part.trimmed())
-                    .toStdString());
-        gains.push_back(k);
+        return {};
+    const arguments::GainList list = arguments::parseGainList(ui.curveGains->text().toStdString(),
+                                                              detector::kMaxGain, kMaxMoreGains);
+    const QString part = QString::fromStdString(list.part);
+    switch (list.error) {
+    case arguments::GainListError::None:
+        break;
+    case arguments::GainListError::NotANumber:
+        throw std::runtime_error(
+            QStringLiteral("Недопустимое значение K «%1»: это не число. В «Ещё K» пишутся числа "
+                           "от 0 до 1000 через «;», например 0,5; 2; 3.5.")
+                .arg(part)
+                .toStdString());
+    case arguments::GainListError::OutOfRange:
+        throw std::runtime_error(
+            QStringLiteral("Недопустимое значение K «%1»: допускается число от 0 до 1000.")
+                .arg(part)
+                .toStdString());
+    case arguments::GainListError::TooMany:
+        throw std::runtime_error(
+            QStringLiteral("Слишком много значений в «Ещё K»: %1. Допускается не больше %2, "
+                           "чтобы на графике было не больше %3 кривых.")
+                .arg(list.count)
+                .arg(kMaxMoreGains)
+                .arg(kMaxMoreGains + 1)
+                .toStdString());
     }
-    return gains;
+    return list.gains;
 }
 
 void CurvePage::run() {
@@ -117,14 +223,15 @@ void CurvePage::run() {
     auto result = std::make_shared<std::vector<detector::analysis::SeriesRows>>();
     m_running = result;
     m_shownKind = curveKind();
-    startRun(detector::analysis::seriesRunCount(requests),
-             [result, requests](const detector::analysis::RunCallback& onRun) {
-                 auto sets = detector::analysis::drawSeriesInTurn(requests, onRun);
-                 if (!sets)
-                     return false;
-                 *result = std::move(*sets);
-                 return true;
-             });
+    const long total = detector::analysis::seriesRunCount(requests);
+    checkRunTotal(total, requests.front());
+    startRun(total, [result, requests](const detector::analysis::RunCallback& onRun) {
+        auto sets = detector::analysis::drawSeriesInTurn(requests, onRun);
+        if (!sets)
+            return false;
+        *result = std::move(*sets);
+        return true;
+    });
 }
 
 void CurvePage::runFinished(bool complete) {

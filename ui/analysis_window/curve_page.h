@@ -13,7 +13,22 @@
 class CurvePage : public ChartPage {
     Q_OBJECT
 public:
+    // The page's parameters as a whole, for setting the page up from outside it.
+    struct Settings {
+        charts::CurveKind kind = charts::CurveKind::FalseAlarmOverThreshold;
+        double gain = 1;
+        double threshold = 25;
+        double from = 0;
+        double to = 60;
+        double step = 1;
+        std::vector<double> moreGains; // the further K of a characteristic
+        int runs = 1;
+    };
+
     explicit CurvePage(QWidget* parent = nullptr);
+
+    // Fills the fields with the settings and leaves the run to the user.
+    void prepare(const Settings& settings);
 
     Ui::CurvePage& form() { return ui; }
     // The rows of the last complete run: one set, or one per K for a characteristic.
@@ -31,6 +46,7 @@ protected:
 private:
     charts::CurveKind curveKind() const;
     void curveKindChanged();
+    void showDefaultRange();
     void redrawCurves();
     std::vector<double> curveRange() const;
     std::vector<double> moreGains() const;

@@ -6,6 +6,7 @@
 #include "message_box.h"
 #include "question_box.h"
 #include "save_dialog.h"
+#include "window_keys.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -32,6 +33,7 @@ JournalWindow::JournalWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     m_copyAction.setShortcut(QKeySequence::Copy);
     m_copyAction.setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(&m_copyAction);
+    platform::closeOnEscapeAndCtrlW(*this);
     connectHandlers();
 }
 

@@ -2,10 +2,12 @@
 
 #include "Comfun.h"
 #include "HelloUnit.h"
+#include "about.h"
 #include "application.h"
 #include "clipboard.h"
 #include "generator_position.h"
 #include "jpeg_picture.h"
+#include "message_box.h"
 #include "screen.h"
 #include "screen_cursor.h"
 
@@ -66,6 +68,10 @@ void TForm1::connectHandlers() {
     };
     connect(ui.ComboBox1, &QComboBox::activated, this, guard(&TForm1::ComboBox1Change));
     connect(ui.Button2, &QPushButton::clicked, this, guard(&TForm1::Button2Click));
+    // F5 and Ctrl+Enter measure from anywhere in the window as the menu's item does, with the
+    // fields' committed values.
+    ui.N9->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return),
+                         QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     connect(ui.N9, &QAction::triggered, this, guard(&TForm1::Button2Click));
     connect(ui.N19, &QAction::triggered, this, guard(&TForm1::Button2Click));
     connect(ui.EditFloat1, &TEditFloat::OnExit, this, guard(&TForm1::EditFloat1Exit));
@@ -83,6 +89,8 @@ void TForm1::connectHandlers() {
     connect(ui.N17, &QAction::triggered, this, guard(&TForm1::N7Click));
     connect(ui.N21, &QAction::triggered, this, guard(&TForm1::openJournal));
     connect(ui.N22, &QAction::triggered, this, guard(&TForm1::openAnalysis));
+    connect(ui.helpManual, &QAction::triggered, this, guard(&TForm1::openManual));
+    connect(ui.helpAbout, &QAction::triggered, this, guard(&TForm1::showAbout));
 }
 
 void TForm1::centreOnScreen() {
@@ -211,6 +219,52 @@ AnalysisWindow& TForm1::analysis() {
 // The analysis window starts from the K and H of the main window each time it is opened.
 void TForm1::openAnalysis() {
     analysis().open(ui.EditFloat1->Val(), ui.EditFloat2->Val());
+}
+
+ManualWindow& TForm1::manual() {
+    if (!m_manual)
+        m_manual = std::make_unique<ManualWindow>(
+            ManualWindow::Session{[this] { return variant(); },
+                                  [this](int number) { setVariant(number); },
+                                  [this](const TaskSettings& task) { applyTask(task); }},
+            this);
+    return *m_manual;
+}
+
+void TForm1::openManual() {
+    manual().open();
+}
+
+void TForm1::showAbout() {
+    platform::showMessage(aboutText(m_seed, QCoreApplication::applicationDirPath()));
+}
+
+void TForm1::applyTask(const TaskSettings& settings) {
+    if (const auto* bench = std::get_if<BenchTask>(&settings))
+        applyBenchTask(*bench);
+    else
+        applyCurveTask(std::get<CurvePage::Settings>(settings));
+}
+
+// As the student would: the setup from the list, K and H typed into the fields and left.
+void TForm1::applyBenchTask(const BenchTask& task) {
+    selectSetup(task.setup);
+    ui.EditFloat1->SetVal(task.gain);
+    EditFloat1Exit();
+    if (task.threshold) {
+        ui.EditFloat2->SetVal(*task.threshold);
+        EditFloat2Exit();
+    }
+    raise();
+    activateWindow();
+    ui.Button2->setFocus();
+}
+
+void TForm1::applyCurveTask(const CurvePage::Settings& settings) {
+    AnalysisWindow& window = analysis();
+    window.curvePage().prepare(settings);
+    window.form().tabs->setCurrentWidget(&window.curvePage());
+    window.open();
 }
 
 platform::PictureBox* TForm1::schematicOf(detector::Setup setup) const {

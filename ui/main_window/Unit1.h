@@ -5,6 +5,7 @@
 #include "analysis_window.h"
 #include "detector_model.h"
 #include "journal_window.h"
+#include "manual_window.h"
 #include "measure_path.h"
 #include "setup.h"
 #include "ui_Unit1.h"
@@ -36,6 +37,13 @@ public:
     JournalWindow& journal() { return m_journal; }
     // The analysis window, made the first time it is asked for.
     AnalysisWindow& analysis();
+    // The lab manual's window, made the first time it is asked for.
+    ManualWindow& manual();
+    // The student's variant number in this session, none until it is given.
+    std::optional<int> variant() const { return m_variant; }
+    void setVariant(int number) { m_variant = number; }
+    // Sets the bench, or the analysis window's curve page, up as a task of the manual asks.
+    void applyTask(const TaskSettings& settings);
 
     void EditFloat1Exit();
     void ComboBox1Change();
@@ -50,6 +58,8 @@ public:
     void FormCreate();
     void openJournal();
     void openAnalysis();
+    void openManual();
+    void showAbout();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -65,12 +75,16 @@ private:
     // The schematic of a setup, and of the setup chosen in the list (none when none is).
     platform::PictureBox* schematicOf(detector::Setup setup) const;
     platform::PictureBox* currentPicture() const;
+    void applyBenchTask(const BenchTask& task);
+    void applyCurveTask(const CurvePage::Settings& settings);
 
     Ui::TForm1 ui;
     QMenu PopupMenu1;
     JournalWindow m_journal{this};
     // Made when first opened, so that the main window starts as fast as before.
     std::unique_ptr<AnalysisWindow> m_analysis;
+    std::unique_ptr<ManualWindow> m_manual;
+    std::optional<int> m_variant;
     std::uint32_t m_seed = 0;
     std::optional<detector::DetectorModel> m_model;
     // The generator's steps since seeding: where the next measurement starts.

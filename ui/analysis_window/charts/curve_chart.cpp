@@ -4,12 +4,14 @@
 #include "chart_style.h"
 #include "series_table.h"
 #include "theory.h"
+#include "value_range.h"
 
 #include <QAreaSeries>
 #include <QLineSeries>
-#include <QLogValueAxis>
 #include <QScatterSeries>
-#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
 
 namespace charts {
 
@@ -19,7 +21,8 @@ using detector::analysis::CountRow;
 using detector::analysis::RocRow;
 using detector::analysis::SeriesRows;
 
-constexpr std::size_t kMostPoints = 400;
+// Enough for a zoom into a long range to keep its detail; few enough to draw at once.
+constexpr std::size_t kMostPoints = 2000;
 
 } // namespace
 
@@ -67,6 +70,71 @@ detector::analysis::SeriesKind seriesKind(CurveKind kind) {
     }
     return SeriesKind::Roc;
 }
+
+// The range's and the analysis window's limits of H and K.
+constexpr double kThresholdLimit = 5000.0;
+constexpr double kGainLimit = 1000.0;
+constexpr double kRangeSteps = 60.0;
+
+// The step of 1, 2 or 5 times a power of ten nearest above span / kRangeSteps.
+double roundStep(double span) {
+    const double raw = span / kRangeSteps;
+    const double decade = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double m : {1.0, 2.0, 5.0})
+        if (m * decade >= raw)
+            return m * decade;
+    return 10.0 * decade;
+}
+
+// The range over [low, high] within the limits, in steps fine enough for the narrowest span
+// among the curves and at most kMaxRangeValues of them.
+CurveRange roundedRange(double low, double high, double limitLow, double limitHigh,
+                        double narrowest) {
+    low = std::max(low, limitLow);
+    high = std::min(high, limitHigh);
+    if (!(high > low))
+        high = low + 1.0;
+    double step = roundStep(std::min(narrowest, high - low));
+    while ((high - low) / step > detector::analysis::kMaxRangeValues - 2)
+        step = roundStep(step * kRangeSteps * 1.5);
+    return {std::max(std::floor(low / step) * step, limitLow),
+            std::min(std::ceil(high / step) * step, limitHigh), step};
+}
+
+} // namespace
+
+CurveRange defaultRange(CurveKind kind, const std::vector<double>& gains, double threshold) {
+    using namespace detector::analysis;
+    if (kind == CurveKind::DetectionOverGain) {
+        // Pпо(K) = Φ((mean − H) / sd(K)), sd growing as K: halfway to 0,5 from the far side of
+        // the pulse at |z| = 0,5.
+        const double pulse = outputMean(0.0, true);
+        const double sdPerGain = outputSd(1.0);
+        const double to = 2.0 * std::fabs(pulse - threshold) / sdPerGain;
+        const double high = to > 0.0 ? to : 20.0;
+        return roundedRange(0.0, high, 0.0, kGainLimit, high);
+    }
+    const bool signal = kind == CurveKind::DetectionOverThreshold;
+    double low = INFINITY;
+    double high = -INFINITY;
+    double narrowest = INFINITY;
+    for (const double gain : gains) {
+        const double shift = signal ? outputMean(gain, true) - outputMean(gain, false) : 0.0;
+        const double from = thresholdForFalseAlarm(gain, 0.999) + shift;
+        const double to = thresholdForFalseAlarm(gain, 0.001) + shift;
+        low = std::min(low, from);
+        high = std::max(high, to);
+        if (to > from)
+            narrowest = std::min(narrowest, to - from);
+    }
+    if (gains.empty())
+        low = high = 0.0;
+    // The thresholds are counted on the same trials, so a fine step costs little: the curve of
+    // the smallest K gets its points too.
+    return roundedRange(low, high, -kThresholdLimit, kThresholdLimit, narrowest);
+}
+
+namespace {
 
 // One curve's points: x, the estimate, its interval and the theory at the same x.
 struct CurvePoints {
@@ -163,25 +231,27 @@ QString chartTitle(CurveKind kind) {
     return QStringLiteral("Характеристика обнаружения");
 }
 
-QAbstractAxis* probabilityAxis(QChart& chart, const QString& title, Qt::Alignment side,
+QCategoryAxis* probabilityAxis(QChart& chart, const QString& title, Qt::Alignment side,
                                bool logarithmic, double minimum) {
-    if (!logarithmic) {
-        QValueAxis* axis = valueAxis(chart, title, side);
-        axis->setRange(0.0, 1.0);
-        return axis;
-    }
-    auto* axis = new QLogValueAxis;
-    axis->setTitleText(title);
-    // With localised numbers "%g" draws no labels on a logarithmic axis; "%.3g" does.
-    axis->setLabelFormat(QStringLiteral("%.3g"));
-    axis->setBase(10.0);
-    axis->setRange(minimum, 1.0);
-    chart.addAxis(axis, side);
+    QCategoryAxis* axis =
+        numberAxis(chart, title, side, logarithmic ? Scale::Logarithmic : Scale::Linear);
+    axis->setRange(logarithmic ? onScale(minimum) : 0.0, logarithmic ? onScale(1.0) : 1.0);
     return axis;
 }
 
-const QColor kSetColours[] = {QColor(31, 100, 180), QColor(30, 140, 60), QColor(140, 60, 170),
-                              QColor(220, 130, 20)};
+// With several sets the legend names each by its K in its colour, and says once, in grey,
+// which of the marks are measured, which the band and which the theory.
+void addKey(QChart& chart, QAbstractAxis* x, QAbstractAxis* y) {
+    const QColor grey(110, 110, 110);
+    attached(chart, area(QStringLiteral("95 %-интервал"), pointsOnly({}), nullptr, grey), x, y);
+    auto* points = new QScatterSeries;
+    points->setName(QStringLiteral("Измерено"));
+    points->setMarkerSize(6.0);
+    points->setColor(grey);
+    points->setBorderColor(grey);
+    attached(chart, points, x, y);
+    attached(chart, line(QStringLiteral("Теория"), {}, grey, Qt::DashLine), x, y);
+}
 
 } // namespace
 
@@ -201,29 +271,32 @@ std::unique_ptr<QChart> curveChart(CurveKind kind, const std::vector<SeriesRows>
     }
     const double minimum = logarithmic ? chartdata::logAxisMinimum(all) : 0.0;
     const bool roc = kind == CurveKind::Roc;
-    QAbstractAxis* x = nullptr;
-    QAbstractAxis* y = nullptr;
+    QCategoryAxis* x = nullptr;
+    QCategoryAxis* y = nullptr;
     if (roc) {
         x = probabilityAxis(*chart, xTitle(kind), Qt::AlignBottom, logarithmic, minimum);
         y = probabilityAxis(*chart, QStringLiteral("Вероятность правильного обнаружения"),
                             Qt::AlignLeft, false, 0.0);
     } else {
-        QValueAxis* values = valueAxis(*chart, xTitle(kind), Qt::AlignBottom);
+        x = numberAxis(*chart, xTitle(kind), Qt::AlignBottom);
         if (!curves.empty() && !curves.front().x.empty())
-            values->setRange(curves.front().x.front(), curves.front().x.back());
-        x = values;
+            x->setRange(curves.front().x.front(), curves.front().x.back());
         y = probabilityAxis(*chart, QStringLiteral("Вероятность"), Qt::AlignLeft, logarithmic,
                             minimum);
     }
-    const auto place = [&](double px, double py) {
-        return roc ? QPointF(chartdata::onLogAxis(px, minimum), py)
-                   : QPointF(px, chartdata::onLogAxis(py, minimum));
+    // A probability on a logarithmic axis goes by its logarithm, zero lifted to the minimum.
+    const auto probability = [&](double p) {
+        return logarithmic ? onScale(chartdata::onLogAxis(p, minimum)) : p;
     };
+    const auto place = [&](double px, double py) {
+        return roc ? QPointF(probability(px), py) : QPointF(px, probability(py));
+    };
+    const bool several = curves.size() > 1;
     for (std::size_t s = 0; s < curves.size(); ++s) {
         const CurvePoints& c = curves[s];
-        const QColor colour = kSetColours[s % std::size(kSetColours)];
-        const QString suffix =
-            roc ? QStringLiteral(", K = %1").arg(russian().toString(c.gain, 'g', 6)) : QString();
+        const QColor colour = setColour(s);
+        const QString gain = QStringLiteral("K = %1").arg(numberText(c.gain));
+        const QString suffix = roc ? QStringLiteral(", ") + gain : QString();
         QList<QPointF> low, high, measured;
         for (const std::size_t i : chartdata::thinnedIndices(c.x.size(), kMostPoints)) {
             // A logarithmic axis has no place for a zero: a point that counted nothing is left
@@ -237,25 +310,33 @@ std::unique_ptr<QChart> curveChart(CurveKind kind, const std::vector<SeriesRows>
             if (!logarithmic || c.estimate[i] > 0.0)
                 measured.append(place(c.x[i], c.estimate[i]));
         }
-        attached(*chart,
-                 area(QStringLiteral("95 %-интервал") + suffix, pointsOnly(high), pointsOnly(low),
-                      colour),
-                 x, y);
+        auto* band = attached(*chart,
+                              area(QStringLiteral("95 %-интервал") + suffix, pointsOnly(high),
+                                   pointsOnly(low), colour),
+                              x, y);
         auto* points = new QScatterSeries;
-        points->setName(QStringLiteral("Измерено") + suffix);
+        points->setName(several ? gain : QStringLiteral("Измерено") + suffix);
         points->setMarkerSize(6.0);
         points->setColor(colour);
         points->setBorderColor(colour);
         points->replace(measured);
         attached(*chart, points, x, y);
-        attached(*chart,
-                 line(QStringLiteral("Теория") + suffix,
-                      logarithmic ? chartdata::cutAtFloor(theoryCurve(kind, sets[s]), minimum,
-                                                          roc ? Qt::Horizontal : Qt::Vertical)
-                                  : theoryCurve(kind, sets[s]),
-                      theoryColour(), s == 0 ? Qt::SolidLine : Qt::DashLine),
-                 x, y);
+        QList<QPointF> theory = theoryCurve(kind, sets[s]);
+        if (logarithmic) {
+            theory = chartdata::cutAtFloor(theory, minimum, roc ? Qt::Horizontal : Qt::Vertical);
+            for (QPointF& p : theory)
+                p = place(p.x(), p.y());
+        }
+        auto* theoryLine = attached(
+            *chart, line(QStringLiteral("Теория") + suffix, theory, colour, Qt::DashLine), x, y);
+        if (several) {
+            hideFromLegend(*chart, band);
+            hideFromLegend(*chart, theoryLine);
+        }
     }
+    if (several)
+        addKey(*chart, x, y);
+    squareAreaMarkers(*chart);
     return chart;
 }
 

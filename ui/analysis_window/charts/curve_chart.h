@@ -22,6 +22,17 @@ std::vector<detector::analysis::SeriesRequest>
 curveRequests(CurveKind kind, std::uint32_t seed, long runs, double gain, double threshold,
               const std::vector<double>& range, const std::vector<double>& moreGains);
 
+// The range a curve is first drawn over, about 60 steps of 1, 2 or 5 times a power of ten.
+// Over H it covers every gain's curve, from a probability of about 0,999 to about 0,001 (the
+// false alarms for an ROC, whose points run along them); over K it runs from 0 until the
+// detection probability at the threshold has come most of the way to its limit of 0,5.
+struct CurveRange {
+    double from = 0.0;
+    double to = 0.0;
+    double step = 1.0;
+};
+CurveRange defaultRange(CurveKind kind, const std::vector<double>& gains, double threshold);
+
 // The measured points with their 95 % band and the theory; for an ROC, a set per gain.
 std::unique_ptr<QChart> curveChart(CurveKind kind,
                                    const std::vector<detector::analysis::SeriesRows>& sets,

@@ -7,7 +7,7 @@
 #include <QAreaSeries>
 #include <QLineSeries>
 #include <QPen>
-#include <QValueAxis>
+#include <QScatterSeries>
 
 #include <algorithm>
 
@@ -45,11 +45,12 @@ DistributionChart::DistributionChart(std::vector<double> noise, std::vector<doub
 
     m_chart = newChart(
         QStringLiteral("Последний выход фильтра в %1 опытах без сигнала и %1 с сигналом, K = %2")
-            .arg(m_noise.size())
-            .arg(russian().toString(gain, 'g', 6)));
+            .arg(numberText(static_cast<double>(m_noise.size())), numberText(gain)));
     QChart& chart = *m_chart;
-    QValueAxis* x = valueAxis(chart, QStringLiteral("Выход фильтра, мВ"), Qt::AlignBottom);
-    QValueAxis* y = valueAxis(chart, QStringLiteral("Плотность вероятности, 1/мВ"), Qt::AlignLeft);
+    QCategoryAxis* x = numberAxis(chart, QStringLiteral("Выход фильтра, мВ"), Qt::AlignBottom);
+    QCategoryAxis* y =
+        numberAxis(chart, QStringLiteral("Плотность вероятности, 1/мВ"), Qt::AlignLeft);
+    m_x = x;
 
     attached(chart,
              line(QStringLiteral("Шум: гистограмма"), chartdata::histogramOutline(m_noiseHistogram),
@@ -63,10 +64,11 @@ DistributionChart::DistributionChart(std::vector<double> noise, std::vector<doub
         chartdata::theoryDensity(gain, false, low, high, kTheoryPoints);
     const QList<QPointF> signalTheory =
         chartdata::theoryDensity(gain, true, low, high, kTheoryPoints);
+    // Each theory dashed in the colour of its histogram.
     if (!noiseTheory.isEmpty()) {
-        m_noiseTheory = attached(chart, line({}, noiseTheory, theoryColour()), x, y);
+        m_noiseTheory = attached(chart, line({}, noiseTheory, noiseColour(), Qt::DashLine), x, y);
         m_signalTheory =
-            attached(chart, line({}, signalTheory, theoryColour(), Qt::DashLine), x, y);
+            attached(chart, line({}, signalTheory, signalColour(), Qt::DashLine), x, y);
     }
     // Over the histograms and the theory, so that nothing hides the thin tail beyond H.
     m_noiseBeyond = attached(chart, beyondArea(kFalseAlarmColour, 200), x, y);
@@ -79,16 +81,29 @@ DistributionChart::DistributionChart(std::vector<double> noise, std::vector<doub
             m_densityTop = std::max(m_densityTop, p.y());
     m_densityTop *= 1.05;
     m_line = attached(chart, line({}, {}, Qt::black, Qt::SolidLine, 2.5), x, y);
-    const double margin = 0.03 * (high - low);
-    x->setRange(low - margin, high + margin);
-    x->applyNiceNumbers();
-    y->setRange(0.0, m_densityTop);
-    // Round numbers at the ticks; the threshold line goes up to the axis' rounded top.
-    y->applyNiceNumbers();
+    // A threshold beyond the outputs is a marker at the plot's edge with its value.
+    m_edge = attached(chart, new QScatterSeries, x, y);
+    m_edge->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
+    m_edge->setMarkerSize(12.0);
+    m_edge->setColor(Qt::black);
+    m_edge->setPointLabelsVisible(true);
+    m_edge->setPointLabelsClipping(false);
+    hideFromLegend(chart, m_edge);
+    squareAreaMarkers(chart);
+    fitAxis(*x, low, high);
+    fitAxis(*y, 0.0, m_densityTop);
+    // The threshold line goes up to the axis' rounded top.
     m_densityTop = y->max();
+    // A zoom moves the edges, and the marker with them.
+    m_zoomed =
+        QObject::connect(x, &QValueAxis::rangeChanged, x, [this] { setThreshold(m_threshold); });
     // The probabilities with their intervals are too long for a row under the chart.
     chart.legend()->setAlignment(Qt::AlignRight);
     setThreshold(threshold);
+}
+
+DistributionChart::~DistributionChart() {
+    QObject::disconnect(m_zoomed);
 }
 
 CountRow DistributionChart::falseAlarms() const {
@@ -131,7 +146,14 @@ QString theoryLegend(const QString& what, const QString& name, const CountRow& r
 void DistributionChart::setThreshold(double threshold) {
     m_threshold = threshold;
     m_line->replace({{threshold, 0.0}, {threshold, m_densityTop}});
-    m_line->setName(QStringLiteral("Порог H = %1 мВ").arg(russian().toString(threshold, 'g', 6)));
+    const QString value = QStringLiteral("H = %1 мВ").arg(numberText(threshold));
+    m_line->setName(QStringLiteral("Порог ") + value);
+    m_edge->clear();
+    const bool left = threshold < m_x->min();
+    if (left || threshold > m_x->max()) {
+        m_edge->append(left ? m_x->min() : m_x->max(), 0.92 * m_densityTop);
+        m_edge->setPointLabelsFormat(left ? u'◀' + value : value + u'▶');
+    }
     m_noiseBeyond->upperSeries()->replace(beyondOutline(m_noiseHistogram, threshold));
     m_signalBeyond->upperSeries()->replace(beyondOutline(m_signalHistogram, threshold));
     const QString falseAlarm = QStringLiteral("Pлт");

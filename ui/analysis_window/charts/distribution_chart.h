@@ -12,7 +12,9 @@
 #include <vector>
 
 class QAreaSeries;
+class QCategoryAxis;
 class QLineSeries;
+class QScatterSeries;
 
 namespace charts {
 
@@ -22,6 +24,9 @@ class DistributionChart {
 public:
     DistributionChart(std::vector<double> noise, std::vector<double> signal, double gain,
                       double threshold);
+    ~DistributionChart();
+    DistributionChart(const DistributionChart&) = delete;
+    DistributionChart& operator=(const DistributionChart&) = delete;
     QChart* chart() const { return m_chart.get(); }
     // Hands the chart to a view that will own it.
     QChart* release() { return m_chart.release(); }
@@ -48,7 +53,10 @@ private:
     chartdata::Histogram m_signalHistogram;
     double m_densityTop = 0.0;
     std::unique_ptr<QChart> m_chart;
+    QCategoryAxis* m_x = nullptr;
     QLineSeries* m_line = nullptr;
+    QScatterSeries* m_edge = nullptr;
+    QMetaObject::Connection m_zoomed;
     QAreaSeries* m_noiseBeyond = nullptr;
     QAreaSeries* m_signalBeyond = nullptr;
     // Null when the gain is zero: every output is then exact and has no density to draw.

@@ -5,7 +5,6 @@
 #include "series_table.h"
 
 #include <QLineSeries>
-#include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
@@ -16,11 +15,11 @@ std::unique_ptr<QChart> oscillogramChart(const detector::TrialTrace& trace, bool
                                          double threshold) {
     auto chart = newChart(signalOn ? QStringLiteral("Один опыт: сигнал + шум")
                                    : QStringLiteral("Один опыт: только шум"));
-    QValueAxis* x = valueAxis(*chart, QStringLiteral("Номер отсчёта"), Qt::AlignBottom);
-    // "%d" draws no labels with localised numbers.
-    x->setLabelFormat(QStringLiteral("%.0f"));
-    QValueAxis* input = valueAxis(*chart, QStringLiteral("Вход фильтра, мВ"), Qt::AlignLeft);
-    QValueAxis* output = valueAxis(*chart, QStringLiteral("Выход фильтра, мВ"), Qt::AlignRight);
+    // A sample every millisecond: the axis counts them in time, as the pulse is given.
+    QCategoryAxis* x =
+        numberAxis(*chart, QStringLiteral("Время, мс (отсчёт через 1 мс)"), Qt::AlignBottom);
+    QCategoryAxis* input = numberAxis(*chart, QStringLiteral("Вход фильтра, мВ"), Qt::AlignLeft);
+    QCategoryAxis* output = numberAxis(*chart, QStringLiteral("Выход фильтра, мВ"), Qt::AlignRight);
     const auto count = static_cast<int>(trace.inputs.size());
     QList<QPointF> inputs, outputs, pulse;
     for (int i = 0; i < count; ++i) {
@@ -39,20 +38,18 @@ std::unique_ptr<QChart> oscillogramChart(const detector::TrialTrace& trace, bool
              line(QStringLiteral("Выход фильтра"), outputs, noiseColour(), Qt::SolidLine, 2.5), x,
              output);
     attached(*chart,
-             line(QStringLiteral("Порог H = %1 мВ").arg(russian().toString(threshold, 'g', 6)),
+             line(QStringLiteral("Порог H = %1 мВ").arg(numberText(threshold)),
                   {{0.0, threshold}, {double(count), threshold}}, Qt::black, Qt::DashLine),
              x, output);
-    x->setRange(0.0, count);
+    fitAxis(*x, 0.0, count);
     const auto [inLow, inHigh] = std::minmax_element(trace.inputs.begin(), trace.inputs.end());
     const double inSpan = std::max({std::fabs(*inLow), std::fabs(*inHigh), level, 1e-3}) * 1.1;
-    input->setRange(-inSpan, inSpan);
-    input->applyNiceNumbers();
+    fitAxis(*input, -inSpan, inSpan);
     double outSpan = std::fabs(threshold);
     for (const double y : trace.outputs)
         outSpan = std::max(outSpan, std::fabs(y));
     outSpan = std::max(outSpan, 1e-3) * 1.1;
-    output->setRange(-outSpan, outSpan);
-    output->applyNiceNumbers();
+    fitAxis(*output, -outSpan, outSpan);
     return chart;
 }
 

@@ -1,0 +1,58 @@
+// The students' variants of the lab manual's four tasks: the gains, thresholds and false-alarm
+// probabilities each variant works with, and which task a measurement of a variant belongs to.
+#pragma once
+
+#include "setup.h"
+
+#include <array>
+#include <optional>
+
+namespace detector::analysis {
+
+inline constexpr int kVariantCount = 30;
+// The largest variant number a session takes; numbers past the table go round it again.
+inline constexpr int kMaxVariantNumber = 99;
+
+// The thresholds FROM, FROM + STEP, … up to TO, in mV.
+struct ThresholdSweep {
+    double from = 0.0;
+    double to = 0.0;
+    double step = 0.0;
+};
+
+struct Variant {
+    int number = 0;
+    std::array<double, 5> varianceGains{};  // task 1: the variance against K
+    double falseAlarmGain = 0.0;            // task 2: the false alarms against H, at this K
+    double falseAlarmTarget = 0.0;          // task 2: the false-alarm probability to find H for
+    std::array<double, 5> detectionGains{}; // task 3: the detections against K
+    double detectionFalseAlarm = 0.0;       // task 3: the false-alarm probability that fixes H
+    std::array<double, 3> rocGains{};       // task 4: the operating characteristics
+    int curveRuns = 0;                      // the runs of 1000 trials of the analysis window
+};
+
+// The variants 1 to kVariantCount, in order.
+const std::array<Variant, kVariantCount>& variants();
+// The table's variant for a variant number: number N uses row (N − 1) mod kVariantCount + 1;
+// none outside 1…kMaxVariantNumber.
+std::optional<Variant> findVariant(int number);
+
+// Task 2's thresholds: from one standard deviation of the noise output (10·K mV) to 3.5 of them
+// in quarters.
+ThresholdSweep falseAlarmThresholds(const Variant& variant);
+// Task 4's thresholds: from 0 past the pulse's output by four standard deviations of the
+// largest K, in steps of 2 mV.
+ThresholdSweep rocThresholds(const Variant& variant);
+// The Neyman–Pearson threshold for the false-alarm probability at K, rounded to 0.1 mV as the
+// manual asks the student to type it.
+double neymanPearsonThreshold(double gain, double falseAlarm);
+
+// The task (1 to 4) of the variant that measures the setup at K and H, or none when these are
+// not the variant's: the variance at a gain of task 1 (any H); the false alarms at task 2's K
+// over its thresholds or at the threshold of its target, or at a gain of task 3 with its
+// Neyman–Pearson threshold; the detections at a gain of task 3 with that threshold, or at a gain of
+// task 4 over its thresholds. A threshold typed by the student matches the Neyman–Pearson one
+// within 0.1 mV.
+std::optional<int> variantTask(const Variant& variant, Setup setup, double gain, double threshold);
+
+} // namespace detector::analysis

@@ -1,0 +1,122 @@
+// The variants table keeps to the fields' limits and to values that make sense for each task,
+// and a measurement is told apart as one of a variant's tasks or as none.
+#include "theory.h"
+#include "variants.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+using detector::Setup;
+using namespace detector::analysis;
+
+TEST(Variants, NumberThirtyInOrderAndGoRoundForLargerNumbers) {
+    ASSERT_GE(variants().size(), 30u);
+    for (std::size_t i = 0; i < variants().size(); ++i)
+        EXPECT_EQ(variants()[i].number, static_cast<int>(i) + 1);
+    EXPECT_EQ(findVariant(1)->number, 1);
+    EXPECT_EQ(findVariant(kVariantCount)->number, kVariantCount);
+    EXPECT_EQ(findVariant(kVariantCount + 1)->number, 1);
+    EXPECT_EQ(findVariant(kMaxVariantNumber)->number, (kMaxVariantNumber - 1) % kVariantCount + 1);
+    EXPECT_FALSE(findVariant(0));
+    EXPECT_FALSE(findVariant(-1));
+    EXPECT_FALSE(findVariant(kMaxVariantNumber + 1));
+}
+
+// K within 0…1000, H within 0…5000, runs within 1…1000, and values that suit the tasks: the
+// variance task at K 0,5…4, false-alarm targets 0,1…0,001, task 2's threshold for its target
+// inside the thresholds it measures, gains that differ in every list.
+TEST(Variants, KeepToTheFieldsLimitsAndSuitTheirTasks) {
+    for (const Variant& v : variants()) {
+        SCOPED_TRACE(v.number);
+        for (double k : v.varianceGains) {
+            EXPECT_GE(k, 0.5);
+            EXPECT_LE(k, 4.0);
+        }
+        for (double p : {v.falseAlarmTarget, v.detectionFalseAlarm}) {
+            EXPECT_GE(p, 0.001);
+            EXPECT_LE(p, 0.1);
+        }
+        for (double k : v.detectionGains) {
+            EXPECT_GT(k, 0.0);
+            EXPECT_LE(k, 1000.0);
+            const double h = neymanPearsonThreshold(k, v.detectionFalseAlarm);
+            EXPECT_GT(h, 0.0);
+            EXPECT_LE(h, 5000.0);
+        }
+        for (double k : v.rocGains) {
+            EXPECT_GT(k, 0.0);
+            EXPECT_LE(k, 1000.0);
+        }
+        EXPECT_GT(v.falseAlarmGain, 0.0);
+        EXPECT_LE(v.falseAlarmGain, 1000.0);
+        for (const ThresholdSweep& sweep : {falseAlarmThresholds(v), rocThresholds(v)}) {
+            EXPECT_GE(sweep.from, 0.0);
+            EXPECT_LE(sweep.to, 5000.0);
+            EXPECT_GT(sweep.step, 0.0);
+            EXPECT_LE((sweep.to - sweep.from) / sweep.step, 10000.0);
+        }
+        const ThresholdSweep sweep = falseAlarmThresholds(v);
+        const double target = neymanPearsonThreshold(v.falseAlarmGain, v.falseAlarmTarget);
+        EXPECT_GT(target, sweep.from);
+        EXPECT_LT(target, sweep.to);
+        EXPECT_GE(v.curveRuns, 1);
+        EXPECT_LE(v.curveRuns, 1000);
+        EXPECT_TRUE(std::is_sorted(v.varianceGains.begin(), v.varianceGains.end()));
+        EXPECT_EQ(std::adjacent_find(v.varianceGains.begin(), v.varianceGains.end()),
+                  v.varianceGains.end());
+        EXPECT_EQ(std::adjacent_find(v.detectionGains.begin(), v.detectionGains.end()),
+                  v.detectionGains.end());
+    }
+}
+
+TEST(Variants, NeymanPearsonThresholdIsTheTheorysRoundedToATenth) {
+    EXPECT_DOUBLE_EQ(neymanPearsonThreshold(1, 0.001), 30.9); // 30.8883 mV
+    EXPECT_DOUBLE_EQ(neymanPearsonThreshold(2.8, 0.01), 65.1);
+    EXPECT_DOUBLE_EQ(neymanPearsonThreshold(3.5, 0.01), 81.4);
+}
+
+// Variant 1: task 1 at K 0,6 1,4 1,9 2,7 3,8; task 2 at K 2,8 over H 28…98 by 7, target 0,01
+// (65,1 mV); task 3 at K 3,5 4,5 6 7 8 with Pлт 0,01 (81,4 mV at 3,5); task 4 at K 2 4 5 over
+// H 0…300 by 2.
+TEST(Variants, TellWhichTaskAMeasurementBelongsTo) {
+    const Variant v = *findVariant(1);
+    struct Case {
+        detector::Setup kind;
+        double gain;
+        double threshold;
+        std::optional<int> task;
+    };
+    const Case cases[] = {
+        {Setup::Variance, 0.6, 25, 1},
+        {Setup::Variance, 3.8, 4000, 1}, // the variance setup does not use H
+        {Setup::Variance, 1.0, 25, std::nullopt},
+        {Setup::FalseAlarm, 2.8, 28, 2},
+        {Setup::FalseAlarm, 2.8, 49, 2},
+        {Setup::FalseAlarm, 2.8, 98, 2},
+        {Setup::FalseAlarm, 2.8, 65.1, 2}, // the threshold of the target, between the steps
+        {Setup::FalseAlarm, 2.8, 50, std::nullopt},
+        {Setup::FalseAlarm, 2.8, 105, std::nullopt},
+        {Setup::FalseAlarm, 2.7, 28, std::nullopt},
+        {Setup::FalseAlarm, 3.5, 81.4, 3}, // Pлт at the Neyman–Pearson threshold
+        {Setup::Detection, 3.5, 81.4, 3},
+        {Setup::Detection, 3.5, 81.35, 3}, // typed with its own rounding
+        {Setup::Detection, 3.5, 81.6, std::nullopt},
+        {Setup::Detection, 3.6, 81.4, std::nullopt},
+        {Setup::Detection, 4, 100, 4},
+        {Setup::Detection, 5, 300, 4},
+        {Setup::Detection, 5, 301, std::nullopt},
+        {Setup::Detection, 2.8, 28, std::nullopt},
+        {Setup::Variance, 2.8, 28, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << static_cast<int>(c.kind) << " K " << c.gain << " H " << c.threshold);
+        EXPECT_EQ(variantTask(v, c.kind, c.gain, c.threshold), c.task);
+    }
+}
+
+} // namespace

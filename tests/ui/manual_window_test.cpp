@@ -1,0 +1,261 @@
+// The lab manual: its links lead somewhere, its variants table is the program's, its task links
+// set the bench as the variant says (asking for the variant first when there is none), and the
+// menu «Справка» opens it with F1 and tells the session's seed in «О программе».
+#include "Unit1.h"
+#include "message_box.h"
+#include "number_box.h"
+#include "qt_printers.h"
+#include "screen.h"
+#include "screen_cursor.h"
+#include "seam.h"
+#include "variants.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLocale>
+#include <QSet>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+namespace analysis = detector::analysis;
+
+// A shown main window with a seeded model, its splash gone, and the number box answered by
+// the test.
+class Manual : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = std::make_unique<TForm1>(1797087786u);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("THelloForm"))
+                w->close();
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    void TearDown() override {
+        window.reset();
+        platform::setScreenCursor(platform::ScreenCursor::Default);
+    }
+    Ui::TForm1& ui() { return window->form(); }
+    QTextDocument& document() { return *window->manual().form().text->document(); }
+    void follow(const char* link) { window->manual().followLink(QUrl(QString::fromUtf8(link))); }
+
+    platform::ScopedService<platform::setScreenSizeSource> m_screen{
+        [] { return QSize(1920, 1080); }};
+    std::optional<int> m_answer;
+    std::vector<QString> m_asked;
+    platform::ScopedService<platform::setNumberSink> m_numbers{
+        [this](const QString& text, int minimum, int maximum) {
+            m_asked.push_back(QStringLiteral("%1 [%2…%3]").arg(text).arg(minimum).arg(maximum));
+            return m_answer;
+        }};
+    std::unique_ptr<TForm1> window;
+};
+
+// Every link names an anchor of the text or a task the program knows, every task is linked,
+// every picture is in the resources, and the contents list the seven sections.
+TEST_F(Manual, LinksLeadToSectionsAndTasksThatExist) {
+    QSet<QString> anchors;
+    QStringList links;
+    QStringList pictures;
+    for (QTextBlock block = document().begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            for (const QString& name : format.anchorNames())
+                anchors.insert(name);
+            if (format.isAnchor() && !format.anchorHref().isEmpty())
+                links << format.anchorHref();
+            if (format.isImageFormat())
+                pictures << format.toImageFormat().name();
+        }
+    }
+    const analysis::Variant variant = *analysis::findVariant(1);
+    QSet<QString> tasksLinked;
+    for (const QString& link : links) {
+        SCOPED_TRACE(link.toStdString());
+        const QUrl url(link);
+        if (url.scheme() == u"action") {
+            EXPECT_TRUE(taskSettings(url.path(), variant));
+            tasksLinked.insert(url.path());
+        } else {
+            EXPECT_TRUE(link.startsWith(u'#'));
+            EXPECT_TRUE(anchors.contains(url.fragment()));
+        }
+    }
+    const QStringList names = taskLinkNames();
+    EXPECT_EQ(tasksLinked, QSet<QString>(names.begin(), names.end()));
+    EXPECT_EQ(pictures.size(), 3);
+    for (const QString& picture : pictures)
+        EXPECT_TRUE(QFile::exists(QStringLiteral(":/resources/") + picture))
+            << picture.toStdString();
+
+    const QTreeWidget& contents = *window->manual().form().contents;
+    QStringList sections;
+    for (int i = 0; i < contents.topLevelItemCount(); ++i)
+        sections << contents.topLevelItem(i)->text(0);
+    EXPECT_EQ(sections,
+              (QStringList{"1. Цель работы", "2. Лабораторный стенд", "3. Теория", "4. Задания",
+                           "5. Варианты", "6. Отчёт", "7. Контрольные вопросы"}));
+    EXPECT_EQ(contents.topLevelItem(3)->childCount(), 4); // the four tasks
+}
+
+// The table in the text is the program's own: a row per variant with its number and task 1's K.
+TEST_F(Manual, VariantsTableShowsEveryVariantOfTheProgram) {
+    QTextTable* table = nullptr;
+    for (QTextFrame* frame : document().rootFrame()->childFrames())
+        if (auto* t = qobject_cast<QTextTable*>(frame))
+            table = t;
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rows(), 2 + analysis::kVariantCount);
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    for (const analysis::Variant& v : analysis::variants()) {
+        SCOPED_TRACE(v.number);
+        const int row = 1 + v.number;
+        EXPECT_EQ(table->cellAt(row, 0).firstCursorPosition().block().text(),
+                  QString::number(v.number));
+        QStringList gains;
+        for (double k : v.varianceGains)
+            gains << russian.toString(k);
+        EXPECT_EQ(table->cellAt(row, 1).firstCursorPosition().block().text(), gains.join("; "));
+    }
+}
+
+// Variant 7: task 1 at K 0,6…; task 2 at K 4 from H 40 to 140 by 10; task 3 at K 2 with
+// Pлт 0,1 (25,6 mV); task 4 at K 2, 3 and 8 over H 0…420 by 2; 50 runs in the analysis window.
+TEST_F(Manual, TaskLinksSetTheBenchAsTheVariantSays) {
+    window->setVariant(7);
+    struct Bench {
+        const char* link;
+        int setup;
+        double gain;
+        double threshold;
+    };
+    const Bench benches[] = {
+        {"action:task1", 0, 0.6, 25}, // the variance leaves H as it was
+        {"action:task2", 1, 4, 40},
+        {"action:task3", 2, 2, 25.6},
+    };
+    for (const Bench& b : benches) {
+        SCOPED_TRACE(b.link);
+        ui().EditFloat2->SetVal(25);
+        window->EditFloat2Exit();
+        follow(b.link);
+        EXPECT_EQ(ui().ComboBox1->currentIndex(), b.setup);
+        EXPECT_TRUE(ui().Image1->isVisible() == (b.setup == 0));
+        EXPECT_EQ(ui().EditFloat1->Val(), b.gain);
+        EXPECT_EQ(ui().EditFloat2->Val(), b.threshold);
+        EXPECT_EQ(window->model().FGain, b.gain);
+        EXPECT_EQ(window->model().FThreshold, b.threshold);
+    }
+
+    struct Curve {
+        const char* link;
+        int kind;
+        double gain;
+        double from, to, step;
+        QString moreGains;
+    };
+    const Curve curves[] = {
+        {"action:curve2", 0, 4, 40, 140, 10, ""},
+        {"action:task4", 3, 2, 0, 420, 2, "3; 8"},
+    };
+    for (const Curve& c : curves) {
+        SCOPED_TRACE(c.link);
+        follow(c.link);
+        AnalysisWindow& analysis = window->analysis();
+        const Ui::CurvePage& page = analysis.curvePage().form();
+        EXPECT_TRUE(analysis.isVisible());
+        EXPECT_EQ(analysis.form().tabs->currentWidget(), &analysis.curvePage());
+        EXPECT_EQ(page.curveKind->currentIndex(), c.kind);
+        EXPECT_EQ(page.curveGain->Val(), c.gain);
+        EXPECT_EQ(page.curveFrom->Val(), c.from);
+        EXPECT_EQ(page.curveTo->Val(), c.to);
+        EXPECT_EQ(page.curveStep->Val(), c.step);
+        EXPECT_EQ(page.curveRuns->value(), 50);
+        EXPECT_EQ(page.curveGains->text(), c.moreGains);
+    }
+    EXPECT_TRUE(m_asked.empty());
+}
+
+TEST_F(Manual, TaskLinkAsksForTheVariantFirstWhenThereIsNone) {
+    follow("action:task2");
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_EQ(m_asked[0],
+              "Задание настраивается по варианту. Введите номер своего варианта: [1…99]");
+    EXPECT_EQ(window->variant(), std::nullopt); // cancelled: nothing changes
+    EXPECT_EQ(ui().ComboBox1->currentIndex(), 0);
+    EXPECT_EQ(ui().EditFloat1->Val(), 1);
+
+    m_answer = 42; // the table's variant 12: task 2 at K 1,6 from H 16
+    follow("action:task2");
+    EXPECT_EQ(window->variant(), 42);
+    EXPECT_EQ(ui().ComboBox1->currentIndex(), 1);
+    EXPECT_EQ(ui().EditFloat1->Val(), 1.6);
+    EXPECT_EQ(ui().EditFloat2->Val(), 16);
+
+    follow("action:task1"); // the variant is the session's now: not asked again
+    EXPECT_EQ(m_asked.size(), 2u);
+    EXPECT_EQ(ui().EditFloat1->Val(), 0.6);
+}
+
+TEST_F(Manual, SectionLinksShowTheSectionAndUnknownLinksAreRefused) {
+    follow("#neyman-pearson");
+    const QTreeWidgetItem* current = window->manual().form().contents->currentItem();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->text(0), "3.5. Порог по критерию Неймана — Пирсона");
+    EXPECT_THROW(follow("action:task9"), std::runtime_error);
+    EXPECT_THROW(follow("https://example.org/"), std::runtime_error);
+}
+
+TEST_F(Manual, FindsTextRoundTheEndAndSaysWhenThereIsNone) {
+    ManualWindow& manual = window->manual();
+    manual.open();
+    QApplication::setActiveWindow(&manual);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&manual));
+    QTest::keyClick(manual.form().text, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(manual.form().findText->hasFocus());
+
+    manual.form().findText->setText(QStringLiteral("Контрольные вопросы"));
+    ASSERT_TRUE(manual.findText());
+    const int first = manual.form().text->textCursor().position();
+    ASSERT_TRUE(manual.findText()); // the heading, after the report's «контрольные вопросы»
+    const int second = manual.form().text->textCursor().position();
+    EXPECT_GT(second, first);
+    ASSERT_TRUE(manual.findText()); // round the end, back to the first
+    EXPECT_EQ(manual.form().text->textCursor().position(), first);
+    EXPECT_EQ(manual.form().text->textCursor().selectedText().toLower(), "контрольные вопросы");
+
+    manual.form().findText->setText(QStringLiteral("квазар"));
+    EXPECT_FALSE(manual.findText());
+    EXPECT_EQ(manual.form().findStatus->text(), "Не найдено");
+}
+
+TEST_F(Manual, F1OpensTheManual) {
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    EXPECT_TRUE(window->manual().isVisible());
+    EXPECT_EQ(window->manual().windowTitle(), "Методические указания");
+}
+
+TEST_F(Manual, AboutTellsTheVersionAndTheSessionsSeed) {
+    platform::MessageRecorder messages;
+    ui().helpAbout->trigger();
+    ASSERT_EQ(messages.texts().size(), 1u);
+    const QString& text = messages.texts()[0];
+    EXPECT_TRUE(text.contains("Версия " DETECTOR_LAB_VERSION ", дата сборки "))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("Начальное значение генератора в этом сеансе: 1797087786."))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("man detector-measure")) << text.toStdString();
+}
+
+} // namespace
