@@ -938,6 +938,11 @@ TEST(AnalysisSession, RunsJoinTheSessionsJournal) {
     EXPECT_EQ(curves.curveGain->Val(), 2.5);
     EXPECT_EQ(curves.curveThreshold->Val(), 40);
     EXPECT_EQ(analysis.oscillogramPage().form().oscGain->Val(), 2.5);
+    // The range of H follows K as when K is typed.
+    const charts::CurveRange range =
+        charts::defaultRange(CurveKind::FalseAlarmOverThreshold, {2.5}, 40);
+    EXPECT_EQ(curves.curveFrom->Val(), range.from);
+    EXPECT_EQ(curves.curveTo->Val(), range.to);
     // Run 1 of the session: its seed wraps past the largest.
     EXPECT_EQ(dist.distSeed->text(), "4294967295");
     EXPECT_EQ(curves.curveSeed->text(), "4294967295");

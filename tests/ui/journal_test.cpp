@@ -527,8 +527,13 @@ TEST_F(Journal, HeaderFieldsNameTheStudentInEveryRow) {
     EXPECT_TRUE(journalUi().table->isColumnHidden(JournalModel::Student));
     EXPECT_EQ(journal().replayCommand().section(u'\n', 0, 0),
               "# Студент: Петров П.; группа: Р-32; вариант: 19");
+    // One variant in the session: the manual's and the journal's.
+    EXPECT_EQ(window->variant(), 19);
+    window->setVariant(42);
+    EXPECT_EQ(journalUi().variantEdit->text(), "42");
     journalUi().variantEdit->clear();
     EXPECT_EQ(journal().variant(), std::nullopt);
+    EXPECT_EQ(window->variant(), std::nullopt);
 }
 
 } // namespace

@@ -268,9 +268,11 @@ QString CurvePage::fileName() const {
     return QStringLiteral("ROC, K=%1, %2").arg(gains.join(QStringLiteral("; ")), runs);
 }
 
+// The range follows the new K and H, as when they are typed.
 void CurvePage::setSettings(double gain, double threshold) {
     ui.curveGain->SetVal(gain);
     ui.curveThreshold->SetVal(threshold);
+    showDefaultRange();
 }
 
 void CurvePage::redrawCurves() {

@@ -69,6 +69,10 @@ void JournalWindow::setStudent(const QString& student, const QString& group,
                                std::optional<int> variant) {
     ui.studentEdit->setText(student);
     ui.groupEdit->setText(group);
+    setVariant(variant);
+}
+
+void JournalWindow::setVariant(std::optional<int> variant) {
     ui.variantEdit->setText(variant ? QString::number(*variant) : QString());
 }
 

@@ -20,11 +20,13 @@ public:
 
     Ui::JournalWindow& form() { return ui; }
     JournalModel& journal() { return m_journal; }
+    const JournalModel& journal() const { return m_journal; }
 
     // Shows the seed in the header and writes it into the replay command.
     void setSeed(std::uint32_t seed);
     // Fills the header's fields of who made the session; the variant is 1 to 99, or none.
     void setStudent(const QString& student, const QString& group, std::optional<int> variant);
+    void setVariant(std::optional<int> variant);
     // Shows the window, or brings it to the front when it is open already.
     void open();
 

@@ -39,9 +39,10 @@ public:
     AnalysisWindow& analysis();
     // The lab manual's window, made the first time it is asked for.
     ManualWindow& manual();
-    // The student's variant number in this session, none until it is given.
-    std::optional<int> variant() const { return m_variant; }
-    void setVariant(int number) { m_variant = number; }
+    // The student's variant number in this session, none until it is given: the journal's
+    // field «Вариант» holds it, so that the manual and the journal show the same.
+    std::optional<int> variant() const { return m_journal.journal().variant(); }
+    void setVariant(int number) { m_journal.setVariant(number); }
     // Sets the bench, or the analysis window's curve page, up as a task of the manual asks.
     void applyTask(const TaskSettings& settings);
 
@@ -84,7 +85,6 @@ private:
     // Made when first opened, so that the main window starts as fast as before.
     std::unique_ptr<AnalysisWindow> m_analysis;
     std::unique_ptr<ManualWindow> m_manual;
-    std::optional<int> m_variant;
     std::uint32_t m_seed = 0;
     std::optional<detector::DetectorModel> m_model;
     // The generator's steps since seeding: where the next measurement starts.
