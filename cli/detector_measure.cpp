@@ -10,6 +10,7 @@
 #include "series_table.h"
 #include "setup.h"
 #include "theory.h"
+#include "verify_command.h"
 
 #include <unistd.h>
 
@@ -71,7 +72,14 @@ constexpr const char* kUsage =
     "  считаются при каждом H; по усилениям каждое K разыгрывает свои опыты по порядку;\n"
     "  roc — сначала опыты без сигнала, затем столько же с сигналом.\n"
     "  --csv         таблица CSV (RFC 4180); --json — по объекту JSON на строку;\n"
-    "                без них — выровненная таблица\n";
+    "                без них — выровненная таблица\n"
+    "\n"
+    "       detector-measure verify [--threads N] [--json] FILE...\n"
+    "  Проверка журналов CSV: каждая строка повторяется (измерение — с его начального\n"
+    "  значения и положения генератора, серия — своей командой) и сравнивается с записанной;\n"
+    "  по строке — «совпадает», «не совпадает» или «не проверяется», по файлу — итог.\n"
+    "  Код выхода 0 — все проверенные строки совпали, 1 — есть несовпавшие или\n"
+    "  непроверяемые, 2 — файл не прочитан.\n";
 
 // A setup as the call names it, with the gain and threshold it carries itself, if any.
 struct SetupArgument {
@@ -318,6 +326,8 @@ int main(int argc, char** argv) {
             cli::runSeriesCommand({args.begin() + 1, args.end()}, kUsage);
             return 0;
         }
+        if (!args.empty() && args[0] == "verify")
+            return cli::runVerifyCommand({args.begin() + 1, args.end()}, kUsage);
         const Options options = parseArguments(args);
         if (options.help)
             cli::writeRecord(STDOUT_FILENO, kUsage);
