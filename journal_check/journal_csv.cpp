@@ -188,6 +188,9 @@ std::variant<CsvTable, CsvProblem> readCsv(std::string_view bytes,
         table.records.push_back(std::move(record));
         table.lines.push_back(recordLine);
     }
+    // Separators and quotes with nothing between them hold no header either.
+    if (table.records.empty())
+        return CsvProblem{"файл пуст"};
     return table;
 }
 

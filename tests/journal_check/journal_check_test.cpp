@@ -330,6 +330,9 @@ TEST(JournalFiles, ThatAreNoJournalAreRefusedWithTheReason) {
     } cases[] = {
         {"empty", "", "файл пуст"},
         {"only a byte-order mark and line ends", "\xEF\xBB\xBF\r\n\r\n", "файл пуст"},
+        // Found by the fuzz target: no record with anything in it left no header to read.
+        {"only separators", ";;", "файл пуст"},
+        {"only a quote", "\"", "файл пуст"},
         {"binary", std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16), "двоичный файл"},
         {"Latin-1 text", "\xB9;\xC2\xF0\xE5\xEC\xFF\r\n",
          "не в кодировке UTF-8 (байт 0xB9 в строке 1)"},
