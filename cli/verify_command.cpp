@@ -162,10 +162,6 @@ std::string rowLine(const VerifyOptions& options, const std::string& name,
            (detail.empty() ? "" : " — " + detail) + "\n";
 }
 
-std::string orUnset(const std::string& text, std::string_view unset) {
-    return text.empty() ? std::string(unset) : text;
-}
-
 std::string summaryLine(const VerifyOptions& options, const CheckedFile& file) {
     const journal::FileCounts counts = journal::countVerdicts(file.verdicts);
     const journal::JournalFile& j = file.journal;
@@ -178,12 +174,7 @@ std::string summaryLine(const VerifyOptions& options, const CheckedFile& file) {
                ",\"matching\":" + std::to_string(counts.matching) +
                ",\"mismatching\":" + std::to_string(counts.mismatching) +
                ",\"unchecked\":" + std::to_string(counts.unchecked) + "}\n";
-    return "Итог " + file.name + ": студент " + orUnset(j.student, "не указан") + ", группа " +
-           orUnset(j.group, "не указана") + ", вариант " + orUnset(j.variant, "не указан") +
-           "; строк " + std::to_string(counts.rows) + ", проверено " +
-           std::to_string(counts.checked) + ", совпадают " + std::to_string(counts.matching) +
-           ", не совпадают " + std::to_string(counts.mismatching) + ", не проверяются " +
-           std::to_string(counts.unchecked) + "\n";
+    return "Итог " + file.name + ": " + journal::summaryText(file) + "\n";
 }
 
 // Replays one file's rows, writing each verdict as soon as it and those before it are known.

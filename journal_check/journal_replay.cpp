@@ -151,6 +151,25 @@ FileCounts countVerdicts(const std::vector<Verdict>& verdicts) {
 
 namespace {
 
+std::string orUnset(const std::string& text, std::string_view unset) {
+    return text.empty() ? std::string(unset) : text;
+}
+
+} // namespace
+
+std::string summaryText(const CheckedFile& file) {
+    const FileCounts counts = countVerdicts(file.verdicts);
+    const JournalFile& j = file.journal;
+    return "студент " + orUnset(j.student, "не указан") + ", группа " +
+           orUnset(j.group, "не указана") + ", вариант " + orUnset(j.variant, "не указан") +
+           "; строк " + std::to_string(counts.rows) + ", проверено " +
+           std::to_string(counts.checked) + ", совпадают " + std::to_string(counts.matching) +
+           ", не совпадают " + std::to_string(counts.mismatching) + ", не проверяются " +
+           std::to_string(counts.unchecked);
+}
+
+namespace {
+
 std::string rowPlace(const CheckedFile& file, const JournalRow& row) {
     return file.name + (row.number.empty() ? "" : " № " + row.number) + " (строка " +
            std::to_string(row.line) + ")";

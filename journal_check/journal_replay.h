@@ -76,6 +76,10 @@ struct FileCounts {
 
 FileCounts countVerdicts(const std::vector<Verdict>& verdicts);
 
+// «студент …, группа …, вариант …; строк 8, проверено 7, совпадают 6, не совпадают 1, не
+// проверяются 1».
+std::string summaryText(const CheckedFile& file);
+
 // The rows that cannot belong to one honest session of one student: the same seed in files of
 // different students, and the same row (seed and position, or series command) twice.
 std::vector<std::string> crossFileWarnings(std::span<const CheckedFile> files);
