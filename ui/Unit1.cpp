@@ -96,6 +96,7 @@ void TForm1::connectHandlers() {
     connect(ui.N17, &QAction::triggered, this, guard(&TForm1::N7Click));
     connect(ui.N21, &QAction::triggered, this, guard(&TForm1::N21Click));
     connect(ui.N22, &QAction::triggered, this, guard(&TForm1::N22Click));
+    connect(ui.N23, &QAction::triggered, this, guard(&TForm1::N23Click));
 }
 
 void TForm1::centreOnScreen() {
@@ -222,6 +223,16 @@ AnalysisWindow& TForm1::analysis() {
 
 void TForm1::N22Click() {
     analysis().open();
+}
+
+VerifyWindow& TForm1::verifyWindow() {
+    if (!m_verify)
+        m_verify = std::make_unique<VerifyWindow>(this);
+    return *m_verify;
+}
+
+void TForm1::N23Click() {
+    verifyWindow().open();
 }
 
 platform::PictureBox* TForm1::currentPicture() const {

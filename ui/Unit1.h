@@ -8,6 +8,7 @@
 #include "measure_path.h"
 #include "setup.h"
 #include "ui_Unit1.h"
+#include "verify_window.h"
 
 #include <QMainWindow>
 #include <QMenu>
@@ -36,6 +37,8 @@ public:
     JournalWindow& journal() { return m_journal; }
     // The analysis window, made the first time it is asked for.
     AnalysisWindow& analysis();
+    // The window that checks handed-in journals, made the first time it is asked for.
+    VerifyWindow& verifyWindow();
 
     void EditFloat1Exit();
     void ComboBox1Change();
@@ -50,6 +53,7 @@ public:
     void FormCreate();
     void N21Click();
     void N22Click();
+    void N23Click();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -70,6 +74,7 @@ private:
     JournalWindow m_journal{this};
     // Made when first opened, so that the main window starts as fast as before.
     std::unique_ptr<AnalysisWindow> m_analysis;
+    std::unique_ptr<VerifyWindow> m_verify;
     std::uint32_t m_seed = 0;
     std::optional<detector::DetectorModel> m_model;
     // Watches the splash without owning it: it frees itself when it closes.
