@@ -107,18 +107,29 @@ char separatorOf(std::string_view text, std::span<const std::string_view> titles
 
 } // namespace
 
+namespace {
+
+// The width of the whitespace character at `at`: a space, tab or line break, a no-break space
+// (U+00A0) or a narrow no-break space (U+202F); 0 for any other.
+std::size_t spaceWidth(std::string_view text, std::size_t at) {
+    const char c = text[at];
+    if (c == ' ' || c == '\t' || isLineEnd(c))
+        return 1;
+    if (c == '\xC2' && at + 1 < text.size() && text[at + 1] == '\xA0')
+        return 2;
+    if (c == '\xE2' && at + 2 < text.size() && text[at + 1] == '\x80' && text[at + 2] == '\xAF')
+        return 3;
+    return 0;
+}
+
+} // namespace
+
 std::string squeezedSpaces(std::string_view text) {
     std::string squeezed;
+    squeezed.reserve(text.size());
     bool space = false;
     for (std::size_t at = 0; at < text.size();) {
-        std::size_t width = 0;
-        if (text[at] == ' ' || text[at] == '\t' || isLineEnd(text[at]))
-            width = 1;
-        else if (text.substr(at).starts_with("\xC2\xA0")) // no-break space
-            width = 2;
-        else if (text.substr(at).starts_with("\xE2\x80\xAF")) // narrow no-break space
-            width = 3;
-        if (width) {
+        if (const std::size_t width = spaceWidth(text, at)) {
             space = true;
             at += width;
             continue;
@@ -132,6 +143,8 @@ std::string squeezedSpaces(std::string_view text) {
 }
 
 std::vector<std::string> readRecord(std::string_view text, std::size_t& at, char separator) {
+    const char special[] = {'"', separator, '\r', '\n'};
+    const std::string_view specials(special, sizeof special);
     std::vector<std::string> fields(1);
     bool quoted = false;
     while (at < text.size()) {
@@ -155,8 +168,10 @@ std::vector<std::string> readRecord(std::string_view text, std::size_t& at, char
             skipLineEnd(text, at);
             break;
         } else {
-            fields.back() += c;
-            ++at;
+            const std::size_t end = text.find_first_of(specials, at);
+            const std::size_t stop = end == std::string_view::npos ? text.size() : end;
+            fields.back().append(text.substr(at, stop - at));
+            at = stop;
         }
     }
     return fields;

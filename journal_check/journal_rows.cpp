@@ -126,19 +126,19 @@ std::optional<std::string> optionValue(const std::vector<std::string>& words,
 // A row's cells by their column titles.
 class RowCells {
 public:
-    RowCells(const std::map<std::string, std::size_t>& columns,
+    RowCells(const std::map<std::string, std::size_t, std::less<>>& columns,
              const std::vector<std::string>& record)
         : m_columns(columns), m_record(record) {}
 
     std::string operator[](std::string_view title) const {
-        const auto column = m_columns.find(std::string(title));
+        const auto column = m_columns.find(title);
         if (column == m_columns.end() || column->second >= m_record.size())
             return {};
         return squeezedSpaces(m_record[column->second]);
     }
 
 private:
-    const std::map<std::string, std::size_t>& m_columns;
+    const std::map<std::string, std::size_t, std::less<>>& m_columns;
     const std::vector<std::string>& m_record;
 };
 
@@ -280,12 +280,12 @@ std::variant<JournalFile, FileProblem> readJournal(std::string_view bytes) {
     if (const auto* problem = std::get_if<CsvProblem>(&read))
         return FileProblem{problem->reason};
     const CsvTable& table = std::get<CsvTable>(read);
-    std::map<std::string, std::size_t> columns;
+    std::map<std::string, std::size_t, std::less<>> columns;
     for (std::size_t i = 0; i < table.records.front().size(); ++i)
         columns.emplace(squeezedSpaces(table.records.front()[i]), i);
     std::vector<std::string> missing;
     for (const std::string_view title : {titles::kSetup, titles::kSeed})
-        if (!columns.contains(std::string(title)))
+        if (!columns.contains(title))
             missing.push_back(quoted(title));
     if (missing.size() == 1)
         return FileProblem{"не журнал: в заголовке нет столбца " + missing[0]};
