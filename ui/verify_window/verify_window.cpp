@@ -47,6 +47,8 @@ VerifyWindow::VerifyWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     ui.setupUi(this);
     ui.verdictTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ui.verdictTable->horizontalHeader()->setStretchLastSection(true);
+    // One line of text a row, so that a screen holds many rows.
+    ui.verdictTable->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     connectHandlers();
 }
 
