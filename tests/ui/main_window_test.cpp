@@ -178,7 +178,7 @@ TEST_F(MainWindow, MenusHoldTheirItemsInOrder) {
     EXPECT_EQ(bar[1]->text(), "Лабораторная установка");
     EXPECT_EQ(bar[2]->text(), "Анализ");
     EXPECT_EQ(captions(ui().N20->actions()),
-              QStringList({"Журнал измерений…", "Анализ обнаружителя…"}));
+              QStringList({"Журнал измерений…", "Анализ обнаружителя…", "Проверка журнала…"}));
     EXPECT_EQ(captions(ui().N3->actions()),
               QStringList({"Копировать схему лабораторной установки",
                            "Сохранить схему лабораторной установки", "-", "Выход"}));

@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
-#include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -67,11 +66,7 @@ TEST(VerifyWindow, OpensAfterTheAnalysisItemsAndShowsTwoFilesVerdicts) {
                        "ФР-21;7\r\n"));
 
     TForm1 main(0u);
-    QMenu* analysisMenu = main.form().N22->associatedObjects().isEmpty()
-                              ? nullptr
-                              : qobject_cast<QMenu*>(main.form().N22->associatedObjects().first());
-    ASSERT_NE(analysisMenu, nullptr);
-    EXPECT_EQ(analysisMenu->actions().last(), main.form().N23);
+    EXPECT_EQ(main.form().N20->actions().last(), main.form().N23);
     EXPECT_EQ(main.form().N23->text(), "Проверка журнала…");
 
     platform::ScopedService<platform::setOpenDialogRunner> dialog(
