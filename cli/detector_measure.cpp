@@ -11,6 +11,7 @@
 #include "setup.h"
 #include "setup_argument.h"
 #include "theory.h"
+#include "verify_command.h"
 
 #include <unistd.h>
 
@@ -70,7 +71,14 @@ constexpr const char* kUsage =
     "  --csv         таблица CSV (RFC 4180); --json — по объекту JSON на строку;\n"
     "  --sheet       таблица для русской электронной таблицы, как «Сохранить данные…»\n"
     "                окна анализа: заголовки по-русски, «;», десятичная запятая;\n"
-    "                без них — выровненная таблица\n";
+    "                без них — выровненная таблица\n"
+    "\n"
+    "       detector-measure verify [--threads N] [--json] FILE...\n"
+    "  Проверка журналов CSV: каждая строка повторяется (измерение — с его начального\n"
+    "  значения и положения генератора, серия — своей командой) и сравнивается с записанной;\n"
+    "  по строке — «совпадает», «не совпадает» или «не проверяется», по файлу — итог.\n"
+    "  Код выхода 0 — все проверенные строки совпали, 1 — есть несовпавшие или\n"
+    "  непроверяемые, 2 — файл не прочитан.\n";
 
 // One measurement of the list: the setup and the gain and threshold that the model is given
 // before it, as the window gives them from its fields.
@@ -270,6 +278,8 @@ int main(int argc, char** argv) {
             cli::runSeriesCommand({args.begin() + 1, args.end()}, kUsage);
             return 0;
         }
+        if (!args.empty() && args[0] == "verify")
+            return cli::runVerifyCommand({args.begin() + 1, args.end()}, kUsage);
         const Options options = parseArguments(args);
         if (options.help)
             cli::writeRecord(STDOUT_FILENO, kUsage);

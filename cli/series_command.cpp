@@ -330,13 +330,8 @@ void writeGainSeries(const detector::analysis::SeriesRequest& request, SeriesFor
     });
 }
 
-void runSeries(const SeriesOptions& options, std::string_view usage) {
-    if (options.help) {
-        writeRecord(STDOUT_FILENO, usage);
-        return;
-    }
-    namespace analysis = detector::analysis;
-    analysis::SeriesRequest request;
+detector::analysis::SeriesRequest requestOf(const SeriesOptions& options) {
+    detector::analysis::SeriesRequest request;
     request.kind = *options.kind;
     request.seed = options.seed ? *options.seed : detector::clockSeed();
     request.runs = options.runs;
@@ -345,6 +340,16 @@ void runSeries(const SeriesOptions& options, std::string_view usage) {
     request.overGains = options.gains.range;
     request.path = detector::measurePathFromEnvironment();
     request.threads = *options.threads;
+    return request;
+}
+
+void runSeries(const SeriesOptions& options, std::string_view usage) {
+    if (options.help) {
+        writeRecord(STDOUT_FILENO, usage);
+        return;
+    }
+    namespace analysis = detector::analysis;
+    const analysis::SeriesRequest request = requestOf(options);
     if (request.overGains)
         return writeGainSeries(request, options.format);
     const analysis::SeriesRows rows = *analysis::drawSeries(request);
@@ -357,6 +362,13 @@ void runSeries(const SeriesOptions& options, std::string_view usage) {
 
 void runSeriesCommand(const std::vector<std::string_view>& args, std::string_view usage) {
     runSeries(parseSeriesArguments(args), usage);
+}
+
+detector::analysis::SeriesRequest seriesRequest(const std::vector<std::string_view>& args) {
+    const SeriesOptions options = parseSeriesArguments(args);
+    if (options.help)
+        throw UsageError{"series: --help не задаёт ряда"};
+    return requestOf(options);
 }
 
 } // namespace cli

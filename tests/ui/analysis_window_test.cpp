@@ -873,7 +873,7 @@ TEST(AnalysisMenu, OpensOneWindowAfterTheJournal) {
     {
         TForm1 main(5u);
         const auto actions = main.form().N20->actions();
-        ASSERT_EQ(actions.size(), 2);
+        ASSERT_EQ(actions.size(), 3); // the journal check comes after it
         EXPECT_EQ(actions[1]->text(), "&Анализ обнаружителя…");
         actions[1]->trigger();
         AnalysisWindow& analysis = main.analysis();

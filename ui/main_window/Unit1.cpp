@@ -91,6 +91,7 @@ void TForm1::connectHandlers() {
     connect(ui.N22, &QAction::triggered, this, guard(&TForm1::openAnalysis));
     connect(ui.helpManual, &QAction::triggered, this, guard(&TForm1::openManual));
     connect(ui.helpAbout, &QAction::triggered, this, guard(&TForm1::showAbout));
+    connect(ui.N23, &QAction::triggered, this, guard(&TForm1::openVerify));
 }
 
 void TForm1::centreOnScreen() {
@@ -277,6 +278,16 @@ platform::PictureBox* TForm1::schematicOf(detector::Setup setup) const {
         return ui.Image2;
     }
     return nullptr;
+}
+
+VerifyWindow& TForm1::verifyWindow() {
+    if (!m_verify)
+        m_verify = std::make_unique<VerifyWindow>(this);
+    return *m_verify;
+}
+
+void TForm1::openVerify() {
+    verifyWindow().open();
 }
 
 platform::PictureBox* TForm1::currentPicture() const {

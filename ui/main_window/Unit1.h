@@ -9,6 +9,7 @@
 #include "measure_path.h"
 #include "setup.h"
 #include "ui_Unit1.h"
+#include "verify_window.h"
 
 #include <QMainWindow>
 #include <QMenu>
@@ -45,6 +46,8 @@ public:
     void setVariant(int number) { m_journal.setVariant(number); }
     // Sets the bench, or the analysis window's curve page, up as a task of the manual asks.
     void applyTask(const TaskSettings& settings);
+    // The window that checks handed-in journals, made the first time it is asked for.
+    VerifyWindow& verifyWindow();
 
     void EditFloat1Exit();
     void ComboBox1Change();
@@ -61,6 +64,7 @@ public:
     void openAnalysis();
     void openManual();
     void showAbout();
+    void openVerify();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -85,6 +89,7 @@ private:
     // Made when first opened, so that the main window starts as fast as before.
     std::unique_ptr<AnalysisWindow> m_analysis;
     std::unique_ptr<ManualWindow> m_manual;
+    std::unique_ptr<VerifyWindow> m_verify;
     std::uint32_t m_seed = 0;
     std::optional<detector::DetectorModel> m_model;
     // The generator's steps since seeding: where the next measurement starts.
