@@ -149,6 +149,28 @@ done <"$work/rows.csv"
 echo "replayed rows:"
 cat "$artifacts/replayed.txt"
 
+# The teacher's check of the same file: as saved, and as a Russian spreadsheet saves it back
+# (no BOM, LF, trailing zeros dropped); every row matches both times.
+verify_all() {
+    local name=$1 file=$2 status=0
+    "$prefix/bin/detector-measure" verify "$file" >"$artifacts/$name.txt" 2>&1 || status=$?
+    [ "$status" = 0 ] || fail "verify of $name exited $status"
+    [ "$(grep -c ': совпадает$' "$artifacts/$name.txt")" = 8 ] || fail "not every row of $name matches"
+}
+verify_all verify-saved "$saved"
+if command -v soffice >/dev/null; then
+    mkdir -p "$work/office" "$work/ods" "$work/back"
+    office() {
+        HOME="$work/office" LANG=ru_RU.UTF-8 timeout 120 soffice --headless --norestore "$@" \
+            >>"$artifacts/soffice.log" 2>&1
+    }
+    office --infilter=CSV:59,34,76,1,,1049 --convert-to ods --outdir "$work/ods" "$saved"
+    office --convert-to 'csv:Text - txt - csv (StarCalc):59,34,76' --outdir "$work/back" \
+        "$work/ods/Журнал.ods"
+    cp "$work/back/Журнал.csv" "$artifacts/Журнал-resaved.csv"
+    verify_all verify-resaved "$work/back/Журнал.csv"
+fi
+
 open_menu "$FILE_MENU"
 xdo key Down Down Down Return
 wait_for_exit
