@@ -144,6 +144,8 @@ std::string rowLine(const VerifyOptions& options, const std::string& name,
                            std::string(outcomeKey(verdict.outcome)) + "\"";
         if (verdict.outcome == Outcome::Unchecked)
             line += ",\"reason\":" + jsonString(verdict.reason);
+        if (!verdict.variantNote.empty())
+            line += ",\"variant_warning\":" + jsonString(verdict.variantNote);
         if (verdict.outcome == Outcome::Mismatch) {
             line += ",\"differences\":[";
             for (std::size_t i = 0; i < verdict.differences.size(); ++i) {

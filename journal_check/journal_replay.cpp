@@ -4,6 +4,7 @@
 #include "detector_model.h"
 #include "generator_position.h"
 #include "ordered_pieces.h"
+#include "variants.h"
 
 #include <charconv>
 #include <map>
@@ -36,8 +37,8 @@ void compare(std::vector<Difference>& differences, std::string_view what, const 
 
 Verdict verdictOf(std::vector<Difference> differences) {
     if (differences.empty())
-        return {Outcome::Match, {}, {}};
-    return {Outcome::Mismatch, std::move(differences), {}};
+        return {Outcome::Match, {}, {}, {}};
+    return {Outcome::Mismatch, std::move(differences), {}, {}};
 }
 
 Verdict replayBench(const JournalRow& row, const BenchRow& bench, detector::DetectorModel& model) {
@@ -72,7 +73,7 @@ Verdict replaySeries(const JournalRow& row, const SeriesRow& series,
     try {
         request = settings.readSeries({series.words.begin(), series.words.end()});
     } catch (const arguments::UsageError& error) {
-        return {Outcome::Unchecked, {}, "команда проверки не читается: " + error.message};
+        return {Outcome::Unchecked, {}, "команда проверки не читается: " + error.message, {}};
     }
     if (request.seed != row.seed)
         return verdictOf({{"начальное значение", std::to_string(row.seed),
@@ -83,7 +84,7 @@ Verdict replaySeries(const JournalRow& row, const SeriesRow& series,
     const auto rows = analysis::drawSeries(
         request, [&](long) { return !settings.stop || !settings.stop->load(); });
     if (!rows)
-        return {Outcome::Unchecked, {}, "проверка остановлена"};
+        return {Outcome::Unchecked, {}, "проверка остановлена", {}};
     const std::int64_t total = seriesTotal(*rows);
     if (total == series.total)
         return verdictOf({});
@@ -92,13 +93,30 @@ Verdict replaySeries(const JournalRow& row, const SeriesRow& series,
 
 } // namespace
 
+std::string variantNote(const JournalRow& row) {
+    const auto* bench = std::get_if<BenchRow>(&row.replay);
+    int number = 0;
+    const char* end = row.variant.data() + row.variant.size();
+    const auto [ptr, error] = std::from_chars(row.variant.data(), end, number);
+    if (!bench || row.variant.empty() || error != std::errc() || ptr != end)
+        return {};
+    const std::optional<detector::analysis::Variant> variant =
+        detector::analysis::findVariant(number);
+    if (!variant ||
+        detector::analysis::variantTask(*variant, bench->setup, bench->gain, bench->threshold))
+        return {};
+    return "внимание: K и H не из заданий варианта " + row.variant;
+}
+
 Verdict replayRow(const JournalRow& row, const ReplaySettings& settings,
                   detector::DetectorModel& model) {
+    Verdict verdict{Outcome::Unchecked, {}, row.problem, {}};
     if (const auto* bench = std::get_if<BenchRow>(&row.replay))
-        return replayBench(row, *bench, model);
-    if (const auto* series = std::get_if<SeriesRow>(&row.replay))
-        return replaySeries(row, *series, settings);
-    return {Outcome::Unchecked, {}, row.problem};
+        verdict = replayBench(row, *bench, model);
+    else if (const auto* series = std::get_if<SeriesRow>(&row.replay))
+        verdict = replaySeries(row, *series, settings);
+    verdict.variantNote = variantNote(row);
+    return verdict;
 }
 
 bool replayRows(std::span<const JournalRow> rows, const ReplaySettings& settings,
@@ -128,12 +146,12 @@ std::string_view outcomeWord(Outcome outcome) {
 }
 
 std::string verdictDetail(const Verdict& verdict) {
-    if (verdict.outcome == Outcome::Unchecked)
-        return verdict.reason;
-    std::string detail;
+    std::string detail = verdict.outcome == Outcome::Unchecked ? verdict.reason : std::string();
     for (const Difference& d : verdict.differences)
         detail += (detail.empty() ? "" : "; ") + d.what + ": в журнале " + d.journal +
                   ", при повторе " + d.replay;
+    if (!verdict.variantNote.empty())
+        detail += (detail.empty() ? "" : "; ") + verdict.variantNote;
     return detail;
 }
 

@@ -29,6 +29,9 @@ struct Verdict {
     Outcome outcome = Outcome::Unchecked;
     std::vector<Difference> differences; // when it does not match
     std::string reason;                  // why it is not checked
+    // A bench row whose K and H belong to none of its variant's tasks: a warning beside the
+    // verdict, which it does not change; empty otherwise.
+    std::string variantNote;
 };
 
 // The series that a series command's arguments (the words after "detector-measure series") ask
@@ -42,6 +45,10 @@ struct ReplaySettings {
     SeriesReader readSeries;
     const std::atomic<bool>* stop = nullptr; // when set and true, the replay ends soon
 };
+
+// Whether a bench row's setup, K and H belong to a task of the variant its row names: empty when
+// they do, or when the row names no variant of the table; otherwise the warning.
+std::string variantNote(const JournalRow& row);
 
 // Replays one row on the model (which it seeds and moves as the row says).
 Verdict replayRow(const JournalRow& row, const ReplaySettings& settings,

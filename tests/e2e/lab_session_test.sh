@@ -155,7 +155,7 @@ verify_all() {
     local name=$1 file=$2 status=0
     "$prefix/bin/detector-measure" verify "$file" >"$artifacts/$name.txt" 2>&1 || status=$?
     [ "$status" = 0 ] || fail "verify of $name exited $status"
-    [ "$(grep -c ': совпадает$' "$artifacts/$name.txt")" = 8 ] || fail "not every row of $name matches"
+    [ "$(grep -c ': совпадает' "$artifacts/$name.txt")" = 8 ] || fail "not every row of $name matches"
 }
 verify_all verify-saved "$saved"
 if command -v soffice >/dev/null; then

@@ -50,7 +50,7 @@ count_of() { grep -c "$2" "$artifacts/$1.out" || true; }
 
 verify_run resaved "$resaved"
 [ "$(status_of resaved)" = 0 ] || fail "verify of the re-saved journal exited $(status_of resaved)"
-[ "$(count_of resaved ': совпадает$')" = 6 ] || fail "not every row of the re-saved journal matches"
+[ "$(count_of resaved ': совпадает')" = 6 ] || fail "not every row of the re-saved journal matches"
 
 # One reading changed by hand: the counter of row 2 (false alarms, 1000 trials).
 changed="$work/back/ivanov-changed.csv"
@@ -67,7 +67,7 @@ verify_run unreadable "$work/missing.csv" "$work/picture.csv" "$resaved"
 [ "$(status_of unreadable)" = 2 ] || fail "verify of unreadable files exited $(status_of unreadable)"
 grep -q 'missing.csv: нет такого файла' "$artifacts/unreadable.err" || fail "no line for the missing file"
 grep -q 'picture.csv: двоичный файл' "$artifacts/unreadable.err" || fail "no line for the binary file"
-[ "$(count_of unreadable ': совпадает$')" = 6 ] || fail "the readable file was not checked"
+[ "$(count_of unreadable ': совпадает')" = 6 ] || fail "the readable file was not checked"
 
 # Both students' files: the same seed in files of different students is a warning.
 verify_run both --json "$journals/ivanov.csv" "$journals/petrov.csv"

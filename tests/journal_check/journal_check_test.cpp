@@ -4,6 +4,7 @@
 #include "journal_replay.h"
 #include "journal_rows.h"
 #include "series_command.h"
+#include "variants.h"
 
 #include <gtest/gtest.h>
 
@@ -406,3 +407,44 @@ TEST(CrossFileWarnings, NoneForOneHonestSession) {
 }
 
 } // namespace
+
+// A bench row whose K and H are none of its variant's tasks gets a warning beside its verdict;
+// a row of its tasks, a row without a variant, one beyond the table and a series row get none.
+TEST(VariantNotes, WarnOfABenchRowOutsideItsVariantsTasks) {
+    const detector::analysis::Variant seventh = *detector::analysis::findVariant(7);
+    const auto benchRow = [](std::string variant, detector::Setup setup, double gain,
+                             double threshold) {
+        journal::JournalRow row;
+        row.variant = std::move(variant);
+        journal::BenchRow bench;
+        bench.setup = setup;
+        bench.gain = gain;
+        bench.threshold = threshold;
+        row.replay = bench;
+        return row;
+    };
+    using detector::Setup;
+    const std::pair<journal::JournalRow, bool> cases[] = {
+        {benchRow("7", Setup::Variance, seventh.varianceGains[0], 25), false},
+        {benchRow("7", Setup::Variance, 0.123, 25), true},
+        {benchRow("7", Setup::Detection, 0.123, 4999), true},
+        {benchRow("", Setup::Variance, 0.123, 25), false},
+        {benchRow("100", Setup::Variance, 0.123, 25), false},
+        {benchRow("7x", Setup::Variance, 0.123, 25), false},
+    };
+    for (const auto& [row, warned] : cases) {
+        const std::string note = journal::variantNote(row);
+        EXPECT_EQ(!note.empty(), warned) << row.variant << " " << note;
+        if (warned) {
+            EXPECT_EQ(note, "внимание: K и H не из заданий варианта 7");
+        }
+    }
+    journal::JournalRow series;
+    series.variant = "7";
+    series.replay = journal::SeriesRow{};
+    EXPECT_EQ(journal::variantNote(series), "");
+    journal::Verdict verdict;
+    verdict.outcome = journal::Outcome::Match;
+    verdict.variantNote = journal::variantNote(cases[1].first);
+    EXPECT_EQ(journal::verdictDetail(verdict), "внимание: K и H не из заданий варианта 7");
+}
