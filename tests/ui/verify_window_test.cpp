@@ -85,7 +85,9 @@ TEST(VerifyWindow, OpensAfterTheAnalysisItemsAndShowsTwoFilesVerdicts) {
 
     ASSERT_EQ(window.form().verdictTable->rowCount(), 4);
     EXPECT_EQ(tableRow(window, 0), QStringList({"ivanov.csv", "1", "2", "совпадает", ""}));
-    EXPECT_EQ(tableRow(window, 1), QStringList({"ivanov.csv", "2", "3", "совпадает", ""}));
+    // Row 2 measures at a K and H of none of variant 7's tasks: a warning beside its verdict.
+    EXPECT_EQ(tableRow(window, 1), QStringList({"ivanov.csv", "2", "3", "совпадает",
+                                                "внимание: K и H не из заданий варианта 7"}));
     EXPECT_EQ(tableRow(window, 2), QStringList({"petrov.csv", "1", "2", "не совпадает",
                                                 "счётчик: в журнале 252, при повторе 251"}));
     EXPECT_EQ(tableRow(window, 3),
@@ -112,7 +114,7 @@ TEST(VerifyWindow, OpensAfterTheAnalysisItemsAndShowsTwoFilesVerdicts) {
     EXPECT_EQ(QApplication::clipboard()->text(),
               "Файл\t№\tСтрока файла\tРезультат\tПодробности\n"
               "ivanov.csv\t1\t2\tсовпадает\t\n"
-              "ivanov.csv\t2\t3\tсовпадает\t\n"
+              "ivanov.csv\t2\t3\tсовпадает\tвнимание: K и H не из заданий варианта 7\n"
               "petrov.csv\t1\t2\tне совпадает\tсчётчик: в журнале 252, при повторе 251\n"
               "petrov.csv\t2\t3\tне проверяется\tнет начального значения\n");
 }
