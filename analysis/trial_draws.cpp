@@ -69,6 +69,15 @@ std::optional<RocOutputs> rocOutputs(DetectorModel& model, long runs, const RunC
 
 namespace detector::analysis {
 
+std::int64_t seriesTotal(const SeriesRows& rows) {
+    std::int64_t total = 0;
+    for (const CountRow& row : rows.counts)
+        total += row.count;
+    for (const RocRow& row : rows.roc)
+        total += row.falseAlarms + row.detections;
+    return total;
+}
+
 long seriesRunCount(const SeriesRequest& request) {
     if (request.kind == SeriesKind::Roc)
         return 2 * request.runs;

@@ -56,16 +56,6 @@ Verdict replayBench(const JournalRow& row, const BenchRow& bench, detector::Dete
     return verdictOf(std::move(differences));
 }
 
-// The sum of every count in the series' table: for an ROC, false alarms and detections.
-std::int64_t seriesTotal(const detector::analysis::SeriesRows& rows) {
-    std::int64_t total = 0;
-    for (const auto& row : rows.counts)
-        total += row.count;
-    for (const auto& row : rows.roc)
-        total += row.falseAlarms + row.detections;
-    return total;
-}
-
 Verdict replaySeries(const JournalRow& row, const SeriesRow& series,
                      const ReplaySettings& settings) {
     namespace analysis = detector::analysis;
@@ -85,7 +75,7 @@ Verdict replaySeries(const JournalRow& row, const SeriesRow& series,
         request, [&](long) { return !settings.stop || !settings.stop->load(); });
     if (!rows)
         return {Outcome::Unchecked, {}, "проверка остановлена", {}};
-    const std::int64_t total = seriesTotal(*rows);
+    const std::int64_t total = detector::analysis::seriesTotal(*rows);
     if (total == series.total)
         return verdictOf({});
     return verdictOf({{"итог серии", series.totalText, std::to_string(total)}});

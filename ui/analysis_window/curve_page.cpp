@@ -98,16 +98,6 @@ JournalSeries::Kind journalKind(charts::CurveKind kind) {
     return JournalSeries::Kind::Roc;
 }
 
-// Every count in the series' table: the false alarms or detections of each row, for an ROC both.
-std::int64_t seriesTotal(const detector::analysis::SeriesRows& rows) {
-    std::int64_t total = 0;
-    for (const auto& row : rows.counts)
-        total += row.count;
-    for (const auto& row : rows.roc)
-        total += row.falseAlarms + row.detections;
-    return total;
-}
-
 } // namespace
 
 charts::CurveKind CurvePage::curveKind() const {
@@ -242,7 +232,7 @@ void CurvePage::runFinished(bool complete) {
     redrawCurves();
     m_shownSeries = m_runningSeries;
     for (std::size_t i = 0; i < m_shownSeries.size() && i < m_curveSets.size(); ++i)
-        m_shownSeries[i].total = seriesTotal(m_curveSets[i]);
+        m_shownSeries[i].total = detector::analysis::seriesTotal(m_curveSets[i]);
     emit runCompleted(m_shownSeries);
 }
 
