@@ -99,7 +99,8 @@ std::optional<SeriesRows> drawSeries(const SeriesRequest& request, const RunCall
                                                 : rocOutputs(model, request.runs, onRun);
         if (!outputs)
             return std::nullopt;
-        rows.roc = rocSeries(outputs->noise, outputs->signal, gain, request.thresholds);
+        rows.roc =
+            rocSeries(outputs->noise, outputs->signal, gain, request.thresholds, request.threads);
         return rows;
     }
     const bool signalOn = request.kind == SeriesKind::Detection;
@@ -127,7 +128,7 @@ std::optional<SeriesRows> drawSeries(const SeriesRequest& request, const RunCall
                    : runOutputs(model, request.runs, signalOn, onRun);
     if (!outputs)
         return std::nullopt;
-    rows.counts = thresholdSeries(*outputs, gain, signalOn, request.thresholds);
+    rows.counts = thresholdSeries(*outputs, gain, signalOn, request.thresholds, request.threads);
     return rows;
 }
 

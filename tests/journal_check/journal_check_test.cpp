@@ -319,6 +319,31 @@ TEST(JournalVariants, EachRowGetsItsVerdict) {
     }
 }
 
+// The check of a file gives the same verdicts, in the same order, on 1, 2, 3 and 7 threads: eight
+// rows (bench and series) that the threads do not divide evenly, one of them not matching and one
+// not checked.
+TEST(JournalReplay, VerdictsAreTheSameOnAnyNumberOfThreads) {
+    Sheet sheet = sessionSheet();
+    sheet.cell("2", "Счётчик") = "29";
+    sheet.cell("3", "Начальное значение") = "";
+    const journal::JournalFile file = readOrFail(written(sheet, kJournalStyle));
+    const auto details = [&](unsigned threads) {
+        journal::ReplaySettings settings = replaySettings();
+        settings.threads = threads;
+        std::vector<std::string> lines;
+        journal::replayRows(file.rows, settings, [&](std::size_t i, const journal::Verdict& v) {
+            lines.push_back(std::to_string(i) + " " + std::string(journal::outcomeWord(v.outcome)) +
+                            " " + journal::verdictDetail(v));
+            return true;
+        });
+        return lines;
+    };
+    const std::vector<std::string> one = details(1);
+    ASSERT_EQ(one.size(), kAllRows.size());
+    for (const unsigned threads : {2u, 3u, 7u})
+        EXPECT_EQ(details(threads), one) << threads << " threads";
+}
+
 TEST(JournalFiles, ThatAreNoJournalAreRefusedWithTheReason) {
     Sheet withoutSeed = sessionSheet();
     for (auto& row : withoutSeed.rows)
