@@ -1,6 +1,7 @@
 #include "series.h"
 
 #include "intervals.h"
+#include "ordered_pieces.h"
 #include "theory.h"
 
 #include <algorithm>
@@ -36,15 +37,38 @@ std::int64_t countAbove(std::span<const double> sortedOutputs, double threshold)
     return numbers - std::upper_bound(sortedOutputs.begin(), numbers, threshold);
 }
 
+namespace {
+
+// rows[i] = makeRow(i) for i < count. Each row stands alone (its exact interval is most of its
+// cost), so on more than one thread blocks of consecutive rows are built side by side.
+template <class MakeRow>
+auto buildRows(std::size_t count, unsigned threads, const MakeRow& makeRow) {
+    std::vector<decltype(makeRow(std::size_t{0}))> rows(count);
+    if (threads <= 1) {
+        for (std::size_t i = 0; i < count; ++i)
+            rows[i] = makeRow(i);
+        return rows;
+    }
+    constexpr std::size_t kBlock = 8;
+    const auto buildBlock = [&](std::size_t block) {
+        for (std::size_t i = block * kBlock; i < std::min(count, (block + 1) * kBlock); ++i)
+            rows[i] = makeRow(i);
+        return true;
+    };
+    orderedParallelMap((count + kBlock - 1) / kBlock, threads, [&] { return buildBlock; },
+                       [](std::size_t, bool) { return true; });
+    return rows;
+}
+
+} // namespace
+
 std::vector<CountRow> thresholdSeries(std::span<double> outputs, double gain, bool signalOn,
-                                      std::span<const double> thresholds) {
+                                      std::span<const double> thresholds, unsigned threads) {
     sortOutputs(outputs);
     const auto trials = static_cast<std::int64_t>(outputs.size());
-    std::vector<CountRow> rows;
-    rows.reserve(thresholds.size());
-    for (double h : thresholds)
-        rows.push_back(countRow(gain, h, signalOn, countAbove(outputs, h), trials));
-    return rows;
+    return buildRows(thresholds.size(), threads, [&](std::size_t i) {
+        return countRow(gain, thresholds[i], signalOn, countAbove(outputs, thresholds[i]), trials);
+    });
 }
 
 std::vector<CountRow> gainSeries(std::span<const double> gains,
@@ -70,11 +94,13 @@ RocRow rocRow(const CountRow& noise, const CountRow& signal) {
 } // namespace
 
 std::vector<RocRow> rocSeries(std::span<double> noiseOutputs, std::span<double> signalOutputs,
-                              double gain, std::span<const double> thresholds) {
+                              double gain, std::span<const double> thresholds, unsigned threads) {
     if (noiseOutputs.size() != signalOutputs.size())
         throw std::invalid_argument("an ROC series needs as many signal trials as noise trials");
-    const std::vector<CountRow> noise = thresholdSeries(noiseOutputs, gain, false, thresholds);
-    const std::vector<CountRow> signal = thresholdSeries(signalOutputs, gain, true, thresholds);
+    const std::vector<CountRow> noise =
+        thresholdSeries(noiseOutputs, gain, false, thresholds, threads);
+    const std::vector<CountRow> signal =
+        thresholdSeries(signalOutputs, gain, true, thresholds, threads);
     std::vector<RocRow> rows;
     rows.reserve(thresholds.size());
     for (std::size_t i = 0; i < thresholds.size(); ++i)

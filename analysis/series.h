@@ -46,8 +46,9 @@ void sortOutputs(std::span<double> outputs);
 std::int64_t countAbove(std::span<const double> sortedOutputs, double threshold);
 
 // A row for each threshold, all counted from the same trial outputs (sorted here in place).
+// More than one thread builds the rows side by side; the rows are the same on any number.
 std::vector<CountRow> thresholdSeries(std::span<double> outputs, double gain, bool signalOn,
-                                      std::span<const double> thresholds);
+                                      std::span<const double> thresholds, unsigned threads = 1);
 
 // A row for each gain, from the count that gain's own trials gave (counts[i] for gains[i]).
 // Throws std::invalid_argument if the two lengths differ.
@@ -58,6 +59,7 @@ std::vector<CountRow> gainSeries(std::span<const double> gains,
 // False alarms and detections at each threshold, from noise-only and signal trial outputs of the
 // same number (both sorted here in place). Throws std::invalid_argument if the numbers differ.
 std::vector<RocRow> rocSeries(std::span<double> noiseOutputs, std::span<double> signalOutputs,
-                              double gain, std::span<const double> thresholds);
+                              double gain, std::span<const double> thresholds,
+                              unsigned threads = 1);
 
 } // namespace detector::analysis

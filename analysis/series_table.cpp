@@ -3,6 +3,7 @@
 #include "number_text.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace detector::analysis {
 
@@ -23,7 +24,79 @@ std::string csvLine(const std::vector<std::string>& cells) {
     return line + "\r\n";
 }
 
+// A column's title in the sheet: what it holds and its unit.
+std::string sheetTitle(std::string_view key, SeriesKind kind) {
+    static constexpr std::pair<std::string_view, std::string_view> kTitles[] = {
+        {"gain", "K"},
+        {"threshold", "H, мВ"},
+        {"trials", "Количество опытов"},
+        {"low", "P от (95 %)"},
+        {"high", "P до (95 %)"},
+        {"theory", "P по теории"},
+        {"false_alarms", "Ложных тревог"},
+        {"pfa", "Оценка Pлт"},
+        {"pfa_low", "Pлт от (95 %)"},
+        {"pfa_high", "Pлт до (95 %)"},
+        {"pfa_theory", "Pлт по теории"},
+        {"detections", "Обнаружений"},
+        {"pd", "Оценка Pпо"},
+        {"pd_low", "Pпо от (95 %)"},
+        {"pd_high", "Pпо до (95 %)"},
+        {"pd_theory", "Pпо по теории"}};
+    const bool detection = kind == SeriesKind::Detection;
+    if (key == "count")
+        return detection ? "Обнаружений" : "Ложных тревог";
+    if (key == "estimate")
+        return detection ? "Оценка Pпо" : "Оценка Pлт";
+    for (const auto& [column, title] : kTitles)
+        if (column == key)
+            return std::string(title);
+    return std::string(key);
+}
+
+std::string sheetField(const std::string& text) {
+    if (text.find_first_of(";\"\r\n") == std::string::npos)
+        return text;
+    std::string quoted = "\"";
+    for (const char c : text) {
+        quoted += c;
+        if (c == '"')
+            quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
 } // namespace
+
+std::string sheetLine(const std::vector<std::string>& fields) {
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            line += ';';
+        line += sheetField(fields[i]);
+    }
+    line += "\r\n";
+    return line;
+}
+
+std::string sheetNumber(double value) {
+    return numbers::withDecimalComma(numbers::exactText(value));
+}
+
+std::string sheetHeader(const SeriesTable& table, SeriesKind kind) {
+    std::vector<std::string> titles;
+    for (const SeriesColumn& column : table.columns)
+        titles.push_back(sheetTitle(column.key, kind));
+    return std::string(kSheetStart) + sheetLine(titles);
+}
+
+std::string sheetRecord(const SeriesTable& table, std::size_t row) {
+    std::vector<std::string> cells;
+    for (std::size_t column = 0; column < table.columns.size(); ++column)
+        cells.push_back(numbers::withDecimalComma(cellText(table, row, column)));
+    return sheetLine(cells);
+}
 
 SeriesTable countTable(const std::vector<CountRow>& rows) {
     SeriesTable table;

@@ -69,6 +69,15 @@ std::optional<RocOutputs> rocOutputs(DetectorModel& model, long runs, const RunC
 
 namespace detector::analysis {
 
+std::int64_t seriesTotal(const SeriesRows& rows) {
+    std::int64_t total = 0;
+    for (const CountRow& row : rows.counts)
+        total += row.count;
+    for (const RocRow& row : rows.roc)
+        total += row.falseAlarms + row.detections;
+    return total;
+}
+
 long seriesRunCount(const SeriesRequest& request) {
     if (request.kind == SeriesKind::Roc)
         return 2 * request.runs;
@@ -90,7 +99,8 @@ std::optional<SeriesRows> drawSeries(const SeriesRequest& request, const RunCall
                                                 : rocOutputs(model, request.runs, onRun);
         if (!outputs)
             return std::nullopt;
-        rows.roc = rocSeries(outputs->noise, outputs->signal, gain, request.thresholds);
+        rows.roc =
+            rocSeries(outputs->noise, outputs->signal, gain, request.thresholds, request.threads);
         return rows;
     }
     const bool signalOn = request.kind == SeriesKind::Detection;
@@ -118,7 +128,7 @@ std::optional<SeriesRows> drawSeries(const SeriesRequest& request, const RunCall
                    : runOutputs(model, request.runs, signalOn, onRun);
     if (!outputs)
         return std::nullopt;
-    rows.counts = thresholdSeries(*outputs, gain, signalOn, request.thresholds);
+    rows.counts = thresholdSeries(*outputs, gain, signalOn, request.thresholds, request.threads);
     return rows;
 }
 

@@ -70,6 +70,10 @@ struct SeriesRows {
     std::vector<RocRow> roc;
 };
 
+// The sum of every count in the series' table, the journal's «Итог серии»: the false alarms or
+// detections of each row, for an ROC both.
+std::int64_t seriesTotal(const SeriesRows& rows);
+
 // The most runs of FTrialCount trials that one call may ask for over all its series: 10^8
 // trials, about five minutes on one core of a current desktop (kSecondsPerRun). A series over
 // gains draws runs for every gain, so a wide range with many runs would take days.

@@ -11,6 +11,7 @@
 #include "setup.h"
 #include "setup_argument.h"
 #include "theory.h"
+#include "verify_command.h"
 
 #include <unistd.h>
 
@@ -58,7 +59,8 @@ constexpr const char* kUsage =
     "  --help        эта справка\n"
     "\n"
     "       detector-measure series [--seed N] [--runs N] [--threads N] [--gain K|FROM:TO:STEP]\n"
-    "                [--threshold H|FROM:TO:STEP] [--csv|--json] false-alarm|detection|roc\n"
+    "                [--threshold H|FROM:TO:STEP] [--csv|--sheet|--json]\n"
+    "                false-alarm|detection|roc\n"
     "  Ряд счётов: диапазоном FROM:TO:STEP задаётся ровно одно из K и H (для roc — H),\n"
     "  значения FROM, FROM+STEP, ... до TO включительно, не больше 10001.\n"
     "  Порог H здесь может быть и отрицательным: от -5000 до 5000 мВ.\n"
@@ -67,7 +69,16 @@ constexpr const char* kUsage =
     "  и его строка выводится, как только они сыграны; N × число K не больше 100000\n"
     "  (около 5 минут); roc — сначала опыты без сигнала, затем столько же с сигналом.\n"
     "  --csv         таблица CSV (RFC 4180); --json — по объекту JSON на строку;\n"
-    "                без них — выровненная таблица\n";
+    "  --sheet       таблица для русской электронной таблицы, как «Сохранить данные…»\n"
+    "                окна анализа: заголовки по-русски, «;», десятичная запятая;\n"
+    "                без них — выровненная таблица\n"
+    "\n"
+    "       detector-measure verify [--threads N] [--json] FILE...\n"
+    "  Проверка журналов CSV: каждая строка повторяется (измерение — с его начального\n"
+    "  значения и положения генератора, серия — своей командой) и сравнивается с записанной;\n"
+    "  по строке — «совпадает», «не совпадает» или «не проверяется», по файлу — итог.\n"
+    "  Код выхода 0 — все проверенные строки совпали, 1 — есть несовпавшие или\n"
+    "  непроверяемые, 2 — файл не прочитан.\n";
 
 // One measurement of the list: the setup and the gain and threshold that the model is given
 // before it, as the window gives them from its fields.
@@ -267,6 +278,8 @@ int main(int argc, char** argv) {
             cli::runSeriesCommand({args.begin() + 1, args.end()}, kUsage);
             return 0;
         }
+        if (!args.empty() && args[0] == "verify")
+            return cli::runVerifyCommand({args.begin() + 1, args.end()}, kUsage);
         const Options options = parseArguments(args);
         if (options.help)
             cli::writeRecord(STDOUT_FILENO, kUsage);

@@ -30,7 +30,7 @@ using arguments::wholeInRange;
 using detector::analysis::SeriesKind;
 using detector::analysis::SeriesTable;
 
-enum class SeriesFormat { Table, Csv, Json };
+enum class SeriesFormat { Table, Csv, Json, Sheet };
 
 // The series' trials live in memory at once: 10000 runs of 1000 outputs are 80 MB of each kind.
 constexpr std::uint64_t kMaxSeriesRuns = 10000;
@@ -150,6 +150,8 @@ SeriesOptions parseSeriesArguments(const std::vector<std::string_view>& args) {
             options.format = SeriesFormat::Json;
         else if (list.isFlag("--csv"))
             options.format = SeriesFormat::Csv;
+        else if (list.isFlag("--sheet"))
+            options.format = SeriesFormat::Sheet;
         else if (arg == "--seed")
             options.seed = arguments::seedValue(arg, list.value());
         else if (arg == "--runs")
@@ -264,6 +266,8 @@ public:
     void header(const SeriesTable& layout) const {
         if (m_format == SeriesFormat::Csv)
             writeRecord(STDOUT_FILENO, detector::analysis::csvHeader(layout));
+        else if (m_format == SeriesFormat::Sheet)
+            writeRecord(STDOUT_FILENO, detector::analysis::sheetHeader(layout, m_kind));
         else if (m_format == SeriesFormat::Table)
             writeRecord(STDOUT_FILENO, alignedLine(titles(layout, m_kind), m_widths));
     }
@@ -272,6 +276,8 @@ public:
         switch (m_format) {
         case SeriesFormat::Csv:
             return writeRecord(STDOUT_FILENO, detector::analysis::csvRecord(table, row));
+        case SeriesFormat::Sheet:
+            return writeRecord(STDOUT_FILENO, detector::analysis::sheetRecord(table, row));
         case SeriesFormat::Json: {
             std::string line = "{";
             for (std::size_t i = 0; i < table.columns.size(); ++i)
@@ -324,13 +330,8 @@ void writeGainSeries(const detector::analysis::SeriesRequest& request, SeriesFor
     });
 }
 
-void runSeries(const SeriesOptions& options, std::string_view usage) {
-    if (options.help) {
-        writeRecord(STDOUT_FILENO, usage);
-        return;
-    }
-    namespace analysis = detector::analysis;
-    analysis::SeriesRequest request;
+detector::analysis::SeriesRequest requestOf(const SeriesOptions& options) {
+    detector::analysis::SeriesRequest request;
     request.kind = *options.kind;
     request.seed = options.seed ? *options.seed : detector::clockSeed();
     request.runs = options.runs;
@@ -339,6 +340,16 @@ void runSeries(const SeriesOptions& options, std::string_view usage) {
     request.overGains = options.gains.range;
     request.path = detector::measurePathFromEnvironment();
     request.threads = *options.threads;
+    return request;
+}
+
+void runSeries(const SeriesOptions& options, std::string_view usage) {
+    if (options.help) {
+        writeRecord(STDOUT_FILENO, usage);
+        return;
+    }
+    namespace analysis = detector::analysis;
+    const analysis::SeriesRequest request = requestOf(options);
     if (request.overGains)
         return writeGainSeries(request, options.format);
     const analysis::SeriesRows rows = *analysis::drawSeries(request);
@@ -351,6 +362,13 @@ void runSeries(const SeriesOptions& options, std::string_view usage) {
 
 void runSeriesCommand(const std::vector<std::string_view>& args, std::string_view usage) {
     runSeries(parseSeriesArguments(args), usage);
+}
+
+detector::analysis::SeriesRequest seriesRequest(const std::vector<std::string_view>& args) {
+    const SeriesOptions options = parseSeriesArguments(args);
+    if (options.help)
+        throw UsageError{"series: --help не задаёт ряда"};
+    return requestOf(options);
 }
 
 } // namespace cli

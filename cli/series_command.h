@@ -2,6 +2,8 @@
 // pairs, drawn by the analysis library and written as an aligned table, CSV or JSON.
 #pragma once
 
+#include "trial_draws.h"
+
 #include <string_view>
 #include <vector>
 
@@ -11,5 +13,10 @@ namespace cli {
 // record at a time; with --help writes usage instead. Throws arguments::UsageError for
 // arguments that cannot be used and OutputError when a write fails.
 void runSeriesCommand(const std::vector<std::string_view>& args, std::string_view usage);
+
+// The series that the arguments after "series" ask for, read as the command reads them (the seed
+// from the clock when they give none). Throws arguments::UsageError as the command does, and for
+// --help, which asks for no series.
+detector::analysis::SeriesRequest seriesRequest(const std::vector<std::string_view>& args);
 
 } // namespace cli

@@ -20,9 +20,13 @@ typedef std::uint64_t Vu __attribute__((vector_size(64)));
 typedef std::int64_t Vi __attribute__((vector_size(64)));
 
 // The builtin behind _mm512_mul_epu32 with a zero pass-through: the intrinsic's undefined one
-// trips GCC 12's uninitialised-use warning.
+// trips GCC 12's uninitialised-use warning. Clang has no such builtin, nor the warning.
 inline Vu multiplyLow32(Vu a, Vu b) {
+#if defined(__clang__)
+    return (Vu)_mm512_mul_epu32((__m512i)a, (__m512i)b);
+#else
     return (Vu)__builtin_ia32_pmuludq512_mask((__v16si)a, (__v16si)b, __v8di{}, (__mmask8)-1);
+#endif
 }
 inline Vd fusedMultiplyAdd(Vd a, Vd b, Vd c) {
     return _mm512_fmadd_pd(a, b, c);

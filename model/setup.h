@@ -36,6 +36,13 @@ inline constexpr double kMaxThreshold = 5000.0;
 // The generator's seed is any 32-bit whole number.
 inline constexpr std::uint32_t kLargestSeed = 4294967295u;
 
+// The seed of the analysis window's run number `run` (1, 2, ... in the order the runs of the
+// session complete) in a session of the given seed: the session's seed plus the run's number,
+// modulo 2^32. A session started with the same seed thus gives the same runs.
+inline constexpr std::uint32_t analysisRunSeed(std::uint32_t sessionSeed, std::uint32_t run) {
+    return sessionSeed + run;
+}
+
 // The sizes of a measurement: the samples of a trial (the filter's taps), the trials of a
 // counting measurement and the filter outputs that make a variance reading.
 inline constexpr std::int32_t kSamplesPerTrial = 100;

@@ -9,6 +9,7 @@ packages=(
     qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
     xvfb xauth xdotool xclip x11-utils imagemagick desktop-file-utils libxml2-utils
     dpkg-dev lintian appstream
+    libreoffice-calc-nogui
     fonts-liberation fonts-dejavu-core
     poppler-utils
 )

@@ -2,6 +2,7 @@
 
 #include "command_arguments.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace lab {
@@ -13,6 +14,22 @@ constexpr std::string_view kProgram = "detector-lab";
 // this program has always written every control character.
 std::string quoted(std::string_view argument) {
     return arguments::quotedArgument(argument, arguments::LineEscapes::Coded);
+}
+
+// The variants of a lab are numbered 1 to 99.
+constexpr std::uint64_t kLargestVariant = 99;
+
+// A name for the journal's header: one line of text; a control character would break the
+// journal's rows and the replay text.
+std::string nameValue(std::string_view option, std::string_view text) {
+    const bool control = std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+    if (control)
+        throw arguments::UsageError{std::string(option) + ": недопустимое значение " +
+                                    quoted(text) + "; допускается одна строка текста"};
+    return std::string(text);
 }
 
 StartOptions failure(const std::string& message) {
@@ -36,6 +53,13 @@ StartOptions readOptions(const std::vector<std::string_view>& args) {
         else if (list.name() == "--seed")
             options.seed =
                 arguments::seedValue(list.name(), list.value(), arguments::LineEscapes::Coded);
+        else if (list.name() == "--student")
+            options.student = nameValue(list.name(), list.value());
+        else if (list.name() == "--group")
+            options.group = nameValue(list.name(), list.value());
+        else if (list.name() == "--variant")
+            options.variant = static_cast<int>(arguments::wholeInRange(
+                list.name(), list.value(), 1, kLargestVariant, arguments::LineEscapes::Coded));
         else if (list.argument().starts_with("-"))
             throw arguments::UsageError{"неизвестный параметр " + quoted(list.argument())};
         else
@@ -63,10 +87,13 @@ StartOptions parseCommandLine(const std::vector<std::string_view>& args) {
 }
 
 std::string helpText() {
-    return "Использование: detector-lab [--seed N]\n"
+    return "Использование: detector-lab [--seed N] [--student ТЕКСТ] [--group ТЕКСТ] "
+           "[--variant N]\n"
            "Исследование обнаружителя сигналов: учебная модель лабораторной установки.\n"
            "  --seed N    начальное значение генератора, 0..4294967295 (по умолчанию — часы);\n"
            "              с одним и тем же N измерения сеанса повторяются в точности\n"
+           "  --student ТЕКСТ  студент, --group ТЕКСТ  группа, --variant N  вариант (1..99):\n"
+           "              в заголовок журнала, в каждую строку его файла и в команду проверки\n"
            "  --version   версия программы\n"
            "  --help      эта справка\n";
 }

@@ -16,6 +16,10 @@ struct StartOptions {
     Action action = Action::Run;
     // The generator's seed for Run; none means the clock.
     std::optional<std::uint32_t> seed;
+    // Who makes the session and which variant of the lab, for the journal's header (UTF-8).
+    std::string student;
+    std::string group;
+    std::optional<int> variant;
     // For Error: the one line to print to stderr, without its newline.
     std::string error;
 };

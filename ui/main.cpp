@@ -73,6 +73,8 @@ int main(int argc, char** argv) {
     application.setWindowIcon(QIcon(QStringLiteral(":/resources/app_icon.png")));
     try {
         TForm1 Form1(options.seed, detector::measurePathFromEnvironment());
+        Form1.journal().setStudent(QString::fromStdString(options.student),
+                                   QString::fromStdString(options.group), options.variant);
         Form1.show();
         application.exec();
     } catch (const std::exception& error) {

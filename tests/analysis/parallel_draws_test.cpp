@@ -16,7 +16,9 @@ using namespace detector::analysis;
 
 // Rows as bytes: equal only when every double is the same to the last bit.
 template <class Row> bool sameBits(const std::vector<Row>& a, const std::vector<Row>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Row)) == 0;
+    // memcmp takes no null pointer, which an empty vector may give, even for no bytes.
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Row)) == 0);
 }
 
 struct DrawCase {

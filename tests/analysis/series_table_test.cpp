@@ -55,4 +55,39 @@ TEST(SeriesTable, RocRowsKeepBothCountsAndTheirProbabilities) {
     EXPECT_TRUE(detector::analysis::countTable({}).rows.empty());
 }
 
+// The sheet has the CSV's values with decimal commas under Russian titles with units, the count
+// named for its kind; a field is quoted only where it must be.
+TEST(SeriesTable, SheetForARussianSpreadsheet) {
+    using detector::analysis::SeriesKind;
+    const auto counts = detector::analysis::countTable(
+        {{0.1 + 0.2, 32.5, 2000, 7, 0.0035, 0.0014, 0.0072, 0.0006}});
+    const auto roc = detector::analysis::rocTable(
+        {{2, 40, 1000, 3, 0.003, 0.0006, 0.0087, 0.0021, 998, 0.998, 0.9928, 0.9998, 0.9991}});
+    struct Case {
+        const detector::analysis::SeriesTable* table;
+        SeriesKind kind;
+        std::string header;
+        std::string record;
+    };
+    const Case cases[] = {
+        {&counts, SeriesKind::FalseAlarm,
+         "K;H, мВ;Количество опытов;Ложных тревог;Оценка Pлт;P от (95 %);P до (95 %);P по теории",
+         "0,30000000000000004;32,5;2000;7;0,0035;0,0014;0,0072;6e-04"},
+        {&counts, SeriesKind::Detection,
+         "K;H, мВ;Количество опытов;Обнаружений;Оценка Pпо;P от (95 %);P до (95 %);P по теории",
+         "0,30000000000000004;32,5;2000;7;0,0035;0,0014;0,0072;6e-04"},
+        {&roc, SeriesKind::Roc,
+         "K;H, мВ;Количество опытов;Ложных тревог;Оценка Pлт;Pлт от (95 %);Pлт до (95 %);"
+         "Pлт по теории;Обнаружений;Оценка Pпо;Pпо от (95 %);Pпо до (95 %);Pпо по теории",
+         "2;40;1000;3;0,003;6e-04;0,0087;0,0021;998;0,998;0,9928;0,9998;0,9991"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(detector::analysis::sheetHeader(*c.table, c.kind),
+                  "\xEF\xBB\xBF" + c.header + "\r\n");
+        EXPECT_EQ(detector::analysis::sheetRecord(*c.table, 0), c.record + "\r\n");
+    }
+    EXPECT_EQ(detector::analysis::sheetLine({"a;b", "say \"hi\"", "two\nlines", "cr\r", ""}),
+              "\"a;b\";\"say \"\"hi\"\"\";\"two\nlines\";\"cr\r\";\r\n");
+}
+
 } // namespace

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the installed program on an X server of its own and uses the analysis window as a student
 # would: opened from the menu, a run on each tab, H typed and left, the pictures saved as PNG and
-# SVG and the data as CSV through the real dialog, the picture copied and read with xclip. The
-# characteristics' CSV must equal the installed detector-measure's for the same seed, range and
+# SVG and the data as sheets through the real dialog, the picture copied and read with xclip. The
+# characteristics' sheet must equal the installed detector-measure's for the same seed, range and
 # runs. Every wait is bounded and waits for a state, never for a time.
 # Usage: analysis_test.sh PREFIX ARTIFACTS_DIR
 set -euo pipefail
@@ -115,24 +115,25 @@ echo "pixels changed by moving H: $moved"
 [ "${moved%% *}" -gt 100 ] || fail "moving H changed nothing on the chart"
 shot distribution-h40
 
-save_through_dialog "$SAVE_PICTURE" "Распределение.png" "Распределение.png"
+save_through_dialog "$SAVE_PICTURE" "Распределение, K=1, серий 20.png" "Распределение.png"
 [ "$(png_size "$work/saved/Распределение.png")" = "$size" ] ||
     fail "the saved PNG is not the $size picture on the screen"
 [ "$(differing_pixels "$work/saved/Распределение.png" "$work/h40.png")" = 0 ] ||
     fail "the saved PNG is not the chart as copied"
-save_through_dialog "$SAVE_PICTURE" "Распределение.png" "Распределение.svg"
+save_through_dialog "$SAVE_PICTURE" "Распределение, K=1, серий 20.png" "Распределение.svg"
 xmllint --noout "$work/saved/Распределение.svg" || fail "the SVG does not parse"
 [ "$(stat -c %s "$work/saved/Распределение.svg")" -gt 10000 ] || fail "the SVG is nearly empty"
 # The legend as text: Qt writes the Latin P and the Cyrillic rest as separate runs.
 grep -q ">лт = 0 \[" "$work/saved/Распределение.svg" || fail "the SVG has no false-alarm legend at H = 40"
-save_through_dialog "$SAVE_DATA" "Распределение.csv" "Распределение.csv"
+save_through_dialog "$SAVE_DATA" "Распределение, K=1, серий 20.csv" "Распределение.csv"
 csv="$work/saved/Распределение.csv"
-[ "$(head -n 1 "$csv")" = $'kind,bin_low,bin_high,count,density\r' ] || fail "distribution CSV header"
-[ "$(grep -c '^noise,' "$csv")" -eq 100 ] && [ "$(grep -c '^signal,' "$csv")" -eq 100 ] ||
-    fail "the distribution CSV has not 100 bins of each kind"
+[ "$(head -n 1 "$csv")" = $'\xef\xbb\xbfОпыты;Выход от, мВ;Выход до, мВ;Количество;Плотность, 1/мВ\r' ] ||
+    fail "distribution sheet header"
+[ "$(grep -c '^шум;' "$csv")" -eq 100 ] && [ "$(grep -c '^сигнал + шум;' "$csv")" -eq 100 ] ||
+    fail "the distribution sheet has not 100 bins of each kind"
 # Every one of the 20 000 noise-only and 20 000 signal trials falls into a bin.
-for kind in noise signal; do
-    total=$(awk -F, -v k="$kind" '$1 == k { s += $4 } END { print s }' "$csv")
+for kind in "шум" "сигнал + шум"; do
+    total=$(awk -F';' -v k="$kind" '$1 == k { s += $4 } END { print s }' "$csv")
     [ "$total" -eq 20000 ] || fail "the $kind bins hold $total trials, not 20000"
 done
 
@@ -150,11 +151,11 @@ set_field "$CURVE_SEED" "$CURVE_Y" 777
 in_analysis "$RUN" "$BUTTONS_Y"
 wait_until 30 "end of the characteristics' run" run_finished
 shot characteristics
-save_through_dialog "$SAVE_DATA" "Характеристики.csv" "Характеристики.csv"
-"$prefix/bin/detector-measure" series --csv --seed 777 --runs 2 --gain 1 --threshold -32:32:2 \
+save_through_dialog "$SAVE_DATA" "Pлт от H, K=1, серий 2.csv" "Характеристики.csv"
+"$prefix/bin/detector-measure" series --sheet --seed 777 --runs 2 --gain 1 --threshold -32:32:2 \
     false-alarm >"$work/tool.csv"
 cmp "$work/tool.csv" "$work/saved/Характеристики.csv" ||
-    fail "the characteristics' CSV differs from detector-measure series"
+    fail "the characteristics' data differ from detector-measure series --sheet"
 [ "$(wc -l <"$work/tool.csv")" -eq 34 ] || fail "the tool wrote not 1 + 33 rows"
 copy_picture "$COPY" "$work/linear.png"
 # The check box comes before K in the focus chain: from K, Shift+Tab and Space tick it.
@@ -173,7 +174,7 @@ in_analysis "$OSC_NEXT" "$BUTTONS_Y"
 wait_until 10 "another trial on the chart" eval \
     'copy_picture "$OSC_COPY" "$work/trial2.png" && [ "$(differing_pixels "$work/trial1.png" "$work/trial2.png")" != 0 ]'
 shot oscillogram
-save_through_dialog "$OSC_SAVE_DATA" "Осциллограмма.csv" "Осциллограмма.csv"
+save_through_dialog "$OSC_SAVE_DATA" "Осциллограмма, K=1, H=25.csv" "Осциллограмма.csv"
 [ "$(wc -l <"$work/saved/Осциллограмма.csv")" -eq 101 ] || fail "the trial's CSV has not 1 + 100 rows"
 
 # ---- The three tabs at K = 1000 and the characteristic of six K, for the eye ----

@@ -14,25 +14,6 @@ clipboard_starts_with() { clip -o 2>/dev/null | head -n 1 | grep -q "^$1"; }
 # in_journal X Y: a left click at a point of the journal window.
 in_journal() { xdo mousemove $((journal_x + $1)) $((journal_y + $2)) click 1; }
 
-# choose_setup N: the N-th item of "Лабораторная установка" (1 to 3).
-choose_setup() {
-    local before
-    before=$(window_count)
-    open_menu "$SETUP_MENU"
-    for _ in $(seq "$1"); do xdo key Down; done
-    xdo key Return
-    wait_until 5 "closing of the setup menu" window_count_is "$before"
-}
-
-# enter_values K H: types K and H over the fields' texts, each read back; the measurement's
-# click leaves H.
-enter_values() {
-    click $((305 + 48 + 60)) $((menu_height + 2 + 32 + 15))
-    type_over_field "$1"
-    xdo key Tab
-    type_over_field "$2"
-}
-
 require_tools Xvfb xdotool xclip import
 start_x_server
 start_program

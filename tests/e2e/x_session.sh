@@ -143,6 +143,25 @@ measure() { click $((2 + 8 + 124)) $((menu_height + 2 + 56 + 12)); }
 
 clipboard_text_is() { [ "$(clip -o 2>/dev/null)" = "$1" ]; }
 
+# choose_setup N: the N-th item of "Лабораторная установка" (1 to 3).
+choose_setup() {
+    local before
+    before=$(window_count)
+    open_menu "$SETUP_MENU"
+    for _ in $(seq "$1"); do xdo key Down; done
+    xdo key Return
+    wait_until 5 "closing of the setup menu" window_count_is "$before"
+}
+
+# enter_values K H: types K and H over the main window's fields, each read back; the
+# measurement's click leaves H.
+enter_values() {
+    click $((305 + 48 + 60)) $((menu_height + 2 + 32 + 15))
+    type_over_field "$1"
+    xdo key Tab
+    type_over_field "$2"
+}
+
 # field_holds TEXT: copies the whole text of the focused field and reads it back from the
 # clipboard. Success means the field has the keyboard focus and holds exactly TEXT, whatever the
 # machine's load did to earlier keys.
@@ -182,7 +201,8 @@ start_x_server() {
     echo "X server on $DISPLAY"
 }
 
-# start_program: the installed detector-lab, seeded from the clock as a student starts it. It
+# start_program [OPTION...]: the installed detector-lab with the options, seeded from the clock
+# unless they say otherwise, as a student starts it. It
 # sees nothing of the developer's desktop and settings and starts in the folder where the save
 # dialog is to open. Its exit status is collected in the background so that waiting for its
 # end stays bounded; the main window's place is set once it shows.
@@ -193,7 +213,7 @@ start_program() {
             -u DBUS_SESSION_BUS_ADDRESS -u XDG_CURRENT_DESKTOP -u WAYLAND_DISPLAY \
             QT_QPA_PLATFORM=xcb HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
             XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8 \
-            "$prefix/bin/detector-lab" </dev/null >"$work/app.out" 2>"$work/app.err" &
+            "$prefix/bin/detector-lab" "$@" </dev/null >"$work/app.out" 2>"$work/app.err" &
         echo $! >"$work/app.pid"
         status=0
         wait $! || status=$?

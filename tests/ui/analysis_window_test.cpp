@@ -281,7 +281,7 @@ protected:
     }
     QByteArray tool(const QStringList& args) {
         QProcess process;
-        process.start(QStringLiteral(DETECTOR_MEASURE), QStringList{"series", "--csv"} + args);
+        process.start(QStringLiteral(DETECTOR_MEASURE), QStringList{"series", "--sheet"} + args);
         EXPECT_TRUE(process.waitForFinished(60000));
         return process.readAllStandardOutput();
     }
@@ -308,8 +308,9 @@ protected:
     std::unique_ptr<AnalysisWindow> window;
 };
 
-// The characteristics' CSV equals the series tool's, byte for byte, for the same seed, range
-// and runs: over thresholds, over gains, and an ROC for several gains (one tool call each).
+// The characteristics' saved data equal the series tool's sheet, byte for byte, for the same
+// seed, range and runs: over thresholds, over gains, and an ROC for several gains (one tool call
+// each, the header once).
 TEST_F(Analysis, CurveDataEqualTheSeriesTool) {
     struct Case {
         CurveKind kind;
@@ -505,6 +506,9 @@ TEST_F(Analysis, StopAndRestartGiveTheSameDistribution) {
     const QByteArray whole = dist().dataCsv();
     ASSERT_FALSE(whole.isEmpty());
 
+    // A completed run moves the seed on to the session's next; the same seed is typed again.
+    EXPECT_NE(dist().form().distSeed->text(), "17");
+    dist().form().distSeed->setText("17");
     QSignalSpy progress(&dist().worker(), &RunWorker::progress);
     dist().bar().run->click();
     EXPECT_TRUE(dist().bar().stop->isEnabled());
@@ -513,7 +517,8 @@ TEST_F(Analysis, StopAndRestartGiveTheSameDistribution) {
     EXPECT_FALSE(dist().worker().running());
     EXPECT_TRUE(dist().bar().run->isEnabled());
     EXPECT_FALSE(progress.isEmpty());
-    EXPECT_EQ(dist().dataCsv(), whole); // the stopped run replaced nothing
+    EXPECT_EQ(dist().dataCsv(), whole);              // the stopped run replaced nothing
+    EXPECT_EQ(dist().form().distSeed->text(), "17"); // and took no seed of the session
 
     dist().bar().run->click();
     ASSERT_TRUE(finished(dist().worker()));
@@ -533,10 +538,10 @@ public:
 // a run on several threads returns within a fraction of a second, every thread joined.
 TEST_F(Analysis, ThreadsGiveTheSameDistributionAndStopAtOnce) {
     dist().form().distRuns->setValue(7);
-    dist().form().distSeed->setText("9");
     std::optional<QByteArray> first;
     for (const char* threads : {"1", "2", "3", "7"}) {
         const ThreadsInEnvironment environment(threads);
+        dist().form().distSeed->setText("9");
         dist().bar().run->click();
         ASSERT_TRUE(finished(dist().worker()));
         const QByteArray data = dist().dataCsv();
@@ -704,7 +709,7 @@ TEST_F(Analysis, MovingTheThresholdRecountsFromTheKeptOutputs) {
     for (const auto& [threshold, line] : {std::pair{30.0, lines[1]}, std::pair{60.0, lines[2]}}) {
         form.distThreshold->SetVal(threshold);
         emit form.distThreshold->OnExit();
-        const QList<QByteArray> cells = line.trimmed().split(',');
+        const QList<QByteArray> cells = line.trimmed().split(';');
         EXPECT_EQ(dist().distribution()->falseAlarms().count, cells[3].toLongLong());
         EXPECT_EQ(dist().distribution()->detections().count, cells[8].toLongLong());
         EXPECT_EQ(dist().distribution()->threshold(), threshold);
@@ -776,6 +781,44 @@ TEST_F(Analysis, DistributionChartReadsWhole) {
     EXPECT_EQ(edge->count(), 0);
 }
 
+// The saves propose names that say what the page shows and with which parameters, so that the
+// next run's save does not propose the last one's name; the saved data are the run's sheet.
+TEST_F(Analysis, ProposedNamesSayWhatWasSaved) {
+    QTemporaryDir dir;
+    struct Case {
+        CurveKind kind;
+        double gain, threshold;
+        const char* moreGains;
+        QString name;
+    };
+    const Case cases[] = {
+        {CurveKind::FalseAlarmOverThreshold, 1, 25, "", "Pлт от H, K=1, серий 2"},
+        {CurveKind::DetectionOverThreshold, 2.5, 25, "", "Pпо от H, K=2,5, серий 2"},
+        {CurveKind::DetectionOverGain, 1, 12.5, "", "Pпо от K, H=12,5, серий 2"},
+        {CurveKind::Roc, 1, 25, "0,5; 3", "ROC, K=1; 0,5; 3, серий 2"},
+    };
+    for (const Case& c : cases) {
+        setCurve(c.kind, c.gain, c.threshold, 0, 4, 1, 2, "1");
+        curves().form().curveGains->setText(c.moreGains);
+        curves().bar().run->click();
+        ASSERT_TRUE(finished(curves().worker()));
+        m_answer = dir.filePath("curve.csv");
+        curves().saveData();
+        EXPECT_EQ(m_settings->proposedName, c.name + ".csv");
+        EXPECT_EQ(readAll(*m_answer), curves().dataCsv());
+        curves().savePicture();
+        EXPECT_EQ(m_settings->proposedName, c.name + ".png");
+    }
+    dist().form().distGain->SetVal(0.75);
+    dist().form().distRuns->setValue(3);
+    dist().bar().run->click();
+    ASSERT_TRUE(finished(dist().worker()));
+    m_answer = dir.filePath("dist.csv");
+    dist().saveData();
+    EXPECT_EQ(m_settings->proposedName, "Распределение, K=0,75, серий 3.csv");
+    EXPECT_TRUE(readAll(*m_answer).startsWith("\xEF\xBB\xBFОпыты;"));
+}
+
 // The fields of K and H have the bench's limits; the range's follow the curve's setting.
 TEST_F(Analysis, FieldsHoldTheBenchsLimits) {
     for (TEditFloat* gain :
@@ -808,12 +851,12 @@ TEST_F(Analysis, SavesPicturesAndData) {
     m_answer = dir.filePath("trial.png");
     osc().savePicture();
     EXPECT_TRUE(readAll(*m_answer).startsWith("\x89PNG"));
-    EXPECT_EQ(m_settings->proposedName, "Осциллограмма.png");
+    EXPECT_EQ(m_settings->proposedName, "Осциллограмма, K=1, H=25.png");
     m_answer = dir.filePath("trial.csv");
     osc().saveData();
-    EXPECT_EQ(m_settings->proposedName, "Осциллограмма.csv");
+    EXPECT_EQ(m_settings->proposedName, "Осциллограмма, K=1, H=25.csv");
     const QList<QByteArray> rows = readAll(*m_answer).split('\n');
-    EXPECT_EQ(rows[0], "sample,input,output,pulse,threshold\r");
+    EXPECT_EQ(rows[0], "\xEF\xBB\xBFОтсчёт;Вход, мВ;Выход, мВ;Импульс;H, мВ\r");
     EXPECT_EQ(rows.size(), 102);
     m_answer = dir.filePath("missing/trial.csv");
     platform::MessageRecorder messages;
@@ -830,7 +873,7 @@ TEST(AnalysisMenu, OpensOneWindowAfterTheJournal) {
     {
         TForm1 main(5u);
         const auto actions = main.form().N20->actions();
-        ASSERT_EQ(actions.size(), 3);
+        ASSERT_EQ(actions.size(), 4); // the journal check and the report come after it
         EXPECT_EQ(actions[1]->text(), "&Анализ обнаружителя…");
         actions[1]->trigger();
         AnalysisWindow& analysis = main.analysis();
@@ -853,6 +896,122 @@ TEST(AnalysisMenu, OpensOneWindowAfterTheJournal) {
         TForm1 main(5u, path);
         EXPECT_EQ(main.analysis().measurePath(), path);
     }
+}
+
+// The tool's CSV of a journal row's series command, and the sum of every count in it.
+std::int64_t replayedTotal(const QString& command) {
+    QStringList words = command.split(u' ');
+    EXPECT_EQ(words.takeFirst(), "detector-measure");
+    EXPECT_EQ(words.takeFirst(), "series");
+    QProcess process;
+    process.start(QStringLiteral(DETECTOR_MEASURE), QStringList{"series", "--csv"} + words);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    const QStringList lines = QString::fromUtf8(process.readAllStandardOutput())
+                                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_GT(lines.size(), 1) << command.toStdString();
+    const QStringList keys = lines.value(0).split(u',');
+    std::int64_t total = 0;
+    for (const QString& line : lines.mid(1)) {
+        const QStringList cells = line.split(u',');
+        for (int i = 0; i < keys.size(); ++i)
+            if (keys[i] == "count" || keys[i] == "false_alarms" || keys[i] == "detections")
+                total += cells.value(i).toLongLong();
+    }
+    return total;
+}
+
+// The window opened from the menu takes the main window's K and H each time, its runs take
+// their seeds from the session's by their number, and each completed run leaves journal rows
+// whose commands the tool replays to the same totals; a stopped run leaves nothing.
+TEST(AnalysisSession, RunsJoinTheSessionsJournal) {
+    const platform::ScopedService<platform::setScreenSizeSource> screen(
+        [] { return QSize(1920, 1080); });
+    TForm1 main(4294967294u);
+    Ui::TForm1& ui = main.form();
+    ui.EditFloat1->SetVal(2.5);
+    ui.EditFloat2->SetVal(40);
+    ui.N22->trigger();
+    AnalysisWindow& analysis = main.analysis();
+    Ui::DistributionPage& dist = analysis.distributionPage().form();
+    Ui::CurvePage& curves = analysis.curvePage().form();
+    EXPECT_EQ(dist.distGain->Val(), 2.5);
+    EXPECT_EQ(dist.distThreshold->Val(), 40);
+    EXPECT_EQ(curves.curveGain->Val(), 2.5);
+    EXPECT_EQ(curves.curveThreshold->Val(), 40);
+    EXPECT_EQ(analysis.oscillogramPage().form().oscGain->Val(), 2.5);
+    // The range of H follows K as when K is typed.
+    const charts::CurveRange range =
+        charts::defaultRange(CurveKind::FalseAlarmOverThreshold, {2.5}, 40);
+    EXPECT_EQ(curves.curveFrom->Val(), range.from);
+    EXPECT_EQ(curves.curveTo->Val(), range.to);
+    // Run 1 of the session: its seed wraps past the largest.
+    EXPECT_EQ(dist.distSeed->text(), "4294967295");
+    EXPECT_EQ(curves.curveSeed->text(), "4294967295");
+
+    // A stopped run adds nothing and keeps the seed.
+    dist.distRuns->setValue(1000);
+    analysis.distributionPage().bar().run->click();
+    analysis.distributionPage().bar().stop->click();
+    JournalModel& journal = main.journal().journal();
+    EXPECT_EQ(journal.rowCount(), 0);
+
+    dist.distRuns->setValue(2);
+    analysis.distributionPage().bar().run->click();
+    ASSERT_TRUE(runFinished(analysis.distributionPage().worker()));
+    EXPECT_EQ(curves.curveSeed->text(), "0");
+
+    curves.curveKind->setCurrentIndex(static_cast<int>(CurveKind::Roc));
+    curves.curveFrom->SetVal(0);
+    curves.curveTo->SetVal(100);
+    curves.curveStep->SetVal(12.5);
+    curves.curveRuns->setValue(2);
+    curves.curveGains->setText("4");
+    analysis.curvePage().bar().run->click();
+    ASSERT_TRUE(runFinished(analysis.curvePage().worker()));
+    EXPECT_EQ(dist.distSeed->text(), "1");
+
+    // The student changes K in the main window; the window, opened again, takes it.
+    ui.EditFloat1->SetVal(1);
+    ui.N22->trigger();
+    EXPECT_EQ(curves.curveGain->Val(), 1);
+    curves.curveKind->setCurrentIndex(static_cast<int>(CurveKind::DetectionOverGain));
+    curves.curveFrom->SetVal(0);
+    curves.curveTo->SetVal(3);
+    curves.curveStep->SetVal(1.5);
+    analysis.curvePage().bar().run->click();
+    ASSERT_TRUE(runFinished(analysis.curvePage().worker()));
+
+    struct Row {
+        QString setup, gain, threshold, seed, command;
+    };
+    const Row rows[] = {
+        {"Распределение", "2,5", "40", "4294967295",
+         "detector-measure series --seed 4294967295 --runs 2 --gain 2.5 --threshold 40:40:1 roc"},
+        {"Серия: ROC", "2,5", "", "0",
+         "detector-measure series --seed 0 --runs 2 --gain 2.5 --threshold 0:100:12.5 roc"},
+        {"Серия: ROC", "4", "", "0",
+         "detector-measure series --seed 0 --runs 2 --gain 4 --threshold 0:100:12.5 roc"},
+        {"Серия: Pпо(K)", "", "40", "1",
+         "detector-measure series --seed 1 --runs 2 --gain 0:3:1.5 --threshold 40 detection"},
+    };
+    ASSERT_EQ(journal.rowCount(), 4);
+    QStringList commands;
+    for (int r = 0; r < 4; ++r) {
+        const auto cell = [&](int column) { return journal.index(r, column).data().toString(); };
+        EXPECT_EQ(cell(JournalModel::Setup), rows[r].setup);
+        EXPECT_EQ(cell(JournalModel::Gain), rows[r].gain) << r;
+        EXPECT_EQ(cell(JournalModel::Threshold), rows[r].threshold) << r;
+        EXPECT_EQ(cell(JournalModel::Seed), rows[r].seed) << r;
+        EXPECT_EQ(cell(JournalModel::Command), rows[r].command) << r;
+        EXPECT_EQ(cell(JournalModel::SeriesTotal).toLongLong(), replayedTotal(rows[r].command))
+            << rows[r].command.toStdString();
+        commands << rows[r].command;
+    }
+    // The session's commands: no bench measurement yet, so the series lines alone.
+    EXPECT_EQ(journal.replayCommand(), commands.join(u'\n'));
+    ui.N9->trigger();
+    EXPECT_EQ(journal.replayCommand(),
+              "detector-measure --seed 4294967294 variance@1@40\n" + commands.join(u'\n'));
 }
 
 // Tab goes through each window in its reading order: from the tabs (or the top) left to right
@@ -890,7 +1049,8 @@ TEST(WindowKeys, TabFollowsTheReadingOrder) {
         readingOrder(analysis, analysis.form().tabs->tabBar());
     }
     analysis.close();
-    readingOrder(main.journal(), main.journal().form().table);
+    // The journal reads from the fields of who made the session above the table.
+    readingOrder(main.journal(), main.journal().form().studentEdit);
 }
 
 // Esc and Ctrl+W close the journal and the analysis window from the field that has the focus.

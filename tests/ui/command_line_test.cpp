@@ -137,10 +137,68 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseCommandLine, ::testing::ValuesIn(kParseCase
 
 TEST(CommandLineTexts, HelpNamesEveryOptionAndVersionTheProject) {
     const std::string help = lab::helpText();
-    EXPECT_TRUE(help.starts_with("Использование: detector-lab [--seed N]\n"));
-    for (const char* option : {"--seed N", "--version", "--help"})
+    EXPECT_TRUE(help.starts_with("Использование: detector-lab [--seed N] [--student ТЕКСТ] "
+                                 "[--group ТЕКСТ] [--variant N]\n"));
+    for (const char* option :
+         {"--seed N", "--student ТЕКСТ", "--group ТЕКСТ", "--variant N", "--version", "--help"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_EQ(lab::versionText(), "detector-lab " DETECTOR_LAB_VERSION "\n");
+}
+
+// Who made the session: any one line of text, and a variant from 1 to 99.
+TEST(CommandLineStudent, NamesAndVariantOrOneLineWhy) {
+    struct Case {
+        std::vector<std::string_view> args;
+        std::string student, group;
+        std::optional<int> variant;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{}, "", "", std::nullopt, ""},
+        {{"--student", "Иванова Анна; «ИУ»", "--group=Р-31", "--variant", "7"},
+         "Иванова Анна; «ИУ»",
+         "Р-31",
+         7,
+         ""},
+        {{"--variant", "1", "--variant=99", "--student="}, "", "", 99, ""},
+        {{"--variant", "0"},
+         "",
+         "",
+         std::nullopt,
+         "detector-lab: --variant: недопустимое значение \"0\"; допускается целое число от 1 до "
+         "99"},
+        {{"--variant", "100"},
+         "",
+         "",
+         std::nullopt,
+         "detector-lab: --variant: недопустимое значение \"100\"; допускается целое число от 1 до "
+         "99"},
+        {{"--variant", "2.5"},
+         "",
+         "",
+         std::nullopt,
+         "detector-lab: --variant: недопустимое значение \"2.5\"; допускается целое число от 1 до "
+         "99"},
+        {{"--student", "two\nlines"},
+         "",
+         "",
+         std::nullopt,
+         "detector-lab: --student: недопустимое значение \"two\\x0alines\"; допускается одна "
+         "строка текста"},
+        {{"--group"}, "", "", std::nullopt, "detector-lab: --group: не указано значение"},
+    };
+    for (const Case& c : cases) {
+        const StartOptions options = lab::parseCommandLine(c.args);
+        if (!c.error.empty()) {
+            EXPECT_EQ(options.action, Action::Error);
+            EXPECT_EQ(options.error, c.error + kHelpHint);
+            continue;
+        }
+        EXPECT_EQ(options.action, Action::Run) << options.error;
+        EXPECT_EQ(options.student, c.student);
+        EXPECT_EQ(options.group, c.group);
+        EXPECT_EQ(options.variant, c.variant);
+    }
 }
 
 // The seed that the window reports is the one its generator started from.

@@ -126,7 +126,10 @@ TEST_F(Journal, TheoryColumnsStandBesideEachReading) {
     };
     ASSERT_EQ(journal().rowCount(), 4);
     for (int row = 0; row < 4; ++row)
-        EXPECT_EQ(cells(journal(), row).mid(JournalModel::Setup), expected[row]) << row;
+        EXPECT_EQ(cells(journal(), row)
+                      .mid(JournalModel::Setup, JournalModel::Seed - JournalModel::Setup),
+                  expected[row])
+            << row;
 }
 
 TEST(JournalModelRows, AgreementSaysWhetherTheReadingFitsTheTheory) {
@@ -154,33 +157,47 @@ TEST(JournalModelRows, AgreementSaysWhetherTheReadingFitsTheTheory) {
     }
 }
 
-// A journal of two rows with a fixed clock, for the texts it gives away.
-JournalModel& twoRowJournal() {
+// A journal of a bench row, a count row and a series row with a fixed clock and a student, for
+// the texts it gives away.
+JournalModel& threeRowJournal() {
     static JournalModel journal([] { return QTime(9, 5, 7); });
     if (journal.rowCount() == 0) {
         journal.setSeed(42);
-        journal.add({detector::Setup::Variance, 2.5, 25, {625.31, 1, 0}});
-        journal.add({detector::Setup::FalseAlarm, 1, 32.5, {0, 1000, 1}});
+        journal.setStudent("Иванова; Анна");
+        journal.setGroup("Р-31");
+        journal.setVariant(7);
+        journal.add({detector::Setup::Variance, 2.5, 25, {625.31, 1, 0}, 0});
+        journal.add({detector::Setup::FalseAlarm, 1, 32.5, {0, 1000, 1}, 2402400});
+        journal.add({JournalSeries::Kind::FalseAlarmOverThreshold, 43, 10, 1, 0, {0, 60, 0.5}, 9});
     }
     return journal;
 }
 
 const QString kHeader = "№\tВремя\tУстановка\tK\tH, мВ\tРегистратор, мВ²\tКоличество опытов\t"
                         "Счётчик\tОценка P\tP от (95 %)\tP до (95 %)\tP по теории\tТеория, мВ²\t"
-                        "От (95 %), мВ²\tДо (95 %), мВ²\tСогласие";
+                        "От (95 %), мВ²\tДо (95 %), мВ²\tСогласие\tНачальное значение\t"
+                        "Положение генератора\tИтог серии\tКоманда проверки\tСтудент\tГруппа\t"
+                        "Вариант";
 const QString kVarianceRow = "1\t09:05:07\tИзмерение дисперсии\t2,5\t25\t625,31\t1\t0\t\t\t\t\t"
-                             "625,00\t581,07\t670,50\tда";
+                             "625,00\t581,07\t670,50\tда\t42\t0\t\t"
+                             "detector-measure --seed 42 --position 0 variance@2.5@25\t"
+                             "Иванова; Анна\tР-31\t7";
 const QString kFalseAlarmRow = "2\t09:05:07\tВероятность ложной тревоги\t1\t32,5\t0\t1000\t1\t"
-                               "0,001\t2,532e-05\t0,005559\t0,0005742\t\t\t\tда";
+                               "0,001\t2,532e-05\t0,005559\t0,0005742\t\t\t\tда\t42\t2402400\t\t"
+                               "detector-measure --seed 42 --position 2402400 "
+                               "false-alarm@1@32.5\tИванова; Анна\tР-31\t7";
+const QString kSeriesRow = "3\t09:05:07\tСерия: Pлт(H)\t1\t\t\t\t\t\t\t\t\t\t\t\t\t43\t\t9\t"
+                           "detector-measure series --seed 43 --runs 10 --gain 1 "
+                           "--threshold 0:60:0.5 false-alarm\tИванова; Анна\tР-31\t7";
 
 TEST(JournalTexts, ClipboardTableHasAHeaderAndDecimalCommas) {
-    const JournalModel& journal = twoRowJournal();
+    const JournalModel& journal = threeRowJournal();
     struct Case {
         std::vector<int> rows;
         QString text;
     };
     const Case cases[] = {
-        {{}, kHeader + '\n' + kVarianceRow + '\n' + kFalseAlarmRow + '\n'},
+        {{}, kHeader + '\n' + kVarianceRow + '\n' + kFalseAlarmRow + '\n' + kSeriesRow + '\n'},
         {{1}, kHeader + '\n' + kFalseAlarmRow + '\n'},
         {{1, 0, 1, 0}, kHeader + '\n' + kVarianceRow + '\n' + kFalseAlarmRow + '\n'},
     };
@@ -189,19 +206,66 @@ TEST(JournalTexts, ClipboardTableHasAHeaderAndDecimalCommas) {
 }
 
 TEST(JournalTexts, CsvFileIsForARussianSpreadsheet) {
-    const QByteArray csv = twoRowJournal().csv();
+    const QByteArray csv = threeRowJournal().csv();
     ASSERT_TRUE(csv.startsWith("\xEF\xBB\xBF"));
     const QString text = QString::fromUtf8(csv.mid(3));
     const QStringList lines = text.split(QStringLiteral("\r\n"));
-    ASSERT_EQ(lines.size(), 4);
-    EXPECT_EQ(lines[0], QString(kHeader).replace(u'\t', u';'));
-    EXPECT_EQ(lines[1], QString(kVarianceRow).replace(u'\t', u';'));
-    EXPECT_EQ(lines[2], QString(kFalseAlarmRow).replace(u'\t', u';'));
-    EXPECT_EQ(lines[3], "");
-    // Every number has its decimal comma: no full stop anywhere, and no tab or bare newline.
-    EXPECT_FALSE(text.contains(u'.'));
+    ASSERT_EQ(lines.size(), 5);
+    // The student's name holds a semicolon, so it is quoted.
+    const auto asCsv = [](QString line) {
+        return line.replace(u'\t', u';').replace("Иванова; Анна", "\"Иванова; Анна\"");
+    };
+    EXPECT_EQ(lines[0], asCsv(kHeader));
+    EXPECT_EQ(lines[1], asCsv(kVarianceRow));
+    EXPECT_EQ(lines[2], asCsv(kFalseAlarmRow));
+    EXPECT_EQ(lines[3], asCsv(kSeriesRow));
+    EXPECT_EQ(lines[4], "");
+    // Outside the commands every number has its decimal comma; no tab or bare newline.
+    QString numbers = text;
+    numbers.remove(QRegularExpression(QStringLiteral("detector-measure[^;]*")));
+    EXPECT_FALSE(numbers.contains(u'.'));
     EXPECT_FALSE(text.contains(u'\t'));
     EXPECT_EQ(text.count(u'\n'), text.count(QStringLiteral("\r\n")));
+}
+
+// Each kind of analysis run: its setup cell, the fixed K and H, and the command that replays it.
+TEST(JournalModelRows, SeriesRowsNameTheirKindAndCommand) {
+    using Kind = JournalSeries::Kind;
+    struct Case {
+        JournalSeries series;
+        QStringList cells; // setup, K, H
+        QString command;
+    };
+    const Case cases[] = {
+        {{Kind::FalseAlarmOverThreshold, 1, 10, 1, 0, {0, 60, 1}, 5},
+         {"Серия: Pлт(H)", "1", ""},
+         "detector-measure series --seed 1 --runs 10 --gain 1 --threshold 0:60:1 false-alarm"},
+        {{Kind::DetectionOverThreshold, 2, 1, 0.1, 0, {0.5, 2.5, 0.25}, 5},
+         {"Серия: Pпо(H)", "0,1", ""},
+         "detector-measure series --seed 2 --runs 1 --gain 0.1 --threshold 0.5:2.5:0.25 detection"},
+        {{Kind::DetectionOverGain, 4294967295u, 3, 0, 25, {0, 20, 0.5}, 5},
+         {"Серия: Pпо(K)", "", "25"},
+         "detector-measure series --seed 4294967295 --runs 3 --gain 0:20:0.5 --threshold 25 "
+         "detection"},
+        {{Kind::Roc, 0, 2, 1e-300, 0, {0, 60, 1}, 5},
+         {"Серия: ROC", "1e-300", ""},
+         "detector-measure series --seed 0 --runs 2 --gain 1e-300 --threshold 0:60:1 roc"},
+        {{Kind::Distribution, 5, 10, 2.5, 33.3, {}, 5},
+         {"Распределение", "2,5", "33,3"},
+         "detector-measure series --seed 5 --runs 10 --gain 2.5 --threshold 33.3:33.3:1 roc"},
+    };
+    JournalModel journal;
+    for (const Case& c : cases) {
+        journal.add(c.series);
+        const QStringList shown = cells(journal, journal.rowCount() - 1);
+        EXPECT_EQ(shown.mid(JournalModel::Setup, 3), c.cells) << c.command.toStdString();
+        EXPECT_EQ(shown[JournalModel::Command], c.command);
+        EXPECT_EQ(shown[JournalModel::Seed], QString::number(c.series.seed));
+        EXPECT_EQ(shown[JournalModel::SeriesTotal], "5");
+        EXPECT_EQ(shown[JournalModel::Position], "");
+        EXPECT_EQ(shown.mid(JournalModel::Recorder, JournalModel::Seed - JournalModel::Recorder),
+                  QStringList(JournalModel::Seed - JournalModel::Recorder, QString()));
+    }
 }
 
 TEST(JournalTexts, CsvFieldsAreQuotedOnlyWhereTheyMustBe) {
@@ -222,7 +286,17 @@ TEST(JournalTexts, CsvFieldsAreQuotedOnlyWhereTheyMustBe) {
         EXPECT_EQ(csvField(c.field), c.written) << c.field.toStdString();
 }
 
-TEST_F(Journal, ReplayCommandReproducesEveryReading) {
+// The tool's line for a command's words, without the program's name.
+QString toolOutput(QStringList words) {
+    EXPECT_EQ(words.takeFirst(), "detector-measure");
+    QProcess tool;
+    tool.start(QStringLiteral(DETECTOR_MEASURE), words);
+    EXPECT_TRUE(tool.waitForFinished(60000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+TEST_F(Journal, EveryRowsOwnCommandReproducesItsReadingAlone) {
     measure(ui().N5, 1, 25);
     measure(ui().N6, 2, 40);
     measure(ui().N7, 2.5, 250);
@@ -232,22 +306,18 @@ TEST_F(Journal, ReplayCommandReproducesEveryReading) {
     EXPECT_EQ(journal().replayCommand(),
               "detector-measure --seed 0 variance@1@25 false-alarm@2@40 detection@2.5@250 "
               "variance@0.7@1 false-alarm@1@18.5 detection@3.5@333.3");
+    // A variance takes 24 steps for each of its 100100 samples, a count 24 for each of 100000.
+    const QString positions[] = {"0", "2402400", "4802400", "7202400", "9604800", "12004800"};
 
-    QStringList words = journal().replayCommand().split(u' ');
-    ASSERT_EQ(words.takeFirst(), "detector-measure");
-    QProcess tool;
-    tool.start(QStringLiteral(DETECTOR_MEASURE), words);
-    ASSERT_TRUE(tool.waitForFinished(60000));
-    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-    const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split(u'\n');
-    ASSERT_EQ(lines.size(), 7); // six readings and the empty text after the last newline
-
-    const QRegularExpression reading(
-        QStringLiteral("^(.+): регистратор ([0-9,]+); количество опытов (\\d+); счётчик (\\d+)$"));
-    for (int row = 0; row < 6; ++row) {
-        const QRegularExpressionMatch match = reading.match(lines[row]);
-        ASSERT_TRUE(match.hasMatch()) << lines[row].toStdString();
+    const QRegularExpression reading(QStringLiteral(
+        "^(.+): регистратор ([0-9,]+); количество опытов (\\d+); счётчик (\\d+)\n$"));
+    // Rows taken out of the session, as if the others had been deleted from the file.
+    for (const int row : {4, 0, 5, 2}) {
         const QStringList shown = cells(journal(), row);
+        EXPECT_EQ(shown[JournalModel::Position], positions[row]) << row;
+        const QString output = toolOutput(shown[JournalModel::Command].split(u' '));
+        const QRegularExpressionMatch match = reading.match(output);
+        ASSERT_TRUE(match.hasMatch()) << output.toStdString();
         EXPECT_EQ(match.captured(1), shown[JournalModel::Setup]);
         // The tool writes the counting setups' idle recorder as "0,00", the window as "0".
         if (row % 3 == 0) {
@@ -280,6 +350,7 @@ TEST_F(Journal, ClearingAsksAndKeepsTheSessionInTheReplayCommand) {
     ASSERT_EQ(journal().rowCount(), 1);
     EXPECT_EQ(cells(journal(), 0)[JournalModel::Number], "3");
     EXPECT_EQ(journal().replayCommand(), command + " detection@1@25");
+    EXPECT_EQ(cells(journal(), 0)[JournalModel::Position], "4802400");
 
     // An empty journal has nothing to clear and asks nothing.
     journalUi().clearButton->click();
@@ -436,6 +507,33 @@ TEST(JournalSeed, HeaderAndCommandShowTheSessionsSeed) {
                   "detector-measure --seed 4294967295 variance@1@25");
     }
     platform::setScreenCursor(platform::ScreenCursor::Default);
+}
+
+// The header's fields fill every row's last columns and the replay text; the variant takes only
+// 1 to 99.
+TEST_F(Journal, HeaderFieldsNameTheStudentInEveryRow) {
+    measure(ui().N5, 1, 25);
+    window->journal().setStudent("Петров П.", "Р-32", 12);
+    EXPECT_EQ(journal().student(), "Петров П.");
+    EXPECT_EQ(journalUi().variantEdit->text(), "12");
+    journalUi().variantEdit->clear();
+    for (const char* typed : {"0", "1", "9", "9", "9"})
+        QTest::keyClicks(journalUi().variantEdit, typed);
+    EXPECT_EQ(journalUi().variantEdit->text(), "19");
+    measure(ui().N6, 1, 25);
+    for (int row = 0; row < 2; ++row)
+        EXPECT_EQ(cells(journal(), row).mid(JournalModel::Student),
+                  (QStringList{"Петров П.", "Р-32", "19"}));
+    EXPECT_TRUE(journalUi().table->isColumnHidden(JournalModel::Student));
+    EXPECT_EQ(journal().replayCommand().section(u'\n', 0, 0),
+              "# Студент: Петров П.; группа: Р-32; вариант: 19");
+    // One variant in the session: the manual's and the journal's.
+    EXPECT_EQ(window->variant(), 19);
+    window->setVariant(42);
+    EXPECT_EQ(journalUi().variantEdit->text(), "42");
+    journalUi().variantEdit->clear();
+    EXPECT_EQ(journal().variant(), std::nullopt);
+    EXPECT_EQ(window->variant(), std::nullopt);
 }
 
 } // namespace

@@ -70,7 +70,8 @@ TEST(SessionRecord, AnalysisWindowData) {
     dist.bar().run->click();
     ASSERT_TRUE(runFinished(dist.worker()));
     const QByteArray distribution = dist.dataCsv();
-    ASSERT_TRUE(distribution.startsWith("kind,bin_low,bin_high,count,density\r\n"));
+    ASSERT_TRUE(distribution.startsWith(
+        "\xEF\xBB\xBFОпыты;Выход от, мВ;Выход до, мВ;Количество;Плотность, 1/мВ\r\n"));
     record("analysis-distribution.csv", distribution);
 
     struct Curve {
@@ -103,7 +104,7 @@ TEST(SessionRecord, AnalysisWindowData) {
         page.bar().run->click();
         ASSERT_TRUE(runFinished(page.worker())) << c.name;
         const QByteArray csv = page.dataCsv();
-        ASSERT_TRUE(csv.startsWith("gain,threshold,trials,")) << c.name;
+        ASSERT_TRUE(csv.startsWith("\xEF\xBB\xBFK;H, мВ;Количество опытов;")) << c.name;
         record(c.name, csv);
     }
 
@@ -115,7 +116,7 @@ TEST(SessionRecord, AnalysisWindowData) {
     osc.bar().run->click();
     osc.bar().run->click();
     const QByteArray trial = osc.dataCsv();
-    ASSERT_TRUE(trial.startsWith("sample,input,output,pulse,threshold\r\n"));
+    ASSERT_TRUE(trial.startsWith("\xEF\xBB\xBFОтсчёт;Вход, мВ;Выход, мВ;Импульс;H, мВ\r\n"));
     record("analysis-oscillogram.csv", trial);
 }
 

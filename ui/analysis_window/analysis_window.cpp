@@ -1,6 +1,7 @@
 #include "analysis_window.h"
 
 #include "noise_source.h"
+#include "setup.h"
 #include "window_keys.h"
 
 #include <QChartView>
@@ -9,14 +10,38 @@
 AnalysisWindow::AnalysisWindow(detector::MeasurePath path, QWidget* parent)
     : QWidget(parent, Qt::Window) {
     ui.setupUi(this);
-    // Every page starts from the same seed, taken from the clock once.
-    const std::uint32_t seed = detector::clockSeed();
     for (ChartPage* page : pages()) {
-        page->setSeed(seed);
         page->setMeasurePath(path);
         ui.tabs->addTab(page, page->windowTitle());
+        connect(page, &ChartPage::runCompleted, this, &AnalysisWindow::runCompleted);
     }
     platform::closeOnEscapeAndCtrlW(*this);
+    // Until the window is given its session, the clock's seed stands in for one.
+    setSessionSeed(detector::clockSeed());
+}
+
+void AnalysisWindow::setSessionSeed(std::uint32_t seed) {
+    m_sessionSeed = seed;
+    for (ChartPage* page : pages())
+        page->setSeed(nextRunSeed());
+}
+
+std::uint32_t AnalysisWindow::nextRunSeed() const {
+    return detector::analysisRunSeed(m_sessionSeed, m_runsDone + 1);
+}
+
+// The next run's seed goes into every page's field, over any seed typed there.
+void AnalysisWindow::runCompleted(const std::vector<JournalSeries>& series) {
+    ++m_runsDone;
+    for (ChartPage* page : pages())
+        page->setSeed(nextRunSeed());
+    emit seriesCompleted(series);
+}
+
+void AnalysisWindow::open(double gain, double threshold) {
+    for (ChartPage* page : pages())
+        page->setSettings(gain, threshold);
+    open();
 }
 
 void AnalysisWindow::open() {

@@ -15,6 +15,8 @@
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 class AnalysisWindow : public QWidget {
     Q_OBJECT
@@ -31,11 +33,23 @@ public:
 
     detector::MeasurePath measurePath() const { return m_distribution.measurePath(); }
 
+    // The seed of the session: each run's seed follows from it and the run's number
+    // (analysisRunSeed), and is shown in the pages' seed fields before the run.
+    void setSessionSeed(std::uint32_t seed);
+    // The seed that the next completed run of the session has by the rule.
+    std::uint32_t nextRunSeed() const;
+
     // Shows the window, or brings it to the front when it is open already.
     void open();
     // The charts that the runs of the distribution, the curves and the oscillogram have drawn,
     // for the report, each captioned by its title.
     std::vector<ReportFigure> reportFigures() const;
+    // As open(), with the pages' K and H set to the given values first.
+    void open(double gain, double threshold);
+
+signals:
+    // A run of a page completed: the series commands that reproduce it.
+    void seriesCompleted(const std::vector<JournalSeries>& series);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -44,6 +58,10 @@ private:
     std::array<ChartPage*, 4> pages() {
         return {&m_distribution, &m_curves, &m_oscillogram, &m_measured};
     }
+    void runCompleted(const std::vector<JournalSeries>& series);
+
+    std::uint32_t m_sessionSeed = 0;
+    std::uint32_t m_runsDone = 0;
 
     // Shown in the form's tabs; each leaves its tab as it goes, before the window's children.
     DistributionPage m_distribution;

@@ -6,6 +6,7 @@
 #include "clipboard.h"
 #include "command_arguments.h"
 #include "message_box.h"
+#include "number_text.h"
 #include "ordered_pieces.h"
 #include "save_dialog.h"
 #include "setup.h"
@@ -57,6 +58,10 @@ unsigned ChartPage::runThreads() {
     } catch (const arguments::UsageError&) {
         return detector::hardwareThreads();
     }
+}
+
+QString ChartPage::settingText(double value) {
+    return QString::fromStdString(numbers::withDecimalComma(numbers::exactText(value)));
 }
 
 QChartView* ChartPage::chartView() const {
@@ -236,7 +241,7 @@ QByteArray ChartPage::svgPicture() const {
 void ChartPage::savePicture() {
     const std::optional<QString> path = platform::runSaveDialog(
         {QStringLiteral("png"), QStringLiteral("Рисунки PNG (*.png);;Рисунки SVG (*.svg)"),
-         windowTitle() + QStringLiteral(".png")});
+         fileName() + QStringLiteral(".png")});
     if (!path)
         return;
     if (path->endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive))
@@ -256,7 +261,7 @@ void ChartPage::saveData() {
     }
     const std::optional<QString> path =
         platform::runSaveDialog({QStringLiteral("csv"), QStringLiteral("Таблицы CSV (*.csv)"),
-                                 windowTitle() + QStringLiteral(".csv")});
+                                 fileName() + QStringLiteral(".csv")});
     if (path)
         platform::saveFile(*path, csv);
 }

@@ -4,6 +4,7 @@
 // from its form, names its tab and the files it proposes.
 #pragma once
 
+#include "journal_model.h"
 #include "measure_path.h"
 #include "run_worker.h"
 #include "trial_draws.h"
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class ChartView;
 class QBoxLayout;
@@ -46,6 +48,9 @@ public:
 
     // Writes the seed into the page's field of the generator's seed, if it has one.
     void setSeed(std::uint32_t seed);
+    // Writes K and H into the page's fields, as the main window holds them; a page without
+    // them ignores them.
+    virtual void setSettings(double /*gain*/, double /*threshold*/) {}
     // The path on which the page's models measure, the main window's.
     void setMeasurePath(detector::MeasurePath path) { m_path = path; }
     detector::MeasurePath measurePath() const { return m_path; }
@@ -61,14 +66,21 @@ public:
     QImage picture(int width) const;
     // The chart as an SVG document.
     QByteArray svgPicture() const;
-    // The page's data as CSV; empty while there is none.
+    // The page's data as a sheet for a Russian-locale spreadsheet; empty while there is none.
     virtual QByteArray dataCsv() const = 0;
+    // The name, without its extension, that the saves propose: what the page shows and with
+    // which parameters, so that the next run's save does not propose the last one's name.
+    virtual QString fileName() const { return windowTitle(); }
 
     // Asks for a file and writes the chart there, as SVG or PNG by the name's extension.
     void savePicture();
     // Asks for a file and writes the data there; says so when there is nothing to write yet.
     void saveData();
     void copyPicture();
+
+signals:
+    // A run completed: the series commands that reproduce it, for the journal.
+    void runCompleted(const std::vector<JournalSeries>& series);
 
 protected:
     enum class Running { OnWorker, AtOnce };
@@ -93,6 +105,8 @@ protected:
     // The threads a run draws on: as DETECTOR_THREADS says (checked when the program started),
     // or every core. The data are the same for any number.
     static unsigned runThreads();
+    // A setting as a file name shows it: every digit, the decimal comma.
+    static QString settingText(double value);
 
     virtual void run() = 0;
     virtual void runFinished(bool complete);

@@ -84,6 +84,24 @@ void CurvePage::prepare(const Settings& settings) {
     ui.curveGains->setText(gains.join(QStringLiteral("; ")));
 }
 
+namespace {
+
+JournalSeries::Kind journalKind(charts::CurveKind kind) {
+    switch (kind) {
+    case charts::CurveKind::FalseAlarmOverThreshold:
+        return JournalSeries::Kind::FalseAlarmOverThreshold;
+    case charts::CurveKind::DetectionOverThreshold:
+        return JournalSeries::Kind::DetectionOverThreshold;
+    case charts::CurveKind::DetectionOverGain:
+        return JournalSeries::Kind::DetectionOverGain;
+    case charts::CurveKind::Roc:
+        break;
+    }
+    return JournalSeries::Kind::Roc;
+}
+
+} // namespace
+
 charts::CurveKind CurvePage::curveKind() const {
     return static_cast<charts::CurveKind>(ui.curveKind->currentIndex());
 }
@@ -186,9 +204,13 @@ void CurvePage::run() {
     std::vector<detector::analysis::SeriesRequest> requests =
         charts::curveRequests(curveKind(), seed(), ui.curveRuns->value(), ui.curveGain->Val(),
                               ui.curveThreshold->Val(), curveRange(), moreGains());
+    const SweptRange range{ui.curveFrom->Val(), ui.curveTo->Val(), ui.curveStep->Val()};
+    m_runningSeries.clear();
     for (auto& request : requests) {
         request.path = measurePath();
         request.threads = runThreads();
+        m_runningSeries.push_back({journalKind(curveKind()), request.seed, request.runs,
+                                   request.gains.front(), request.thresholds.front(), range, 0});
     }
     auto result = std::make_shared<std::vector<detector::analysis::SeriesRows>>();
     m_running = result;
@@ -212,6 +234,39 @@ void CurvePage::runFinished(bool complete) {
     m_running.reset();
     m_shownParameters = m_runningParameters;
     redrawCurves();
+    m_shownSeries = m_runningSeries;
+    for (std::size_t i = 0; i < m_shownSeries.size() && i < m_curveSets.size(); ++i)
+        m_shownSeries[i].total = detector::analysis::seriesTotal(m_curveSets[i]);
+    emit runCompleted(m_shownSeries);
+}
+
+// For example «Pлт от H, K=1, серий 10» or «ROC, K=1; 2, серий 10».
+QString CurvePage::fileName() const {
+    if (m_shownSeries.empty())
+        return ChartPage::fileName();
+    const JournalSeries& first = m_shownSeries.front();
+    const QString runs = QStringLiteral("серий %1").arg(first.runs);
+    switch (m_shownKind) {
+    case charts::CurveKind::FalseAlarmOverThreshold:
+        return QStringLiteral("Pлт от H, K=%1, %2").arg(settingText(first.gain), runs);
+    case charts::CurveKind::DetectionOverThreshold:
+        return QStringLiteral("Pпо от H, K=%1, %2").arg(settingText(first.gain), runs);
+    case charts::CurveKind::DetectionOverGain:
+        return QStringLiteral("Pпо от K, H=%1, %2").arg(settingText(first.threshold), runs);
+    case charts::CurveKind::Roc:
+        break;
+    }
+    QStringList gains;
+    for (const JournalSeries& s : m_shownSeries)
+        gains << settingText(s.gain);
+    return QStringLiteral("ROC, K=%1, %2").arg(gains.join(QStringLiteral("; ")), runs);
+}
+
+// The range follows the new K and H, as when they are typed.
+void CurvePage::setSettings(double gain, double threshold) {
+    ui.curveGain->SetVal(gain);
+    ui.curveThreshold->SetVal(threshold);
+    showDefaultRange();
 }
 
 void CurvePage::redrawCurves() {

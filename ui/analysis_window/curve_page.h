@@ -35,6 +35,8 @@ public:
     const std::vector<detector::analysis::SeriesRows>& curveSets() const { return m_curveSets; }
     // The rows as the series tool writes them with --csv.
     QByteArray dataCsv() const override;
+    void setSettings(double gain, double threshold) override;
+    QString fileName() const override;
 
 protected:
     // Draws the chosen curve's series over the range, on the worker.
@@ -49,9 +51,14 @@ private:
     std::vector<double> curveRange() const;
     std::vector<double> moreGains() const;
 
+    static QString parametersText(const std::vector<detector::analysis::SeriesRequest>& requests);
+
     Ui::CurvePage ui;
     std::shared_ptr<std::vector<detector::analysis::SeriesRows>> m_running;
-    static QString parametersText(const std::vector<detector::analysis::SeriesRequest>& requests);
+    // The running requests as the series commands that replay them, their totals still zero.
+    std::vector<JournalSeries> m_runningSeries;
+    // The series of the curves shown.
+    std::vector<JournalSeries> m_shownSeries;
     std::vector<detector::analysis::SeriesRows> m_curveSets;
     charts::CurveKind m_shownKind = charts::CurveKind::FalseAlarmOverThreshold;
     // The values held fixed, as the chart's title says them: of the run going and of the curves

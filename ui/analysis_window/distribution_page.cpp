@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "parallel_draws.h"
+#include "series.h"
 #include "trial_draws.h"
 
 #include <utility>
@@ -21,6 +22,7 @@ void DistributionPage::run() {
     result->gain = ui.distGain->Val();
     const std::uint32_t from = seed();
     m_running = result;
+    m_runningSeries = {JournalSeries::Kind::Distribution, from, runs, result->gain, 0, {}, 0};
     // The noise-only trials first, then as many with the signal, as an ROC series draws them.
     startRun(2 * runs, [result, from, runs, path = measurePath(),
                         threads = runThreads()](const detector::analysis::RunCallback& onRun) {
@@ -41,11 +43,36 @@ void DistributionPage::runFinished(bool complete) {
     if (!complete || !m_running)
         return;
     ui.distThreshold->GetModify();
+    JournalSeries series = m_runningSeries;
+    series.threshold = ui.distThreshold->Val();
+    // The order of the outputs is no part of a histogram.
+    detector::analysis::sortOutputs(m_running->noise);
+    detector::analysis::sortOutputs(m_running->signal);
+    series.total = detector::analysis::countAbove(m_running->noise, series.threshold) +
+                   detector::analysis::countAbove(m_running->signal, series.threshold);
     m_distribution = std::make_unique<charts::DistributionChart>(
         std::move(m_running->noise), std::move(m_running->signal), m_running->gain,
         ui.distThreshold->Val());
     m_running.reset();
     showChart(std::unique_ptr<QChart>(m_distribution->release()));
+    m_shownSeries = series;
+    emit runCompleted({series});
+}
+
+// For example «Распределение, K=2,5, серий 10».
+QString DistributionPage::fileName() const {
+    if (!m_shownSeries)
+        return ChartPage::fileName();
+    return QStringLiteral("%1, K=%2, серий %3")
+        .arg(ChartPage::fileName(), settingText(m_shownSeries->gain))
+        .arg(m_shownSeries->runs);
+}
+
+void DistributionPage::setSettings(double gain, double threshold) {
+    ui.distGain->SetVal(gain);
+    ui.distThreshold->SetVal(threshold);
+    if (m_distribution)
+        m_distribution->setThreshold(threshold);
 }
 
 // The threshold is counted again from the kept outputs, without a new run.

@@ -8,6 +8,7 @@
 #include "ui_distribution_page.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class DistributionPage : public ChartPage {
@@ -20,6 +21,8 @@ public:
     const charts::DistributionChart* distribution() const { return m_distribution.get(); }
     // The histograms as CSV.
     QByteArray dataCsv() const override;
+    void setSettings(double gain, double threshold) override;
+    QString fileName() const override;
 
 protected:
     // Draws the fields' runs at K from the seed, on the worker.
@@ -37,5 +40,9 @@ private:
         double gain = 0.0;
     };
     std::shared_ptr<Outputs> m_running;
+    // The running draw as the series command that replays it; its threshold and total are
+    // known once it completes.
+    JournalSeries m_runningSeries;
+    std::optional<JournalSeries> m_shownSeries;
     std::unique_ptr<charts::DistributionChart> m_distribution;
 };

@@ -48,6 +48,26 @@ void OscillogramPage::showTrial() {
     showChart(charts::oscillogramChart(m_trace, m_traceSignal, ui.oscThreshold->Val()));
 }
 
+// A trial drawn at another K is drawn again at the new one.
+void OscillogramPage::setSettings(double gain, double threshold) {
+    const bool newGain = ui.oscGain->Val() != gain;
+    ui.oscGain->SetVal(gain);
+    ui.oscThreshold->SetVal(threshold);
+    if (m_trace.inputs.empty())
+        return;
+    if (newGain)
+        run();
+    else
+        showTrial();
+}
+
+// For example «Осциллограмма, K=1, H=25».
+QString OscillogramPage::fileName() const {
+    return QStringLiteral("%1, K=%2, H=%3")
+        .arg(ChartPage::fileName(), settingText(ui.oscGain->Val()),
+             settingText(ui.oscThreshold->Val()));
+}
+
 QByteArray OscillogramPage::dataCsv() const {
     return charts::oscillogramCsv(m_trace, m_traceSignal, ui.oscThreshold->Val());
 }

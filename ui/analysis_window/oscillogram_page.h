@@ -19,6 +19,8 @@ public:
     void drawFirstTrial();
     // The trial's samples as CSV.
     QByteArray dataCsv() const override;
+    void setSettings(double gain, double threshold) override;
+    QString fileName() const override;
 
 protected:
     // The next trial.

@@ -37,7 +37,36 @@ const ColumnTitle kColumns[JournalModel::ColumnCount] = {
     {"От (95 %),\nмВ²", "Нижняя граница диапазона, в который попадают 95 % показаний"},
     {"До (95 %),\nмВ²", "Верхняя граница диапазона, в который попадают 95 % показаний"},
     {"Согласие", "Для счёта: теория внутри интервала; для дисперсии: показание внутри диапазона"},
+    {"Начальное\nзначение", "Начальное значение генератора, с которого повторяется строка"},
+    {"Положение\nгенератора", "Шагов генератора от начального значения до этого измерения"},
+    {"Итог\nсерии", "Сумма всех счётов таблицы, которую печатает команда проверки серии"},
+    {"Команда проверки", "Команда detector-measure, которая повторяет эту строку"},
+    {"Студент", "Студент"},
+    {"Группа", "Учебная группа"},
+    {"Вариант", "Вариант задания"},
 };
+
+// What a series row's setup cell says and which series of the tool replays it.
+struct SeriesName {
+    const char* title;
+    const char* key;
+};
+
+SeriesName seriesName(JournalSeries::Kind kind) {
+    switch (kind) {
+    case JournalSeries::Kind::FalseAlarmOverThreshold:
+        return {"Серия: Pлт(H)", "false-alarm"};
+    case JournalSeries::Kind::DetectionOverThreshold:
+        return {"Серия: Pпо(H)", "detection"};
+    case JournalSeries::Kind::DetectionOverGain:
+        return {"Серия: Pпо(K)", "detection"};
+    case JournalSeries::Kind::Roc:
+        return {"Серия: ROC", "roc"};
+    case JournalSeries::Kind::Distribution:
+        break;
+    }
+    return {"Распределение", "roc"};
+}
 
 QString probabilityText(double value) {
     return QString::fromStdString(numbers::probabilityText(value));
@@ -50,6 +79,25 @@ QString exactText(double value) {
 // K and H exactly, with the decimal comma.
 QString settingText(double value) {
     return QString::fromStdString(numbers::withDecimalComma(numbers::exactText(value)));
+}
+
+QString rangeText(const SweptRange& range) {
+    return QStringLiteral("%1:%2:%3")
+        .arg(exactText(range.from), exactText(range.to), exactText(range.step));
+}
+
+// The series command of the tool that prints the run's table: the swept setting as a range, the
+// fixed one as a number; the distributions as an ROC at their one threshold.
+QString seriesCommand(const JournalSeries& s) {
+    const bool overGain = s.kind == JournalSeries::Kind::DetectionOverGain;
+    const bool distribution = s.kind == JournalSeries::Kind::Distribution;
+    const QString gain = overGain ? rangeText(s.range) : exactText(s.gain);
+    const QString threshold = distribution ? rangeText({s.threshold, s.threshold, 1})
+                              : overGain   ? exactText(s.threshold)
+                                           : rangeText(s.range);
+    return QStringLiteral("detector-measure series --seed %1 --runs %2 --gain %3 --threshold %4 %5")
+        .arg(QString::number(s.seed), QString::number(s.runs), gain, threshold,
+             QString::fromUtf8(seriesName(s.kind).key));
 }
 
 QString agreementText(bool agrees) {
@@ -106,12 +154,34 @@ JournalModel::JournalModel(Clock clock, QObject* parent)
     : QAbstractTableModel(parent),
       m_clock(clock ? std::move(clock) : [] { return QTime::currentTime(); }) {}
 
-void JournalModel::add(const JournalMeasurement& m) {
+void JournalModel::setStudent(const QString& student) {
+    m_student = student;
+    emit dataChanged(index(0, Student), index(rowCount() - 1, Student));
+}
+
+void JournalModel::setGroup(const QString& group) {
+    m_group = group;
+    emit dataChanged(index(0, Group), index(rowCount() - 1, Group));
+}
+
+void JournalModel::setVariant(std::optional<int> variant) {
+    m_variant = variant;
+    emit dataChanged(index(0, Variant), index(rowCount() - 1, Variant));
+}
+
+namespace {
+
+QStringList emptyRow() {
     QStringList row;
-    for (int column = 0; column < ColumnCount; ++column)
+    for (int column = 0; column < JournalModel::ColumnCount; ++column)
         row << QString();
-    row[Number] = QString::number(m_nextNumber++);
-    row[Time] = m_clock().toString(QStringLiteral("HH:mm:ss"));
+    return row;
+}
+
+} // namespace
+
+void JournalModel::add(const JournalMeasurement& m) {
+    QStringList row = emptyRow();
     row[Setup] = QString::fromUtf8(detector::setupTitle(m.setup));
     row[Gain] = settingText(m.gain);
     row[Threshold] = settingText(m.threshold);
@@ -124,13 +194,41 @@ void JournalModel::add(const JournalMeasurement& m) {
     else
         fillCountTheory(row, m);
 
-    m_replay << QStringLiteral("%1@%2@%3")
-                    .arg(QString::fromUtf8(detector::setupKey(m.setup)), exactText(m.gain),
-                         exactText(m.threshold));
+    const QString argument = QStringLiteral("%1@%2@%3")
+                                 .arg(QString::fromUtf8(detector::setupKey(m.setup)),
+                                      exactText(m.gain), exactText(m.threshold));
+    row[Seed] = QString::number(m_seed);
+    row[Position] = QString::number(m.position);
+    row[Command] = QStringLiteral("detector-measure --seed %1 --position %2 %3")
+                       .arg(QString::number(m_seed), QString::number(m.position), argument);
+    m_replay << argument;
+    // Before the row, so that those who hear of the row find its measurement.
+    m_measurements.push_back({m.setup, m.gain, m.threshold, m.reading});
+    append(row);
+}
+
+void JournalModel::add(const JournalSeries& s) {
+    QStringList row = emptyRow();
+    row[Setup] = QString::fromUtf8(seriesName(s.kind).title);
+    if (s.kind != JournalSeries::Kind::DetectionOverGain)
+        row[Gain] = settingText(s.gain);
+    if (s.kind == JournalSeries::Kind::DetectionOverGain ||
+        s.kind == JournalSeries::Kind::Distribution)
+        row[Threshold] = settingText(s.threshold);
+    row[Seed] = QString::number(s.seed);
+    row[SeriesTotal] = QString::number(s.total);
+    row[Command] = seriesCommand(s);
+    m_seriesCommands << row[Command];
+    append(row);
+}
+
+void JournalModel::append(const QStringList& cells) {
+    QStringList row = cells;
+    row[Number] = QString::number(m_nextNumber++);
+    row[Time] = m_clock().toString(QStringLiteral("HH:mm:ss"));
     const int at = rowCount();
     beginInsertRows({}, at, at);
     m_rows.push_back(row);
-    m_measurements.push_back(m);
     endInsertRows();
 }
 
@@ -153,9 +251,11 @@ QVariant JournalModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= ColumnCount)
         return {};
     if (role == Qt::DisplayRole)
-        return m_rows[index.row()][index.column()];
+        return cell(index.row(), index.column());
     if (role == Qt::TextAlignmentRole) {
-        const bool text = index.column() == Setup || index.column() == Agreement;
+        const int c = index.column();
+        const bool text =
+            c == Setup || c == Agreement || c == Command || c == Student || c == Group;
         return QVariant::fromValue(Qt::AlignVCenter | (text ? Qt::AlignLeft : Qt::AlignRight));
     }
     return {};
@@ -178,6 +278,20 @@ QStringList JournalModel::header() const {
     return titles;
 }
 
+// Who and which variant are the session's, as they are now, in every row.
+QString JournalModel::cell(int row, int column) const {
+    switch (column) {
+    case Student:
+        return m_student;
+    case Group:
+        return m_group;
+    case Variant:
+        return m_variant ? QString::number(*m_variant) : QString();
+    default:
+        return m_rows[row][column];
+    }
+}
+
 QString JournalModel::tsv(std::vector<int> rows) const {
     if (rows.empty())
         for (int row = 0; row < rowCount(); ++row)
@@ -193,7 +307,7 @@ QString JournalModel::tsv(std::vector<int> rows) const {
     QString text = line(header());
     for (int row : rows)
         if (row >= 0 && row < rowCount())
-            text += line(m_rows[row]);
+            text += line(rowCells(row));
     return text;
 }
 
@@ -204,13 +318,38 @@ QByteArray JournalModel::csv() const {
         return fields.join(u';') + QStringLiteral("\r\n");
     };
     QString text = line(header());
-    for (const QStringList& row : m_rows)
-        text += line(row);
+    for (int row = 0; row < rowCount(); ++row)
+        text += line(rowCells(row));
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
+QStringList JournalModel::rowCells(int row) const {
+    QStringList cells;
+    for (int column = 0; column < ColumnCount; ++column)
+        cells << cell(row, column);
+    return cells;
+}
+
+// A shell comment: the lines run as they are pasted, and the teacher still reads who made them.
+QString JournalModel::studentLine() const {
+    if (m_student.isEmpty() && m_group.isEmpty() && !m_variant)
+        return {};
+    QString line =
+        QStringLiteral("# Студент: %1; группа: %2; вариант: %3")
+            .arg(m_student, m_group, m_variant ? QString::number(*m_variant) : QString());
+    line.replace(u'\n', u' ');
+    line.replace(u'\r', u' ');
+    return line;
+}
+
 QString JournalModel::replayCommand() const {
-    QStringList words{QStringLiteral("detector-measure"), QStringLiteral("--seed"),
-                      QString::number(m_seed)};
-    return (words + m_replay).join(u' ');
+    QStringList lines;
+    if (const QString who = studentLine(); !who.isEmpty())
+        lines << who;
+    if (!m_replay.isEmpty()) {
+        const QStringList words{QStringLiteral("detector-measure"), QStringLiteral("--seed"),
+                                QString::number(m_seed)};
+        lines << (words + m_replay).join(u' ');
+    }
+    return (lines + m_seriesCommands).join(u'\n');
 }

@@ -1,6 +1,7 @@
 // The measurement journal: a row for every measurement of the session with the theory of the
-// bench beside the reading, and the texts it gives to the clipboard, to a CSV file and to the
-// command that replays the session.
+// bench beside the reading, a row for every series command that replays a run of the analysis
+// window, and the texts it gives to the clipboard, to a CSV file and to the commands that replay
+// the session. Each row carries the command that replays it alone.
 #pragma once
 
 #include "measured_figures.h"
@@ -13,11 +14,45 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // What one measurement of the main window gave: the setup, the gain and threshold the model ran
-// with, and the reading of the three instruments.
-using JournalMeasurement = detector::analysis::BenchMeasurement;
+// with, the reading of the three instruments, and the generator's steps since seeding before it.
+struct JournalMeasurement {
+    detector::Setup setup = detector::Setup::Variance;
+    double gain = 0.0;
+    double threshold = 0.0;
+    detector::Reading reading;
+    std::uint64_t position = 0;
+};
+
+// FROM:TO:STEP of the setting a series sweeps, as the user gave them.
+struct SweptRange {
+    double from = 0.0;
+    double to = 0.0;
+    double step = 1.0;
+};
+
+// One `detector-measure series` command that reproduces (a part of) a completed analysis run,
+// with the sum of every count in the table that command prints.
+struct JournalSeries {
+    enum class Kind {
+        FalseAlarmOverThreshold,
+        DetectionOverThreshold,
+        DetectionOverGain,
+        Roc,
+        // The distributions' trials are those of an ROC at one threshold.
+        Distribution
+    };
+    Kind kind = Kind::FalseAlarmOverThreshold;
+    std::uint32_t seed = 0;
+    long runs = 1;
+    double gain = 0.0;      // the fixed K; unused over K
+    double threshold = 0.0; // the fixed H over K, and the distributions' H
+    SweptRange range;       // the swept H, or K over K; unused for the distributions
+    std::int64_t total = 0;
+};
 
 class JournalModel : public QAbstractTableModel {
     Q_OBJECT
@@ -39,6 +74,13 @@ public:
         ReadingLow,
         ReadingHigh,
         Agreement,
+        Seed,
+        Position,
+        SeriesTotal,
+        Command,
+        Student,
+        Group,
+        Variant,
         ColumnCount
     };
 
@@ -49,15 +91,31 @@ public:
     void setSeed(std::uint32_t seed) { m_seed = seed; }
     std::uint32_t seed() const { return m_seed; }
 
+    // Who made the session and which variant of the lab: every row and the replay text carry
+    // them as they are when written. The variant is 1 to 99, or none.
+    void setStudent(const QString& student);
+    void setGroup(const QString& group);
+    void setVariant(std::optional<int> variant);
+    const QString& student() const { return m_student; }
+    const QString& group() const { return m_group; }
+    std::optional<int> variant() const { return m_variant; }
+
     // Appends the measurement's row, the reading shown as the displays show it.
     void add(const JournalMeasurement& measurement);
+    // Appends the row of a series command of the analysis window.
+    void add(const JournalSeries& series);
     // Removes every row. The session's measurements stay in the replay command and the numbers
     // go on, since the generator has moved on past the cleared readings.
     void clear();
-    // How many measurements the session has made, cleared ones included.
-    int measurementCount() const { return static_cast<int>(m_replay.size()); }
-    // The measurements of the rows shown, in their order: what the figures and the report draw.
-    const std::vector<JournalMeasurement>& measurements() const { return m_measurements; }
+    // The bench measurements of the rows shown, in their order: what the figures and the report
+    // draw.
+    const std::vector<detector::analysis::BenchMeasurement>& measurements() const {
+        return m_measurements;
+    }
+    // How many measurements and series the session has made, cleared ones included.
+    int measurementCount() const {
+        return static_cast<int>(m_replay.size() + m_seriesCommands.size());
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -71,19 +129,29 @@ public:
     // The header and all rows as a CSV file for a Russian-locale spreadsheet: UTF-8 with a
     // byte-order mark, semicolons between fields, decimal commas, CRLF line ends.
     QByteArray csv() const;
-    // `detector-measure --seed N SETUP@K@H ...` with every measurement of the session in order,
-    // K and H written so that the tool reads back the very doubles the model ran with.
+    // The commands that replay the whole session, one a line: `detector-measure --seed N
+    // SETUP@K@H ...` with every measurement of the main window in order, then each series
+    // command in the order they were made. K and H are written so that the tool reads back the
+    // very doubles the model ran with. A comment line first names the student, when one is set.
     QString replayCommand() const;
 
 private:
     QStringList header() const;
+    QString cell(int row, int column) const;
+    QStringList rowCells(int row) const;
+    QString studentLine() const;
+    void append(const QStringList& row);
 
     Clock m_clock;
     std::uint32_t m_seed = 0;
     int m_nextNumber = 1;
     std::vector<QStringList> m_rows;
-    std::vector<JournalMeasurement> m_measurements;
+    std::vector<detector::analysis::BenchMeasurement> m_measurements;
     QStringList m_replay;
+    QStringList m_seriesCommands;
+    QString m_student;
+    QString m_group;
+    std::optional<int> m_variant;
 };
 
 // A field of a semicolon-separated file: quoted, with its quotes doubled, when it holds a

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLayout>
+#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QScrollBar>
 
@@ -23,6 +24,11 @@ JournalWindow::JournalWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     ui.setupUi(this);
     ui.table->setModel(&m_journal);
     ui.table->setSortingEnabled(false);
+    // Who and which variant stand in the header above the table; the files have them in columns.
+    for (int column : {JournalModel::Student, JournalModel::Group, JournalModel::Variant})
+        ui.table->setColumnHidden(column, true);
+    ui.variantEdit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[1-9][0-9]?")), ui.variantEdit));
     ui.table->resizeColumnsToContents();
     m_copyAction.setShortcut(QKeySequence::Copy);
     m_copyAction.setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -46,6 +52,9 @@ void JournalWindow::connectHandlers() {
     connect(ui.replayButton, &QPushButton::clicked, this, guard(&JournalWindow::copyReplayCommand));
     connect(ui.clearButton, &QPushButton::clicked, this, guard(&JournalWindow::clearJournal));
     connect(ui.reportButton, &QPushButton::clicked, this, &JournalWindow::reportRequested);
+    connect(ui.studentEdit, &QLineEdit::textChanged, &m_journal, &JournalModel::setStudent);
+    connect(ui.groupEdit, &QLineEdit::textChanged, &m_journal, &JournalModel::setGroup);
+    connect(ui.variantEdit, &QLineEdit::textChanged, this, guard(&JournalWindow::variantEdited));
     // Each new row may be wider than the columns were.
     connect(&m_journal, &QAbstractItemModel::rowsInserted, ui.table,
             [this] { ui.table->resizeColumnsToContents(); });
@@ -55,6 +64,23 @@ void JournalWindow::setSeed(std::uint32_t seed) {
     m_journal.setSeed(seed);
     ui.seedLabel->setText(
         QStringLiteral("Начальное значение генератора в этом сеансе: %1").arg(seed));
+}
+
+void JournalWindow::setStudent(const QString& student, const QString& group,
+                               std::optional<int> variant) {
+    ui.studentEdit->setText(student);
+    ui.groupEdit->setText(group);
+    setVariant(variant);
+}
+
+void JournalWindow::setVariant(std::optional<int> variant) {
+    ui.variantEdit->setText(variant ? QString::number(*variant) : QString());
+}
+
+// The validator lets through only 1 to 99 or nothing.
+void JournalWindow::variantEdited() {
+    const QString text = ui.variantEdit->text();
+    m_journal.setVariant(text.isEmpty() ? std::nullopt : std::optional<int>(text.toInt()));
 }
 
 void JournalWindow::open() {

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
 
 class JournalWindow : public QWidget {
     Q_OBJECT
@@ -19,9 +20,13 @@ public:
 
     Ui::JournalWindow& form() { return ui; }
     JournalModel& journal() { return m_journal; }
+    const JournalModel& journal() const { return m_journal; }
 
     // Shows the seed in the header and writes it into the replay command.
     void setSeed(std::uint32_t seed);
+    // Fills the header's fields of who made the session; the variant is 1 to 99, or none.
+    void setStudent(const QString& student, const QString& group, std::optional<int> variant);
+    void setVariant(std::optional<int> variant);
     // Shows the window, or brings it to the front when it is open already.
     void open();
 
@@ -42,6 +47,7 @@ signals:
 private:
     void connectHandlers();
     void fitToColumns();
+    void variantEdited();
     std::vector<int> selectedRows() const;
 
     Ui::JournalWindow ui;

@@ -5,6 +5,7 @@
 #include "about.h"
 #include "application.h"
 #include "clipboard.h"
+#include "generator_position.h"
 #include "jpeg_picture.h"
 #include "message_box.h"
 #include "screen.h"
@@ -88,10 +89,11 @@ void TForm1::connectHandlers() {
     connect(ui.N17, &QAction::triggered, this, guard(&TForm1::N7Click));
     connect(ui.N21, &QAction::triggered, this, guard(&TForm1::openJournal));
     connect(ui.N22, &QAction::triggered, this, guard(&TForm1::openAnalysis));
-    connect(ui.N23, &QAction::triggered, this, guard(&TForm1::openReport));
+    connect(ui.N24, &QAction::triggered, this, guard(&TForm1::openReport));
     connect(&m_journal, &JournalWindow::reportRequested, this, guard(&TForm1::openReport));
     connect(ui.helpManual, &QAction::triggered, this, guard(&TForm1::openManual));
     connect(ui.helpAbout, &QAction::triggered, this, guard(&TForm1::showAbout));
+    connect(ui.N23, &QAction::triggered, this, guard(&TForm1::openVerify));
 }
 
 void TForm1::centreOnScreen() {
@@ -184,10 +186,12 @@ void TForm1::Button2Click() {
     model.FThreshold = ui.EditFloat2->Val();
     if (const std::optional<detector::Setup> setup =
             detector::setupAt(ui.ComboBox1->currentIndex())) {
+        const std::uint64_t position = m_position;
         const detector::Reading reading = detector::measure(model, *setup);
+        m_position += detector::measurementSteps(model, *setup);
         showReading(*setup, reading);
         // The journal gets K and H as the model used them.
-        m_journal.journal().add({*setup, model.FGain, model.FThreshold, reading});
+        m_journal.journal().add({*setup, model.FGain, model.FThreshold, reading, position});
     }
 }
 
@@ -205,13 +209,20 @@ void TForm1::openJournal() {
 AnalysisWindow& TForm1::analysis() {
     if (!m_analysis) {
         m_analysis = std::make_unique<AnalysisWindow>(m_model->measurePath(), this);
+        m_analysis->setSessionSeed(m_seed);
         m_analysis->measuredPage().showJournal(m_journal.journal());
+        connect(m_analysis.get(), &AnalysisWindow::seriesCompleted, this,
+                [this](const std::vector<JournalSeries>& series) {
+                    for (const JournalSeries& s : series)
+                        m_journal.journal().add(s);
+                });
     }
     return *m_analysis;
 }
 
+// The analysis window starts from the K and H of the main window each time it is opened.
 void TForm1::openAnalysis() {
-    analysis().open();
+    analysis().open(ui.EditFloat1->Val(), ui.EditFloat2->Val());
 }
 
 ReportDialog& TForm1::report() {
@@ -228,6 +239,11 @@ ReportDialog& TForm1::report() {
             },
             this);
     return *m_report;
+}
+
+ReportSession TForm1::reportSession() const {
+    const JournalModel& journal = m_journal.journal();
+    return {journal.student(), journal.group(), journal.variant(), m_seed};
 }
 
 void TForm1::openReport() {
@@ -290,6 +306,16 @@ platform::PictureBox* TForm1::schematicOf(detector::Setup setup) const {
         return ui.Image2;
     }
     return nullptr;
+}
+
+VerifyWindow& TForm1::verifyWindow() {
+    if (!m_verify)
+        m_verify = std::make_unique<VerifyWindow>(this);
+    return *m_verify;
+}
+
+void TForm1::openVerify() {
+    verifyWindow().open();
 }
 
 platform::PictureBox* TForm1::currentPicture() const {

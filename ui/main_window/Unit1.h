@@ -10,6 +10,7 @@
 #include "report_dialog.h"
 #include "setup.h"
 #include "ui_Unit1.h"
+#include "verify_window.h"
 
 #include <QMainWindow>
 #include <QMenu>
@@ -40,11 +41,14 @@ public:
     AnalysisWindow& analysis();
     // The lab manual's window, made the first time it is asked for.
     ManualWindow& manual();
-    // The student's variant number in this session, none until it is given.
-    std::optional<int> variant() const { return m_variant; }
-    void setVariant(int number) { m_variant = number; }
+    // The student's variant number in this session, none until it is given: the journal's
+    // field «Вариант» holds it, so that the manual and the journal show the same.
+    std::optional<int> variant() const { return m_journal.journal().variant(); }
+    void setVariant(int number) { m_journal.setVariant(number); }
     // Sets the bench, or the analysis window's curve page, up as a task of the manual asks.
     void applyTask(const TaskSettings& settings);
+    // The window that checks handed-in journals, made the first time it is asked for.
+    VerifyWindow& verifyWindow();
 
     void EditFloat1Exit();
     void ComboBox1Change();
@@ -63,11 +67,11 @@ public:
     // for the session.
     ReportDialog& report();
     void openReport();
-    // What the report says of the session. The student and the group are left for the report to
-    // rule as blanks until the session records them.
-    ReportSession reportSession() const { return {{}, {}, m_variant, m_seed}; }
+    // What the report says of the session: who made it and the variant, as the journal holds them.
+    ReportSession reportSession() const;
     void openManual();
     void showAbout();
+    void openVerify();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -93,9 +97,11 @@ private:
     std::unique_ptr<AnalysisWindow> m_analysis;
     std::unique_ptr<ManualWindow> m_manual;
     std::unique_ptr<ReportDialog> m_report;
-    std::optional<int> m_variant;
+    std::unique_ptr<VerifyWindow> m_verify;
     std::uint32_t m_seed = 0;
     std::optional<detector::DetectorModel> m_model;
+    // The generator's steps since seeding: where the next measurement starts.
+    std::uint64_t m_position = 0;
     // Watches the splash without owning it: it frees itself when it closes.
     QPointer<QWidget> m_splash;
 };

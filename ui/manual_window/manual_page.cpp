@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -65,12 +64,26 @@ std::string variantsTable() {
     return html.str();
 }
 
+// Each task link <a class="task-link" href="action:…">TEXT</a> becomes a note that the link
+// acts in the program's window. A plain scan: GCC 12's <regex> trips its own warnings under the
+// sanitizers.
 std::string forReadingAway(const std::string& page) {
-    static const std::regex taskLink(R"(<a class="task-link" href="action:[^"]*">([^<]*)</a>)");
-    return std::regex_replace(
-        page, taskLink,
-        "<span class=\"task-link\">«$1» — ссылка в окне «Методические указания» программы "
-        "(меню «Справка»)</span>");
+    static const std::string opening = "<a class=\"task-link\" href=\"action:";
+    static const std::string closing = "</a>";
+    std::string out;
+    std::size_t at = 0;
+    for (std::size_t link; (link = page.find(opening, at)) != std::string::npos;) {
+        const std::size_t textStart = page.find("\">", link + opening.size());
+        const std::size_t textEnd =
+            textStart == std::string::npos ? textStart : page.find(closing, textStart + 2);
+        if (textEnd == std::string::npos)
+            break;
+        out += page.substr(at, link - at);
+        out += "<span class=\"task-link\">«" + page.substr(textStart + 2, textEnd - textStart - 2) +
+               "» — ссылка в окне «Методические указания» программы (меню «Справка»)</span>";
+        at = textEnd + closing.size();
+    }
+    return out + page.substr(at);
 }
 
 } // namespace

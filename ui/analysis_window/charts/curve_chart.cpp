@@ -57,6 +57,20 @@ curveRequests(CurveKind kind, std::uint32_t seed, long runs, double gain, double
 
 namespace {
 
+detector::analysis::SeriesKind seriesKind(CurveKind kind) {
+    using detector::analysis::SeriesKind;
+    switch (kind) {
+    case CurveKind::FalseAlarmOverThreshold:
+        return SeriesKind::FalseAlarm;
+    case CurveKind::DetectionOverThreshold:
+    case CurveKind::DetectionOverGain:
+        return SeriesKind::Detection;
+    case CurveKind::Roc:
+        break;
+    }
+    return SeriesKind::Roc;
+}
+
 // The range's and the analysis window's limits of H and K.
 constexpr double kThresholdLimit = 5000.0;
 constexpr double kGainLimit = 1000.0;
@@ -335,9 +349,9 @@ QByteArray curveCsv(CurveKind kind, const std::vector<SeriesRows>& sets) {
                                                 : analysis::countTable(rows.counts);
         // The header once, before the first set's rows.
         if (text.empty())
-            text = analysis::csvHeader(table);
+            text = analysis::sheetHeader(table, seriesKind(kind));
         for (std::size_t row = 0; row < table.rows.size(); ++row)
-            text += analysis::csvRecord(table, row);
+            text += analysis::sheetRecord(table, row);
     }
     return QByteArray::fromStdString(text);
 }

@@ -38,7 +38,7 @@ std::unique_ptr<QChart> curveChart(CurveKind kind,
                                    const std::vector<detector::analysis::SeriesRows>& sets,
                                    bool logarithmic);
 
-// The rows as the series tool writes them with --csv: one header, then every set's rows.
+// The rows as the series tool writes them with --sheet: one header, then every set's rows.
 QByteArray curveCsv(CurveKind kind, const std::vector<detector::analysis::SeriesRows>& sets);
 
 } // namespace charts

@@ -168,19 +168,21 @@ void DistributionChart::setThreshold(double threshold) {
 }
 
 QByteArray DistributionChart::csv() const {
-    QByteArray text = "kind,bin_low,bin_high,count,density\r\n";
+    namespace analysis = detector::analysis;
+    std::string text = std::string(analysis::kSheetStart) +
+                       analysis::sheetLine({"Опыты", "Выход от, мВ", "Выход до, мВ", "Количество",
+                                            "Плотность, 1/мВ"});
     const auto rows = [&text](const char* kind, const chartdata::Histogram& h) {
         for (std::size_t i = 0; i < h.counts.size(); ++i) {
             const double low = h.low + h.width * static_cast<double>(i);
-            text += QByteArray(kind) + ',' + numbers::exactText(low).c_str() + ',' +
-                    numbers::exactText(low + h.width).c_str() + ',' +
-                    QByteArray::number(static_cast<qlonglong>(h.counts[i])) + ',' +
-                    numbers::exactText(h.density[i]).c_str() + "\r\n";
+            text += analysis::sheetLine(
+                {kind, analysis::sheetNumber(low), analysis::sheetNumber(low + h.width),
+                 std::to_string(h.counts[i]), analysis::sheetNumber(h.density[i])});
         }
     };
-    rows("noise", m_noiseHistogram);
-    rows("signal", m_signalHistogram);
-    return text;
+    rows("шум", m_noiseHistogram);
+    rows("сигнал + шум", m_signalHistogram);
+    return QByteArray::fromStdString(text);
 }
 
 } // namespace charts

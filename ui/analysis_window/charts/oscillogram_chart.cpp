@@ -54,13 +54,14 @@ std::unique_ptr<QChart> oscillogramChart(const detector::TrialTrace& trace, bool
 }
 
 QByteArray oscillogramCsv(const detector::TrialTrace& trace, bool signalOn, double threshold) {
-    QByteArray text = "sample,input,output,pulse,threshold\r\n";
+    namespace analysis = detector::analysis;
+    std::string text = std::string(analysis::kSheetStart) +
+                       analysis::sheetLine({"Отсчёт", "Вход, мВ", "Выход, мВ", "Импульс", "H, мВ"});
     for (std::size_t i = 0; i < trace.inputs.size(); ++i)
-        text += QByteArray::number(static_cast<qulonglong>(i + 1)) + ',' +
-                numbers::exactText(trace.inputs[i]).c_str() + ',' +
-                numbers::exactText(trace.outputs[i]).c_str() + ',' + (signalOn ? "1" : "0") + ',' +
-                numbers::exactText(threshold).c_str() + "\r\n";
-    return text;
+        text += analysis::sheetLine({std::to_string(i + 1), analysis::sheetNumber(trace.inputs[i]),
+                                     analysis::sheetNumber(trace.outputs[i]), signalOn ? "1" : "0",
+                                     analysis::sheetNumber(threshold)});
+    return QByteArray::fromStdString(text);
 }
 
 } // namespace charts

@@ -1,0 +1,244 @@
+#include "verify_command.h"
+
+#include "command_arguments.h"
+#include "journal_replay.h"
+#include "measure_path.h"
+#include "ordered_pieces.h"
+#include "record_output.h"
+#include "series_command.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+
+namespace cli {
+namespace {
+
+using arguments::quotedArgument;
+using arguments::UsageError;
+using journal::CheckedFile;
+using journal::Outcome;
+using journal::Verdict;
+
+// A journal is a few hundred bytes a row; a file beyond this is no journal.
+constexpr off_t kLargestFile = 64 * 1024 * 1024;
+
+struct VerifyOptions {
+    bool json = false;
+    bool help = false;
+    std::optional<unsigned> threads;
+    std::vector<std::string> files;
+};
+
+VerifyOptions parseVerifyArguments(const std::vector<std::string_view>& args) {
+    VerifyOptions options;
+    bool onlyFiles = false;
+    for (arguments::ArgumentList list(args); list.next();) {
+        const std::string_view arg = list.name();
+        if (onlyFiles)
+            options.files.emplace_back(list.argument());
+        else if (list.isFlag("--"))
+            onlyFiles = true;
+        else if (list.isFlag("--help"))
+            options.help = true;
+        else if (list.isFlag("--json"))
+            options.json = true;
+        else if (arg == "--threads")
+            options.threads = arguments::threadsValue(arg, list.value());
+        else if (arg.starts_with("-") && arg.size() > 1)
+            throw UsageError{"verify: неизвестный параметр " + quotedArgument(list.argument())};
+        else
+            options.files.emplace_back(arg);
+    }
+    if (!options.help && options.files.empty())
+        throw UsageError{"verify: не указан ни один файл журнала"};
+    if (!options.threads)
+        options.threads = arguments::threadsFromEnvironment().value_or(detector::hardwareThreads());
+    return options;
+}
+
+std::string readProblem(int error) {
+    switch (error) {
+    case ENOENT:
+        return "нет такого файла";
+    case EACCES:
+        return "нет доступа к файлу";
+    case EISDIR:
+        return "это папка, а не файл";
+    default:
+        return std::strerror(error);
+    }
+}
+
+struct FileBytes {
+    std::string bytes;
+    std::string problem; // why it could not be read, when it could not
+};
+
+FileBytes readFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {{}, readProblem(errno)};
+    FileBytes file;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode))
+        file.problem = readProblem(EISDIR);
+    else if (status.st_size > kLargestFile)
+        file.problem = "файл больше 64 МБ, это не журнал";
+    char buffer[65536];
+    while (file.problem.empty()) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            file.problem = readProblem(errno);
+        else if (got == 0)
+            break;
+        else if (file.bytes.append(buffer, static_cast<std::size_t>(got)).size() >
+                 static_cast<std::size_t>(kLargestFile))
+            file.problem = "файл больше 64 МБ, это не журнал";
+    }
+    ::close(fd);
+    return file;
+}
+
+std::string jsonString(std::string_view text) {
+    std::string json = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            json += std::string("\\") + c;
+        else if (static_cast<unsigned char>(c) < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
+            json += escape;
+        } else
+            json += c;
+    }
+    return json + "\"";
+}
+
+std::string_view outcomeKey(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::Match:
+        return "match";
+    case Outcome::Mismatch:
+        return "mismatch";
+    case Outcome::Unchecked:
+        break;
+    }
+    return "unchecked";
+}
+
+std::string rowLine(const VerifyOptions& options, const std::string& name,
+                    const journal::JournalRow& row, const Verdict& verdict) {
+    if (options.json) {
+        std::string line = "{\"type\":\"row\",\"file\":" + jsonString(name) +
+                           ",\"line\":" + std::to_string(row.line) +
+                           ",\"number\":" + jsonString(row.number) + ",\"verdict\":\"" +
+                           std::string(outcomeKey(verdict.outcome)) + "\"";
+        if (verdict.outcome == Outcome::Unchecked)
+            line += ",\"reason\":" + jsonString(verdict.reason);
+        if (!verdict.variantNote.empty())
+            line += ",\"variant_warning\":" + jsonString(verdict.variantNote);
+        if (verdict.outcome == Outcome::Mismatch) {
+            line += ",\"differences\":[";
+            for (std::size_t i = 0; i < verdict.differences.size(); ++i) {
+                const journal::Difference& d = verdict.differences[i];
+                line += std::string(i ? "," : "") + "{\"what\":" + jsonString(d.what) +
+                        ",\"journal\":" + jsonString(d.journal) +
+                        ",\"replay\":" + jsonString(d.replay) + "}";
+            }
+            line += "]";
+        }
+        return line + "}\n";
+    }
+    const std::string detail = journal::verdictDetail(verdict);
+    return "  № " + (row.number.empty() ? std::string("—") : row.number) + " (строка " +
+           std::to_string(row.line) + "): " + std::string(journal::outcomeWord(verdict.outcome)) +
+           (detail.empty() ? "" : " — " + detail) + "\n";
+}
+
+std::string summaryLine(const VerifyOptions& options, const CheckedFile& file) {
+    const journal::FileCounts counts = journal::countVerdicts(file.verdicts);
+    const journal::JournalFile& j = file.journal;
+    if (options.json)
+        return "{\"type\":\"file\",\"file\":" + jsonString(file.name) +
+               ",\"student\":" + jsonString(j.student) + ",\"group\":" + jsonString(j.group) +
+               ",\"variant\":" + jsonString(j.variant) +
+               ",\"rows\":" + std::to_string(counts.rows) +
+               ",\"checked\":" + std::to_string(counts.checked) +
+               ",\"matching\":" + std::to_string(counts.matching) +
+               ",\"mismatching\":" + std::to_string(counts.mismatching) +
+               ",\"unchecked\":" + std::to_string(counts.unchecked) + "}\n";
+    return "Итог " + file.name + ": " + journal::summaryText(file) + "\n";
+}
+
+// Replays one file's rows, writing each verdict as soon as it and those before it are known.
+void checkFile(const VerifyOptions& options, CheckedFile& file) {
+    if (!options.json)
+        writeRecord(STDOUT_FILENO, "Файл " + file.name + "\n");
+    journal::ReplaySettings settings;
+    settings.threads = *options.threads;
+    settings.path = detector::measurePathFromEnvironment();
+    settings.readSeries = seriesRequest;
+    journal::replayRows(file.journal.rows, settings, [&](std::size_t index, const Verdict& v) {
+        file.verdicts.push_back(v);
+        writeRecord(STDOUT_FILENO, rowLine(options, file.name, file.journal.rows[index], v));
+        return true;
+    });
+    writeRecord(STDOUT_FILENO, summaryLine(options, file));
+}
+
+void reportUnreadable(const VerifyOptions& options, const std::string& name,
+                      const std::string& reason) {
+    if (options.json)
+        writeRecord(STDOUT_FILENO, "{\"type\":\"file\",\"file\":" + jsonString(name) +
+                                       ",\"error\":" + jsonString(reason) + "}\n");
+    writeRecord(STDERR_FILENO, "detector-measure verify: " + name + ": " + reason + "\n");
+}
+
+} // namespace
+
+int runVerifyCommand(const std::vector<std::string_view>& args, std::string_view usage) {
+    const VerifyOptions options = parseVerifyArguments(args);
+    if (options.help) {
+        writeRecord(STDOUT_FILENO, usage);
+        return 0;
+    }
+    std::vector<CheckedFile> files;
+    bool unreadable = false;
+    for (const std::string& name : options.files) {
+        const FileBytes bytes = readFile(name);
+        auto read = bytes.problem.empty()
+                        ? journal::readJournal(bytes.bytes)
+                        : std::variant<journal::JournalFile, journal::FileProblem>(
+                              journal::FileProblem{bytes.problem});
+        if (const auto* problem = std::get_if<journal::FileProblem>(&read)) {
+            reportUnreadable(options, name, problem->reason);
+            unreadable = true;
+            continue;
+        }
+        files.push_back({name, std::move(std::get<journal::JournalFile>(read)), {}});
+        checkFile(options, files.back());
+    }
+    for (const std::string& warning : journal::crossFileWarnings(files))
+        writeRecord(STDOUT_FILENO,
+                    options.json ? "{\"type\":\"warning\",\"text\":" + jsonString(warning) + "}\n"
+                                 : "Внимание: " + warning + "\n");
+    if (unreadable)
+        return 2;
+    for (const CheckedFile& file : files) {
+        const journal::FileCounts counts = journal::countVerdicts(file.verdicts);
+        if (counts.mismatching || counts.unchecked)
+            return 1;
+    }
+    return 0;
+}
+
+} // namespace cli

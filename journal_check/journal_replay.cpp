@@ -1,0 +1,265 @@
+#include "journal_replay.h"
+
+#include "command_arguments.h"
+#include "detector_model.h"
+#include "generator_position.h"
+#include "ordered_pieces.h"
+#include "variants.h"
+
+#include <charconv>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace journal {
+namespace {
+
+using detector::Setup;
+
+// A number as a display shows it, fixed decimals and a decimal comma.
+std::string displayText(double value, int decimals) {
+    char text[400];
+    const auto result =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    std::string shown(text, result.ptr);
+    if (const std::size_t point = shown.find('.'); point != std::string::npos)
+        shown[point] = ',';
+    return shown;
+}
+
+// A cell matches a display when it reads as the same number: trailing zeros dropped, more
+// digits, a full stop for the comma all read alike.
+void compare(std::vector<Difference>& differences, std::string_view what, const ShownValue& cell,
+             const std::string& shown) {
+    if (cellNumber(shown) != cell.value)
+        differences.push_back({std::string(what), cell.text, shown});
+}
+
+Verdict verdictOf(std::vector<Difference> differences) {
+    if (differences.empty())
+        return {Outcome::Match, {}, {}, {}};
+    return {Outcome::Mismatch, std::move(differences), {}, {}};
+}
+
+Verdict replayBench(const JournalRow& row, const BenchRow& bench, detector::DetectorModel& model) {
+    detector::startAt(model, row.seed, bench.position);
+    model.FGain = bench.gain;
+    model.FThreshold = bench.threshold;
+    const detector::Reading reading = detector::measure(model, bench.setup);
+    // The recorder shows the variance with two decimals and "0" for the counting setups.
+    const std::string recorder =
+        bench.setup == Setup::Variance ? displayText(reading.recorder, 2) : "0";
+    std::vector<Difference> differences;
+    compare(differences, "регистратор", bench.recorder, recorder);
+    compare(differences, "количество опытов", bench.trials, std::to_string(reading.trials));
+    compare(differences, "счётчик", bench.counter, std::to_string(reading.counter));
+    return verdictOf(std::move(differences));
+}
+
+Verdict replaySeries(const JournalRow& row, const SeriesRow& series,
+                     const ReplaySettings& settings) {
+    namespace analysis = detector::analysis;
+    analysis::SeriesRequest request;
+    try {
+        request = settings.readSeries({series.words.begin(), series.words.end()});
+    } catch (const arguments::UsageError& error) {
+        return {Outcome::Unchecked, {}, "команда проверки не читается: " + error.message, {}};
+    }
+    if (request.seed != row.seed)
+        return verdictOf({{"начальное значение", std::to_string(row.seed),
+                           std::to_string(request.seed) + " (в команде)"}});
+    request.path = settings.path;
+    // The rows already run side by side; a series row takes one thread like any other.
+    request.threads = 1;
+    const auto rows = analysis::drawSeries(
+        request, [&](long) { return !settings.stop || !settings.stop->load(); });
+    if (!rows)
+        return {Outcome::Unchecked, {}, "проверка остановлена", {}};
+    const std::int64_t total = detector::analysis::seriesTotal(*rows);
+    if (total == series.total)
+        return verdictOf({});
+    return verdictOf({{"итог серии", series.totalText, std::to_string(total)}});
+}
+
+} // namespace
+
+std::string variantNote(const JournalRow& row) {
+    const auto* bench = std::get_if<BenchRow>(&row.replay);
+    int number = 0;
+    const char* end = row.variant.data() + row.variant.size();
+    const auto [ptr, error] = std::from_chars(row.variant.data(), end, number);
+    if (!bench || row.variant.empty() || error != std::errc() || ptr != end)
+        return {};
+    const std::optional<detector::analysis::Variant> variant =
+        detector::analysis::findVariant(number);
+    if (!variant ||
+        detector::analysis::variantTask(*variant, bench->setup, bench->gain, bench->threshold))
+        return {};
+    return "внимание: K и H не из заданий варианта " + row.variant;
+}
+
+Verdict replayRow(const JournalRow& row, const ReplaySettings& settings,
+                  detector::DetectorModel& model) {
+    Verdict verdict{Outcome::Unchecked, {}, row.problem, {}};
+    if (const auto* bench = std::get_if<BenchRow>(&row.replay))
+        verdict = replayBench(row, *bench, model);
+    else if (const auto* series = std::get_if<SeriesRow>(&row.replay))
+        verdict = replaySeries(row, *series, settings);
+    verdict.variantNote = variantNote(row);
+    return verdict;
+}
+
+bool replayRows(std::span<const JournalRow> rows, const ReplaySettings& settings,
+                const std::function<bool(std::size_t, const Verdict&)>& take) {
+    const auto makeWorker = [&] {
+        return [&, model = std::make_unique<detector::DetectorModel>(0, settings.path)](
+                   std::size_t index) { return replayRow(rows[index], settings, *model); };
+    };
+    return detector::orderedParallelMap(rows.size(), settings.threads, makeWorker,
+                                        [&](std::size_t index, const Verdict& verdict) {
+                                            if (settings.stop && settings.stop->load())
+                                                return false;
+                                            return take(index, verdict);
+                                        });
+}
+
+std::string_view outcomeWord(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::Match:
+        return "совпадает";
+    case Outcome::Mismatch:
+        return "не совпадает";
+    case Outcome::Unchecked:
+        break;
+    }
+    return "не проверяется";
+}
+
+std::string verdictDetail(const Verdict& verdict) {
+    std::string detail = verdict.outcome == Outcome::Unchecked ? verdict.reason : std::string();
+    for (const Difference& d : verdict.differences)
+        detail += (detail.empty() ? "" : "; ") + d.what + ": в журнале " + d.journal +
+                  ", при повторе " + d.replay;
+    if (!verdict.variantNote.empty())
+        detail += (detail.empty() ? "" : "; ") + verdict.variantNote;
+    return detail;
+}
+
+FileCounts countVerdicts(const std::vector<Verdict>& verdicts) {
+    FileCounts counts;
+    counts.rows = verdicts.size();
+    for (const Verdict& verdict : verdicts) {
+        counts.matching += verdict.outcome == Outcome::Match;
+        counts.mismatching += verdict.outcome == Outcome::Mismatch;
+        counts.unchecked += verdict.outcome == Outcome::Unchecked;
+    }
+    counts.checked = counts.matching + counts.mismatching;
+    return counts;
+}
+
+namespace {
+
+std::string orUnset(const std::string& text, std::string_view unset) {
+    return text.empty() ? std::string(unset) : text;
+}
+
+} // namespace
+
+std::string summaryText(const CheckedFile& file) {
+    const FileCounts counts = countVerdicts(file.verdicts);
+    const JournalFile& j = file.journal;
+    return "студент " + orUnset(j.student, "не указан") + ", группа " +
+           orUnset(j.group, "не указана") + ", вариант " + orUnset(j.variant, "не указан") +
+           "; строк " + std::to_string(counts.rows) + ", проверено " +
+           std::to_string(counts.checked) + ", совпадают " + std::to_string(counts.matching) +
+           ", не совпадают " + std::to_string(counts.mismatching) + ", не проверяются " +
+           std::to_string(counts.unchecked);
+}
+
+namespace {
+
+std::string rowPlace(const CheckedFile& file, const JournalRow& row) {
+    return file.name + (row.number.empty() ? "" : " № " + row.number) + " (строка " +
+           std::to_string(row.line) + ")";
+}
+
+std::string studentOf(const CheckedFile& file) {
+    return file.journal.student.empty() ? "студент не указан" : file.journal.student;
+}
+
+// The seeds each file's replayable rows carry, with the files in order.
+void sameSeedWarnings(std::span<const CheckedFile> files, std::vector<std::string>& warnings) {
+    std::map<std::uint32_t, std::vector<std::size_t>> filesBySeed;
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        std::set<std::uint32_t> seeds;
+        for (const JournalRow& row : files[f].journal.rows)
+            if (row.problem.empty())
+                seeds.insert(row.seed);
+        for (const std::uint32_t seed : seeds)
+            filesBySeed[seed].push_back(f);
+    }
+    for (const auto& [seed, holders] : filesBySeed) {
+        std::set<std::string> students;
+        for (const std::size_t f : holders)
+            students.insert(files[f].journal.student);
+        if (holders.size() < 2 || (students.size() < 2 && !students.begin()->empty()))
+            continue;
+        std::string list;
+        for (const std::size_t f : holders)
+            list += (list.empty() ? "" : ", ") + files[f].name + " (" + studentOf(files[f]) + ")";
+        warnings.push_back("начальное значение " + std::to_string(seed) +
+                           " в файлах разных студентов: " + list);
+    }
+}
+
+// «2 раза», «5 раз».
+std::string timesText(std::size_t count) {
+    const bool few = count % 10 >= 2 && count % 10 <= 4 && (count % 100 < 12 || count % 100 > 14);
+    return std::to_string(count) + (few ? " раза" : " раз");
+}
+
+// A bench row by its seed and position, a series row by its command.
+std::string rowKey(const JournalRow& row) {
+    if (const auto* bench = std::get_if<BenchRow>(&row.replay))
+        return "начальным значением " + std::to_string(row.seed) + " и положением " +
+               std::to_string(bench->position);
+    if (const auto* series = std::get_if<SeriesRow>(&row.replay)) {
+        std::string command = "detector-measure series";
+        for (const std::string& word : series->words)
+            command += " " + word;
+        return "командой «" + command + "»";
+    }
+    return {};
+}
+
+void sameRowWarnings(std::span<const CheckedFile> files, std::vector<std::string>& warnings) {
+    std::map<std::string, std::vector<std::string>> placesByKey;
+    std::vector<std::string> order;
+    for (const CheckedFile& file : files)
+        for (const JournalRow& row : file.journal.rows)
+            if (std::string key = rowKey(row); !key.empty()) {
+                auto& places = placesByKey[key];
+                if (places.empty())
+                    order.push_back(key);
+                places.push_back(rowPlace(file, row));
+            }
+    for (const std::string& key : order)
+        if (const auto& places = placesByKey[key]; places.size() > 1) {
+            std::string list;
+            for (const std::string& place : places)
+                list += (list.empty() ? "" : ", ") + place;
+            warnings.push_back("строка с " + key + " встречается " + timesText(places.size()) +
+                               ": " + list);
+        }
+}
+
+} // namespace
+
+std::vector<std::string> crossFileWarnings(std::span<const CheckedFile> files) {
+    std::vector<std::string> warnings;
+    sameSeedWarnings(files, warnings);
+    sameRowWarnings(files, warnings);
+    return warnings;
+}
+
+} // namespace journal

@@ -1,0 +1,94 @@
+// Replaying a journal's rows and judging them: a bench row from its seed and generator position,
+// its readings compared as the displays show them; a series row by its command, its total
+// compared. The rows run side by side on threads, their verdicts handed on in order.
+#pragma once
+
+#include "journal_rows.h"
+#include "measure_path.h"
+#include "trial_draws.h"
+
+#include <atomic>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace journal {
+
+enum class Outcome { Match, Mismatch, Unchecked };
+
+// A value the row gives otherwise than its replay.
+struct Difference {
+    std::string what; // «регистратор», «количество опытов», «счётчик», «итог серии»…
+    std::string journal;
+    std::string replay;
+};
+
+struct Verdict {
+    Outcome outcome = Outcome::Unchecked;
+    std::vector<Difference> differences; // when it does not match
+    std::string reason;                  // why it is not checked
+    // A bench row whose K and H belong to none of its variant's tasks: a warning beside the
+    // verdict, which it does not change; empty otherwise.
+    std::string variantNote;
+};
+
+// The series that a series command's arguments (the words after "detector-measure series") ask
+// for, read as that command reads them; throws arguments::UsageError as it does.
+using SeriesReader =
+    std::function<detector::analysis::SeriesRequest(const std::vector<std::string_view>&)>;
+
+struct ReplaySettings {
+    unsigned threads = 1;
+    detector::MeasurePath path = detector::bestMeasurePath();
+    SeriesReader readSeries;
+    const std::atomic<bool>* stop = nullptr; // when set and true, the replay ends soon
+};
+
+// Whether a bench row's setup, K and H belong to a task of the variant its row names: empty when
+// they do, or when the row names no variant of the table; otherwise the warning.
+std::string variantNote(const JournalRow& row);
+
+// Replays one row on the model (which it seeds and moves as the row says).
+Verdict replayRow(const JournalRow& row, const ReplaySettings& settings,
+                  detector::DetectorModel& model);
+
+// Replays the rows on up to settings.threads threads and hands each verdict to
+// take(index, verdict) on the calling thread in the rows' order. take returning false, or the
+// stop flag, ends the replay; true when every verdict was taken.
+bool replayRows(std::span<const JournalRow> rows, const ReplaySettings& settings,
+                const std::function<bool(std::size_t, const Verdict&)>& take);
+
+// «совпадает», «не совпадает» or «не проверяется».
+std::string_view outcomeWord(Outcome outcome);
+// What the verdict adds to its word: each difference as «счётчик: в журнале 9, при повторе 8»,
+// or the reason it is not checked; empty for a match.
+std::string verdictDetail(const Verdict& verdict);
+
+// A journal file with the verdicts of its rows, by the name it was given.
+struct CheckedFile {
+    std::string name;
+    JournalFile journal;
+    std::vector<Verdict> verdicts;
+};
+
+struct FileCounts {
+    std::size_t rows = 0;
+    std::size_t checked = 0; // rows replayed: those that match and those that do not
+    std::size_t matching = 0;
+    std::size_t mismatching = 0;
+    std::size_t unchecked = 0;
+};
+
+FileCounts countVerdicts(const std::vector<Verdict>& verdicts);
+
+// «студент …, группа …, вариант …; строк 8, проверено 7, совпадают 6, не совпадают 1, не
+// проверяются 1».
+std::string summaryText(const CheckedFile& file);
+
+// The rows that cannot belong to one honest session of one student: the same seed in files of
+// different students, and the same row (seed and position, or series command) twice.
+std::vector<std::string> crossFileWarnings(std::span<const CheckedFile> files);
+
+} // namespace journal

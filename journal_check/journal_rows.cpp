@@ -1,0 +1,303 @@
+#include "journal_rows.h"
+
+#include "command_arguments.h"
+#include "journal_csv.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+namespace journal {
+namespace {
+
+using detector::Setup;
+
+constexpr std::uint64_t kLargestSeed = 4294967295u;
+constexpr std::uint64_t kLargestPosition = 18446744073709551615u;
+
+// The setup list's titles, as the bench rows name their setup.
+struct BenchTitle {
+    Setup setup;
+    std::string_view title;
+};
+
+constexpr std::array<BenchTitle, 3> kBenchTitles = {{
+    {Setup::Variance, "Измерение дисперсии"},
+    {Setup::FalseAlarm, "Вероятность ложной тревоги"},
+    {Setup::Detection, "Вероятность правильного обнаружения"},
+}};
+
+// How the analysis window's runs name theirs.
+constexpr std::array<std::string_view, 5> kSeriesTitles = {
+    "Серия: Pлт(H)", "Серия: Pпо(H)", "Серия: Pпо(K)", "Серия: ROC", "Распределение"};
+
+constexpr std::array<std::string_view, 23> kJournalTitles = {
+    titles::kNumber,   "Время",         titles::kSetup,    titles::kGain,    titles::kThreshold,
+    titles::kRecorder, titles::kTrials, titles::kCounter,  "Оценка P",       "P от (95 %)",
+    "P до (95 %)",     "P по теории",   "Теория, мВ²",     "От (95 %), мВ²", "До (95 %), мВ²",
+    "Согласие",        titles::kSeed,   titles::kPosition, titles::kTotal,   titles::kCommand,
+    titles::kStudent,  titles::kGroup,  titles::kVariant,
+};
+
+// «text», as messages quote a cell.
+std::string quoted(std::string_view text) {
+    return "«" + std::string(text) + "»";
+}
+
+bool isDigit(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+// The cell with its spaces between digit groups taken out, as a spreadsheet may group them.
+std::string withoutGroupSpaces(std::string_view cell) {
+    const std::string squeezed = squeezedSpaces(cell);
+    std::string text;
+    for (std::size_t i = 0; i < squeezed.size(); ++i)
+        if (squeezed[i] != ' ' || i == 0 || i + 1 == squeezed.size() || !isDigit(squeezed[i - 1]) ||
+            !isDigit(squeezed[i + 1]))
+            text += squeezed[i];
+    return text;
+}
+
+// A whole number as digits, with a fraction of zeros allowed ("1000,0" as a spreadsheet may
+// write it).
+std::optional<std::uint64_t> cellWhole(std::string_view cell, std::uint64_t limit) {
+    std::string text = withoutGroupSpaces(cell);
+    if (const std::size_t point = text.find_first_of(".,"); point != std::string::npos) {
+        if (text.find_first_not_of('0', point + 1) != std::string::npos)
+            return std::nullopt;
+        text.resize(point);
+    }
+    return arguments::parseWhole(text, limit);
+}
+
+// The significant digits of a number's text before its exponent.
+int significantDigits(std::string_view text) {
+    text = text.substr(0, text.find_first_of("eE"));
+    const std::size_t first = text.find_first_of("123456789");
+    if (first == std::string_view::npos)
+        return 1;
+    return static_cast<int>(
+        std::count_if(text.begin() + static_cast<std::ptrdiff_t>(first), text.end(), isDigit));
+}
+
+// Whether a whole number, written with as many significant digits as the cell has, is the
+// cell: a spreadsheet writes a whole number above 2^53 as 9,22337203685478E+018.
+bool roundsToCell(std::uint64_t whole, std::string_view cell) {
+    const std::optional<double> shown = cellNumber(cell);
+    if (!shown)
+        return false;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*e", significantDigits(withoutGroupSpaces(cell)) - 1,
+                  static_cast<double>(whole));
+    return std::strtod(text, nullptr) == *shown;
+}
+
+// The command's words, whitespace between them.
+std::vector<std::string> commandWords(std::string_view command) {
+    std::vector<std::string> words;
+    const std::string squeezed = squeezedSpaces(command);
+    for (std::string_view word : arguments::splitFields(squeezed, ' '))
+        if (!word.empty())
+            words.emplace_back(word);
+    return words;
+}
+
+bool isToolName(std::string_view word) {
+    return word == "detector-measure" || word.ends_with("/detector-measure");
+}
+
+// The value of an option of the command's words ("--seed N" or "--seed=N"), if it has one.
+std::optional<std::string> optionValue(const std::vector<std::string>& words,
+                                       std::string_view option) {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i] == option && i + 1 < words.size())
+            return words[i + 1];
+        if (words[i].starts_with(std::string(option) + "="))
+            return words[i].substr(option.size() + 1);
+    }
+    return std::nullopt;
+}
+
+// A row's cells by their column titles.
+class RowCells {
+public:
+    RowCells(const std::map<std::string, std::size_t, std::less<>>& columns,
+             const std::vector<std::string>& record)
+        : m_columns(columns), m_record(record) {}
+
+    std::string operator[](std::string_view title) const {
+        const auto column = m_columns.find(title);
+        if (column == m_columns.end() || column->second >= m_record.size())
+            return {};
+        return squeezedSpaces(m_record[column->second]);
+    }
+
+private:
+    const std::map<std::string, std::size_t, std::less<>>& m_columns;
+    const std::vector<std::string>& m_record;
+};
+
+// A row that cannot be replayed, and why.
+struct RowProblem {
+    std::string reason;
+};
+
+// A whole-number cell, or else the command's value of the option where the cell is that value
+// rounded by a spreadsheet.
+std::uint64_t wholeCell(const RowCells& cells, std::string_view title, std::string_view what,
+                        std::uint64_t limit, std::string_view option) {
+    const std::string cell = cells[title];
+    if (cell.empty())
+        throw RowProblem{"нет " + std::string(what)};
+    if (const auto whole = cellWhole(cell, limit))
+        return *whole;
+    if (const auto text = optionValue(commandWords(cells[titles::kCommand]), option))
+        if (const auto whole = arguments::parseWhole(*text, limit);
+            whole && roundsToCell(*whole, cell))
+            return *whole;
+    throw RowProblem{"недопустимое значение " + quoted(cell) + " в столбце " + quoted(title)};
+}
+
+double numberCell(const RowCells& cells, std::string_view title, double low, double high) {
+    const std::string cell = cells[title];
+    if (cell.empty())
+        throw RowProblem{"нет значения в столбце " + quoted(title)};
+    const std::optional<double> value = cellNumber(cell);
+    if (!value || *value < low || *value > high)
+        throw RowProblem{"недопустимое значение " + quoted(cell) + " в столбце " + quoted(title)};
+    return *value;
+}
+
+ShownValue shownCell(const RowCells& cells, std::string_view title) {
+    const std::string cell = cells[title];
+    if (cell.empty())
+        throw RowProblem{"нет показания в столбце " + quoted(title)};
+    const std::optional<double> value = cellNumber(cell);
+    if (!value)
+        throw RowProblem{"недопустимое показание " + quoted(cell) + " в столбце " + quoted(title)};
+    return {cell, *value};
+}
+
+BenchRow benchRow(const RowCells& cells, Setup setup) {
+    BenchRow row;
+    row.setup = setup;
+    row.position =
+        wholeCell(cells, titles::kPosition, "положения генератора", kLargestPosition, "--position");
+    row.gain = numberCell(cells, titles::kGain, 0, 1000);
+    row.threshold = numberCell(cells, titles::kThreshold, 0, 5000);
+    row.recorder = shownCell(cells, titles::kRecorder);
+    row.trials = shownCell(cells, titles::kTrials);
+    row.counter = shownCell(cells, titles::kCounter);
+    return row;
+}
+
+SeriesRow seriesRow(const RowCells& cells) {
+    SeriesRow row;
+    row.command = cells[titles::kCommand];
+    if (row.command.empty())
+        throw RowProblem{"нет команды проверки"};
+    std::vector<std::string> words = commandWords(row.command);
+    if (words.size() < 2 || !isToolName(words[0]) || words[1] != "series")
+        throw RowProblem{"команда проверки " + quoted(row.command) +
+                         " не вида «detector-measure series …»"};
+    row.words.assign(words.begin() + 2, words.end());
+    if (!optionValue(row.words, "--seed"))
+        throw RowProblem{"в команде проверки нет начального значения (--seed)"};
+    row.totalText = cells[titles::kTotal];
+    if (row.totalText.empty())
+        throw RowProblem{"нет итога серии"};
+    const auto total = cellWhole(row.totalText, INT64_MAX);
+    if (!total)
+        throw RowProblem{"недопустимое значение " + quoted(row.totalText) + " в столбце " +
+                         quoted(titles::kTotal)};
+    row.total = static_cast<std::int64_t>(*total);
+    return row;
+}
+
+void fillReplay(JournalRow& row, const RowCells& cells) {
+    const std::string setup = cells[titles::kSetup];
+    if (setup.empty())
+        throw RowProblem{"нет установки"};
+    row.seed = static_cast<std::uint32_t>(
+        wholeCell(cells, titles::kSeed, "начального значения", kLargestSeed, "--seed"));
+    for (const BenchTitle& bench : kBenchTitles)
+        if (bench.title == setup) {
+            row.replay = benchRow(cells, bench.setup);
+            return;
+        }
+    if (std::find(kSeriesTitles.begin(), kSeriesTitles.end(), setup) != kSeriesTitles.end()) {
+        row.replay = seriesRow(cells);
+        return;
+    }
+    throw RowProblem{"неизвестная установка " + quoted(setup)};
+}
+
+JournalRow journalRow(const RowCells& cells, std::size_t line) {
+    JournalRow row;
+    row.line = line;
+    row.number = cells[titles::kNumber];
+    row.student = cells[titles::kStudent];
+    row.group = cells[titles::kGroup];
+    row.variant = cells[titles::kVariant];
+    try {
+        fillReplay(row, cells);
+    } catch (const RowProblem& problem) {
+        row.replay = std::monostate{};
+        row.problem = problem.reason;
+    }
+    return row;
+}
+
+// Each distinct non-empty text among the rows' in order, joined by " / ".
+std::string distinctTexts(const std::vector<JournalRow>& rows, std::string JournalRow::*field) {
+    std::vector<std::string> seen;
+    for (const JournalRow& row : rows)
+        if (!(row.*field).empty() && std::find(seen.begin(), seen.end(), row.*field) == seen.end())
+            seen.push_back(row.*field);
+    std::string joined;
+    for (const std::string& text : seen)
+        joined += (joined.empty() ? "" : " / ") + text;
+    return joined;
+}
+
+} // namespace
+
+std::optional<double> cellNumber(std::string_view cell) {
+    std::string text = withoutGroupSpaces(cell);
+    std::replace(text.begin(), text.end(), ',', '.');
+    if (std::count(text.begin(), text.end(), '.') > 1)
+        return std::nullopt;
+    return arguments::parseNumber(text);
+}
+
+std::variant<JournalFile, FileProblem> readJournal(std::string_view bytes) {
+    auto read = readCsv(bytes, kJournalTitles);
+    if (const auto* problem = std::get_if<CsvProblem>(&read))
+        return FileProblem{problem->reason};
+    const CsvTable& table = std::get<CsvTable>(read);
+    std::map<std::string, std::size_t, std::less<>> columns;
+    for (std::size_t i = 0; i < table.records.front().size(); ++i)
+        columns.emplace(squeezedSpaces(table.records.front()[i]), i);
+    std::vector<std::string> missing;
+    for (const std::string_view title : {titles::kSetup, titles::kSeed})
+        if (!columns.contains(title))
+            missing.push_back(quoted(title));
+    if (missing.size() == 1)
+        return FileProblem{"не журнал: в заголовке нет столбца " + missing[0]};
+    if (!missing.empty())
+        return FileProblem{"не журнал: в заголовке нет столбцов " + missing[0] + ", " + missing[1]};
+    JournalFile file;
+    for (std::size_t i = 1; i < table.records.size(); ++i)
+        file.rows.push_back(journalRow(RowCells(columns, table.records[i]), table.lines[i]));
+    file.student = distinctTexts(file.rows, &JournalRow::student);
+    file.group = distinctTexts(file.rows, &JournalRow::group);
+    file.variant = distinctTexts(file.rows, &JournalRow::variant);
+    return file;
+}
+
+} // namespace journal

@@ -1,0 +1,93 @@
+// A journal's CSV file as typed rows: each bench row with its seed, generator position, setup,
+// K, H and readings as written; each series row with its seed, command and total; and for each
+// row that cannot be replayed, why. Columns are found by their header titles in any order.
+#pragma once
+
+#include "setup.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace journal {
+
+// The columns a journal's header names, whitespace made single spaces.
+namespace titles {
+inline constexpr std::string_view kNumber = "№";
+inline constexpr std::string_view kSetup = "Установка";
+inline constexpr std::string_view kGain = "K";
+inline constexpr std::string_view kThreshold = "H, мВ";
+inline constexpr std::string_view kRecorder = "Регистратор, мВ²";
+inline constexpr std::string_view kTrials = "Количество опытов";
+inline constexpr std::string_view kCounter = "Счётчик";
+inline constexpr std::string_view kSeed = "Начальное значение";
+inline constexpr std::string_view kPosition = "Положение генератора";
+inline constexpr std::string_view kTotal = "Итог серии";
+inline constexpr std::string_view kCommand = "Команда проверки";
+inline constexpr std::string_view kStudent = "Студент";
+inline constexpr std::string_view kGroup = "Группа";
+inline constexpr std::string_view kVariant = "Вариант";
+} // namespace titles
+
+// A reading of a bench row: the cell's text as written and the number it reads as.
+struct ShownValue {
+    std::string text;
+    double value = 0.0;
+};
+
+// A measurement of the main window, replayed from its seed and position.
+struct BenchRow {
+    detector::Setup setup = detector::Setup::Variance;
+    std::uint64_t position = 0;
+    double gain = 1.0;
+    double threshold = 25.0;
+    ShownValue recorder;
+    ShownValue trials;
+    ShownValue counter;
+};
+
+// A run of the analysis window, replayed by its command; words are the command's arguments after
+// "detector-measure series".
+struct SeriesRow {
+    std::string command;
+    std::vector<std::string> words;
+    std::int64_t total = 0;
+    std::string totalText;
+};
+
+struct JournalRow {
+    std::size_t line = 0; // where the row starts in the file, from 1
+    std::string number;   // the «№» cell as written
+    std::uint32_t seed = 0;
+    std::variant<std::monostate, BenchRow, SeriesRow> replay; // nothing when it cannot be
+    std::string problem; // why the row cannot be replayed, when it cannot
+    std::string student;
+    std::string group;
+    std::string variant;
+};
+
+struct JournalFile {
+    std::vector<JournalRow> rows;
+    // The file's student, group and variant: each distinct text of its rows in order, joined.
+    std::string student;
+    std::string group;
+    std::string variant;
+};
+
+// Why a file is no journal (empty, not text, not UTF-8, no journal header), in Russian.
+struct FileProblem {
+    std::string reason;
+};
+
+// Reads a journal's CSV bytes into typed rows. A file that is no journal is a problem; a row
+// that cannot be replayed (no seed, a malformed cell) keeps its problem and the others go on.
+std::variant<JournalFile, FileProblem> readJournal(std::string_view bytes);
+
+// A cell as a number: a decimal comma or full stop, spaces between digit groups, an exponent.
+std::optional<double> cellNumber(std::string_view cell);
+
+} // namespace journal

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# The teacher's check end to end with the installed programs: two students' journals (written by
+# make_journal.sh in the journal's format), one of them opened in LibreOffice and saved back as
+# CSV, then `detector-measure verify` on the re-saved file (every row matches), on a copy with one
+# reading changed by hand (that row alone does not match), on unreadable files (exit 2), and the
+# window «Проверка журнала» checking the two files on an X server of its own, its verdicts copied
+# and read back with xclip, with screenshots.
+# Usage: verify_test.sh PREFIX SOURCE_DIR ARTIFACTS_DIR
+set -euo pipefail
+prefix=$(realpath "$1") source_dir=$2 artifacts=$3
+source "$(dirname "$0")/x_session.sh"
+measure_tool="$prefix/bin/detector-measure"
+verify_title="Проверка журнала"
+
+require_tools soffice Xvfb xdotool xclip import
+start_x_server
+journals="$work/saved"
+
+# ---- two students' journals, one saved back by a spreadsheet ----
+bash "$source_dir/tests/e2e/make_journal.sh" "$measure_tool" 1797087786 5 \
+    "Иванов Иван" "ФР-21" 7 >"$journals/ivanov.csv"
+bash "$source_dir/tests/e2e/make_journal.sh" "$measure_tool" 1797087786 2 \
+    "Петров Пётр" "ФР-21" 8 >"$journals/petrov.csv"
+# LibreOffice reads the journal as a Russian spreadsheet does and writes it back with ';'; a
+# profile of its own, made by the first conversion.
+office() {
+    HOME="$work/office" LANG=ru_RU.UTF-8 timeout 120 soffice --headless --norestore "$@" \
+        >>"$artifacts/soffice.log" 2>&1
+}
+mkdir -p "$work/office" "$work/ods" "$work/back"
+office --infilter=CSV:59,34,76,1,,1049 --convert-to ods --outdir "$work/ods" \
+    "$journals/ivanov.csv"
+office --convert-to 'csv:Text - txt - csv (StarCalc):59,34,76' --outdir "$work/back" \
+    "$work/ods/ivanov.ods"
+resaved="$work/back/ivanov.csv"
+cp "$resaved" "$artifacts/ivanov-resaved.csv"
+[ "$(head -c 3 "$resaved" | od -An -t x1 | tr -d ' ')" != efbbbf ] ||
+    fail "the spreadsheet kept the BOM, so the re-save is not what a teacher gets"
+grep -q $'\r' "$resaved" && fail "the spreadsheet kept CRLF"
+
+# verify_run NAME ARGS...: runs verify, keeping its output, error and status in the artifacts.
+verify_run() {
+    local name=$1 status=0
+    shift
+    "$measure_tool" verify "$@" >"$artifacts/$name.out" 2>"$artifacts/$name.err" || status=$?
+    echo "$status" >"$artifacts/$name.status"
+}
+status_of() { cat "$artifacts/$1.status"; }
+count_of() { grep -c "$2" "$artifacts/$1.out" || true; }
+
+verify_run resaved "$resaved"
+[ "$(status_of resaved)" = 0 ] || fail "verify of the re-saved journal exited $(status_of resaved)"
+[ "$(count_of resaved ': совпадает')" = 6 ] || fail "not every row of the re-saved journal matches"
+
+# One reading changed by hand: the counter of row 2 (false alarms, 1000 trials).
+changed="$work/back/ivanov-changed.csv"
+awk -F';' -v OFS=';' '$1 == 2 { $8 = $8 + 1 } { print }' "$resaved" >"$changed"
+verify_run changed "$changed"
+[ "$(status_of changed)" = 1 ] || fail "verify of the changed journal exited $(status_of changed)"
+[ "$(count_of changed 'не совпадает')" = 1 ] || fail "more or fewer than one row does not match"
+grep -q '^  № 2 (строка 3): не совпадает — счётчик: в журнале ' "$artifacts/changed.out" ||
+    fail "row 2 is not the one that does not match"
+
+# Unreadable files are named on stderr, exit 2, and the others are still checked.
+printf '\x89PNG\r\n\x1a\n\0\0' >"$work/picture.csv"
+verify_run unreadable "$work/missing.csv" "$work/picture.csv" "$resaved"
+[ "$(status_of unreadable)" = 2 ] || fail "verify of unreadable files exited $(status_of unreadable)"
+grep -q 'missing.csv: нет такого файла' "$artifacts/unreadable.err" || fail "no line for the missing file"
+grep -q 'picture.csv: двоичный файл' "$artifacts/unreadable.err" || fail "no line for the binary file"
+[ "$(count_of unreadable ': совпадает')" = 6 ] || fail "the readable file was not checked"
+
+# Both students' files: the same seed in files of different students is a warning.
+verify_run both --json "$journals/ivanov.csv" "$journals/petrov.csv"
+[ "$(status_of both)" = 0 ] || fail "verify of both journals exited $(status_of both)"
+[ "$(count_of both '"type":"row"')" = 9 ] || fail "not one JSON object a row"
+grep -q '"type":"warning","text":"начальное значение 1797087786 в файлах разных студентов' \
+    "$artifacts/both.out" || fail "no warning about the same seed"
+
+# ---- the window checks the re-saved and the changed journal ----
+cp "$resaved" "$journals/resaved.csv"
+cp "$changed" "$journals/changed.csv"
+start_program
+if splash_shown; then
+    xdo mousemove 512 384 click 1
+    wait_until 5 "closing of the splash after a click" splash_gone
+fi
+open_menu "$ANALYSIS_MENU"
+xdo key Down Down Down Return
+wait_until 10 "window '$verify_title'" find_window "$verify_title"
+verify_x=$X verify_y=$Y
+shot verify-window
+# «Открыть…», the first button of the top row.
+before=$(window_count)
+xdo mousemove $((verify_x + 50)) $((verify_y + 24)) click 1
+wait_until 10 "open dialog" more_windows_than "$before"
+shot open-dialog
+# Qt's own dialog opens in the program's folder with the name field focused.
+xdo type --delay 40 '"resaved.csv" "changed.csv"'
+xdo key Return
+wait_until 10 "closing of the open dialog" window_count_is "$before"
+
+# «Копировать» until the clipboard holds all twelve verdicts and the header.
+copied_all() {
+    xdo mousemove $((verify_x + 250)) $((verify_y + 24)) click 1
+    [ "$(clip -o 2>/dev/null | wc -l)" = 13 ]
+}
+wait_until 60 "twelve verdicts copied" copied_all
+clip -o >"$artifacts/verdicts.tsv"
+shot verdicts
+[ "$(grep -c $'\tсовпадает\t' "$artifacts/verdicts.tsv")" = 11 ] || fail "not 11 rows match"
+grep -q $'^changed.csv\t2\t3\tне совпадает\tсчётчик: в журнале ' "$artifacts/verdicts.tsv" ||
+    fail "the changed row is not the one that does not match in the window"
+# Ended here rather than by the cleanup, so that its status file is written before the folder
+# goes.
+kill "$app_pid"
+wait_until 10 "end of the program" program_ended
+app_pid=""
+echo "PASS"

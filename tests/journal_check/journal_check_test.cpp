@@ -1,0 +1,475 @@
+// Reading journal files as the journal and spreadsheets write them, and the verdicts of their
+// replayed rows.
+#include "journal_csv.h"
+#include "journal_replay.h"
+#include "journal_rows.h"
+#include "series_command.h"
+#include "variants.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using journal::Outcome;
+
+// A journal as its cells, as the journal writes them: decimal commas, Russian titles.
+struct Sheet {
+    std::vector<std::string> header;
+    std::vector<std::vector<std::string>> rows;
+
+    std::size_t column(std::string_view title) const {
+        return static_cast<std::size_t>(std::find(header.begin(), header.end(), title) -
+                                        header.begin());
+    }
+    std::string& cell(std::string_view number, std::string_view title) {
+        for (auto& row : rows)
+            if (row[0] == number)
+                return row[column(title)];
+        throw std::out_of_range("no row " + std::string(number));
+    }
+};
+
+// The readings are what `detector-measure --seed 42 variance@2.5@40 false-alarm@1.5@30
+// detection@3@120 variance@3.3@25 detection@1@60` gives, each row at the position where that
+// session stood; the series totals are the sums of their commands' count columns.
+Sheet sessionSheet() {
+    Sheet sheet;
+    sheet.header = {"№",
+                    "Время",
+                    "Установка",
+                    "K",
+                    "H, мВ",
+                    "Регистратор, мВ²",
+                    "Количество опытов",
+                    "Счётчик",
+                    "Оценка P",
+                    "P от (95 %)",
+                    "P до (95 %)",
+                    "P по теории",
+                    "Теория, мВ²",
+                    "От (95 %), мВ²",
+                    "До (95 %), мВ²",
+                    "Согласие",
+                    "Начальное значение",
+                    "Положение генератора",
+                    "Итог серии",
+                    "Команда проверки",
+                    "Студент",
+                    "Группа",
+                    "Вариант"};
+    const auto bench = [](std::string number, std::string setup, std::string k, std::string h,
+                          std::string recorder, std::string trials, std::string counter,
+                          std::string position, std::string key) {
+        std::vector<std::string> row(23);
+        row[0] = number;
+        row[1] = "10:0" + number + ":00";
+        row[2] = setup;
+        row[3] = k;
+        row[4] = h;
+        row[5] = recorder;
+        row[6] = trials;
+        row[7] = counter;
+        row[12] = recorder == "0" ? "" : "625,00";
+        row[15] = "да";
+        row[16] = "42";
+        row[17] = position;
+        row[19] = "detector-measure --seed 42 --position " + position + " " + key;
+        return row;
+    };
+    const auto series = [](std::string number, std::string setup, std::string k, std::string h,
+                           std::string seed, std::string total, std::string command) {
+        std::vector<std::string> row(23);
+        row[0] = number;
+        row[1] = "10:1" + number + ":00";
+        row[2] = setup;
+        row[3] = k;
+        row[4] = h;
+        row[16] = seed;
+        row[18] = total;
+        row[19] = "detector-measure series " + command;
+        return row;
+    };
+    sheet.rows = {
+        bench("1", "Измерение дисперсии", "2,5", "40", "617,87", "1", "0", "0", "variance@2.5@40"),
+        bench("2", "Вероятность ложной тревоги", "1,5", "30", "0", "1000", "28", "2402400",
+              "false-alarm@1.5@30"),
+        bench("3", "Вероятность правильного обнаружения", "3", "120", "0", "1000", "251", "4802400",
+              "detection@3@120"),
+        bench("4", "Измерение дисперсии", "3,3", "25", "1117,70", "1", "0", "7202400",
+              "variance@3.3@25"),
+        bench("5", "Вероятность правильного обнаружения", "1", "60", "0", "1000", "1000", "9602400",
+              "detection@1@60"),
+        series("6", "Серия: Pлт(H)", "1", "", "7", "50",
+               "--seed 7 --runs 2 --gain 1 --threshold 20:30:5 false-alarm"),
+        series("7", "Серия: ROC", "2", "", "9", "1026",
+               "--seed 9 --runs 1 --gain 2 --threshold 40:40:1 roc"),
+        series("8", "Серия: Pпо(K)", "", "50", "11", "2949",
+               "--seed 11 --runs 1 --gain 1:3:1 --threshold 50 detection"),
+    };
+    for (auto& row : sheet.rows) {
+        row[20] = "Иванов Иван";
+        row[21] = "ФР-21; подгруппа \"б\"";
+        row[22] = "7";
+    }
+    return sheet;
+}
+
+// How a program writes the sheet's cells out.
+struct Style {
+    std::string start = "\xEF\xBB\xBF";
+    char separator = ';';
+    std::string lineEnd = "\r\n";
+    bool fullStops = false; // a number's decimal comma written as a full stop
+    bool quoteAll = false;
+};
+
+const Style kJournalStyle{};
+const Style kSpreadsheetStyle{"", ',', "\n", true, false};
+
+bool isDecimal(const std::string& cell) {
+    return !cell.empty() && cell.find_first_not_of("0123456789,") == std::string::npos;
+}
+
+std::string written(const Sheet& sheet, const Style& style) {
+    const auto field = [&](std::string cell) {
+        if (style.fullStops && isDecimal(cell))
+            std::replace(cell.begin(), cell.end(), ',', '.');
+        if (!style.quoteAll &&
+            cell.find_first_of(std::string("\"\r\n") + style.separator) == std::string::npos)
+            return cell;
+        std::string quoted = "\"";
+        for (const char c : cell)
+            quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        return quoted + "\"";
+    };
+    const auto line = [&](const std::vector<std::string>& cells) {
+        std::string text;
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            text += (i ? std::string(1, style.separator) : std::string()) + field(cells[i]);
+        return text + style.lineEnd;
+    };
+    std::string text = style.start + line(sheet.header);
+    for (const auto& row : sheet.rows)
+        text += line(row);
+    return text;
+}
+
+journal::ReplaySettings replaySettings() {
+    journal::ReplaySettings settings;
+    settings.threads = 2;
+    settings.readSeries = cli::seriesRequest;
+    return settings;
+}
+
+std::vector<journal::Verdict> verdictsOf(const journal::JournalFile& file) {
+    std::vector<journal::Verdict> verdicts;
+    journal::replayRows(file.rows, replaySettings(), [&](std::size_t, const journal::Verdict& v) {
+        verdicts.push_back(v);
+        return true;
+    });
+    return verdicts;
+}
+
+journal::JournalFile readOrFail(const std::string& bytes) {
+    auto read = journal::readJournal(bytes);
+    if (const auto* problem = std::get_if<journal::FileProblem>(&read))
+        ADD_FAILURE() << "not read: " << problem->reason;
+    return std::get_if<journal::JournalFile>(&read) ? std::get<journal::JournalFile>(read)
+                                                    : journal::JournalFile{};
+}
+
+// A row's expected verdict by its number, with a part of the detail it must give.
+struct Expected {
+    std::string number;
+    Outcome outcome = Outcome::Match;
+    std::string detail;
+};
+
+std::vector<Expected> allMatch(std::vector<std::string> numbers) {
+    std::vector<Expected> expected;
+    for (auto& number : numbers)
+        expected.push_back({number, Outcome::Match, ""});
+    return expected;
+}
+
+const std::vector<std::string> kAllRows = {"1", "2", "3", "4", "5", "6", "7", "8"};
+
+std::vector<Expected> allMatchBut(Expected changed) {
+    std::vector<Expected> expected = allMatch(kAllRows);
+    for (auto& e : expected)
+        if (e.number == changed.number)
+            e = changed;
+    return expected;
+}
+
+struct Variant {
+    const char* name;
+    std::function<void(Sheet&)> edit;
+    Style style;
+    std::vector<Expected> expected;
+};
+
+void moveColumn(Sheet& sheet, std::size_t from, std::size_t to) {
+    const auto move = [&](std::vector<std::string>& cells) {
+        std::string cell = cells[from];
+        cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(from));
+        cells.insert(cells.begin() + static_cast<std::ptrdiff_t>(to), cell);
+    };
+    move(sheet.header);
+    for (auto& row : sheet.rows)
+        move(row);
+}
+
+TEST(JournalVariants, EachRowGetsItsVerdict) {
+    const auto none = [](Sheet&) {};
+    const std::vector<Variant> variants = {
+        {"the journal's own bytes", none, kJournalStyle, allMatch(kAllRows)},
+        {"a spreadsheet's re-save: commas, full stops, LF, no BOM, trailing zeros dropped",
+         [](Sheet& s) {
+             s.cell("4", "Регистратор, мВ²") = "1117,7";
+             s.cell("1", "Теория, мВ²") = "625";
+         },
+         kSpreadsheetStyle, allMatch(kAllRows)},
+        {"tab-separated with LF", none, {"", '\t', "\n", false, false}, allMatch(kAllRows)},
+        {"every field quoted, CR line ends",
+         none,
+         {"", ';', "\r", false, true},
+         allMatch(kAllRows)},
+        {"reordered columns and an extra one",
+         [](Sheet& s) {
+             moveColumn(s, s.column("Начальное значение"), 0);
+             moveColumn(s, s.column("Счётчик"), 22);
+             s.header.push_back("Примечание");
+             for (auto& row : s.rows)
+                 row.push_back("проверено");
+         },
+         kJournalStyle, allMatch(kAllRows)},
+        {"rows deleted and reordered",
+         [](Sheet& s) {
+             s.rows.erase(s.rows.begin() + 5);
+             s.rows.erase(s.rows.begin() + 1);
+             std::reverse(s.rows.begin(), s.rows.end());
+         },
+         kJournalStyle, allMatch({"8", "7", "5", "4", "3", "1"})},
+        {"more digits, an exponent and spaces between digit groups",
+         [](Sheet& s) {
+             s.cell("1", "Регистратор, мВ²") = "617,870000000000001";
+             s.cell("4", "Регистратор, мВ²") = "1,1177E+03";
+             s.cell("2", "Количество опытов") = "1 000";
+             s.cell("3", "Положение генератора") = "4\u00A0802\u00A0400";
+             s.cell("5", "Счётчик") = "1000,00";
+         },
+         kJournalStyle, allMatch(kAllRows)},
+        {"a position above 2^53 as a spreadsheet rounds it, exact in the command",
+         [](Sheet& s) {
+             s.cell("2", "Положение генератора") = "1,84467440737096E+019";
+             s.cell("2", "K") = "1";
+             s.cell("2", "H, мВ") = "25";
+             s.cell("2", "Счётчик") = "7";
+             s.cell("2", "Команда проверки") =
+                 "detector-measure --seed 42 --position 18446744073709551000 false-alarm@1@25";
+         },
+         kSpreadsheetStyle, allMatch(kAllRows)},
+        {"a changed reading", [](Sheet& s) { s.cell("2", "Счётчик") = "29"; }, kJournalStyle,
+         allMatchBut({"2", Outcome::Mismatch, "счётчик: в журнале 29, при повторе 28"})},
+        {"a changed K", [](Sheet& s) { s.cell("1", "K") = "2,6"; }, kJournalStyle,
+         allMatchBut({"1", Outcome::Mismatch, "регистратор: в журнале 617,87, при повторе "})},
+        {"a changed series total", [](Sheet& s) { s.cell("7", "Итог серии") = "1025"; },
+         kJournalStyle,
+         allMatchBut({"7", Outcome::Mismatch, "итог серии: в журнале 1025, при повторе 1026"})},
+        {"a series row whose command names another seed",
+         [](Sheet& s) { s.cell("6", "Начальное значение") = "8"; }, kJournalStyle,
+         allMatchBut({"6", Outcome::Mismatch, "начальное значение: в журнале 8, при повторе 7"})},
+        {"a row without seed", [](Sheet& s) { s.cell("3", "Начальное значение") = ""; },
+         kJournalStyle, allMatchBut({"3", Outcome::Unchecked, "нет начального значения"})},
+        {"a malformed K", [](Sheet& s) { s.cell("4", "K") = "3,3,1"; }, kJournalStyle,
+         allMatchBut({"4", Outcome::Unchecked, "недопустимое значение «3,3,1» в столбце «K»"})},
+        {"a series command that the series command refuses",
+         [](Sheet& s) { s.cell("8", "Команда проверки") += " --runs 0"; }, kJournalStyle,
+         allMatchBut({"8", Outcome::Unchecked, "команда проверки не читается: --runs"})},
+        {"an unknown setup", [](Sheet& s) { s.cell("5", "Установка") = "Осциллограмма"; },
+         kJournalStyle,
+         allMatchBut({"5", Outcome::Unchecked, "неизвестная установка «Осциллограмма»"})},
+    };
+    for (const Variant& variant : variants) {
+        SCOPED_TRACE(variant.name);
+        Sheet sheet = sessionSheet();
+        variant.edit(sheet);
+        const journal::JournalFile file = readOrFail(written(sheet, variant.style));
+        const std::vector<journal::Verdict> verdicts = verdictsOf(file);
+        ASSERT_EQ(verdicts.size(), variant.expected.size());
+        for (std::size_t i = 0; i < verdicts.size(); ++i) {
+            SCOPED_TRACE("row " + variant.expected[i].number);
+            EXPECT_EQ(file.rows[i].number, variant.expected[i].number);
+            EXPECT_EQ(verdicts[i].outcome, variant.expected[i].outcome)
+                << journal::verdictDetail(verdicts[i]);
+            EXPECT_NE(journal::verdictDetail(verdicts[i]).find(variant.expected[i].detail),
+                      std::string::npos)
+                << journal::verdictDetail(verdicts[i]);
+        }
+        EXPECT_EQ(file.student, "Иванов Иван");
+        EXPECT_EQ(file.group, "ФР-21; подгруппа \"б\"");
+        EXPECT_EQ(file.variant, "7");
+    }
+}
+
+// The check of a file gives the same verdicts, in the same order, on 1, 2, 3 and 7 threads: eight
+// rows (bench and series) that the threads do not divide evenly, one of them not matching and one
+// not checked.
+TEST(JournalReplay, VerdictsAreTheSameOnAnyNumberOfThreads) {
+    Sheet sheet = sessionSheet();
+    sheet.cell("2", "Счётчик") = "29";
+    sheet.cell("3", "Начальное значение") = "";
+    const journal::JournalFile file = readOrFail(written(sheet, kJournalStyle));
+    const auto details = [&](unsigned threads) {
+        journal::ReplaySettings settings = replaySettings();
+        settings.threads = threads;
+        std::vector<std::string> lines;
+        journal::replayRows(file.rows, settings, [&](std::size_t i, const journal::Verdict& v) {
+            lines.push_back(std::to_string(i) + " " + std::string(journal::outcomeWord(v.outcome)) +
+                            " " + journal::verdictDetail(v));
+            return true;
+        });
+        return lines;
+    };
+    const std::vector<std::string> one = details(1);
+    ASSERT_EQ(one.size(), kAllRows.size());
+    for (const unsigned threads : {2u, 3u, 7u})
+        EXPECT_EQ(details(threads), one) << threads << " threads";
+}
+
+TEST(JournalFiles, ThatAreNoJournalAreRefusedWithTheReason) {
+    Sheet withoutSeed = sessionSheet();
+    for (auto& row : withoutSeed.rows)
+        row.resize(16);
+    withoutSeed.header.resize(16);
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string reason;
+    } cases[] = {
+        {"empty", "", "файл пуст"},
+        {"only a byte-order mark and line ends", "\xEF\xBB\xBF\r\n\r\n", "файл пуст"},
+        // Found by the fuzz target: no record with anything in it left no header to read.
+        {"only separators", ";;", "файл пуст"},
+        {"only a quote", "\"", "файл пуст"},
+        {"binary", std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16), "двоичный файл"},
+        {"Latin-1 text", "\xB9;\xC2\xF0\xE5\xEC\xFF\r\n",
+         "не в кодировке UTF-8 (байт 0xB9 в строке 1)"},
+        {"UTF-16", "\xFF\xFE\x16\x04", "в кодировке UTF-16"},
+        {"the tool's series CSV", "gain,threshold,trials,count\r\n1,20,1000,19\r\n",
+         "не журнал: в заголовке нет столбцов «Установка», «Начальное значение»"},
+        {"a journal saved before it carried seeds", written(withoutSeed, kJournalStyle),
+         "не журнал: в заголовке нет столбца «Начальное значение»"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto read = journal::readJournal(c.bytes);
+        ASSERT_TRUE(std::holds_alternative<journal::FileProblem>(read));
+        EXPECT_NE(std::get<journal::FileProblem>(read).reason.find(c.reason), std::string::npos)
+            << std::get<journal::FileProblem>(read).reason;
+    }
+}
+
+TEST(JournalFiles, AHeaderWithoutRowsHasNoneToCheck) {
+    Sheet sheet = sessionSheet();
+    sheet.rows.clear();
+    EXPECT_TRUE(readOrFail(written(sheet, kJournalStyle)).rows.empty());
+}
+
+TEST(CsvRecords, QuotesSeparatorsAndLineEnds) {
+    const struct {
+        std::string text;
+        char separator;
+        std::vector<std::string> fields;
+    } cases[] = {
+        {"a;b;c\r\nnext", ';', {"a", "b", "c"}},
+        {"\"a;b\";\"say \"\"hi\"\"\"\n", ';', {"a;b", "say \"hi\""}},
+        {"\"two\r\nlines\",x", ',', {"two\r\nlines", "x"}},
+        {"a\t\tb", '\t', {"a", "", "b"}},
+        {"\"open to the end;", ';', {"open to the end;"}},
+        {"\"closed\"tail;x", ';', {"closedtail", "x"}},
+    };
+    for (const auto& c : cases) {
+        std::size_t at = 0;
+        EXPECT_EQ(journal::readRecord(c.text, at, c.separator), c.fields) << c.text;
+    }
+}
+
+journal::CheckedFile checkedFile(std::string name, const Sheet& sheet) {
+    journal::CheckedFile file{std::move(name), readOrFail(written(sheet, kJournalStyle)), {}};
+    return file;
+}
+
+TEST(CrossFileWarnings, NameTheSameSeedOfTwoStudentsAndTheSameRowTwice) {
+    Sheet petrov = sessionSheet();
+    petrov.rows.resize(2);
+    for (auto& row : petrov.rows)
+        row[20] = "Петров Пётр";
+    const std::vector<journal::CheckedFile> files = {checkedFile("ivanov.csv", sessionSheet()),
+                                                     checkedFile("petrov.csv", petrov)};
+    const std::vector<std::string> warnings = journal::crossFileWarnings(files);
+    const std::vector<std::string> expected = {
+        "начальное значение 42 в файлах разных студентов: ivanov.csv (Иванов Иван), petrov.csv "
+        "(Петров Пётр)",
+        "строка с начальным значением 42 и положением 0 встречается 2 раза: ivanov.csv № 1 "
+        "(строка 2), petrov.csv № 1 (строка 2)",
+        "строка с начальным значением 42 и положением 2402400 встречается 2 раза: ivanov.csv № 2 "
+        "(строка 3), petrov.csv № 2 (строка 3)",
+    };
+    EXPECT_EQ(warnings, expected);
+}
+
+TEST(CrossFileWarnings, NoneForOneHonestSession) {
+    const std::vector<journal::CheckedFile> files = {checkedFile("ivanov.csv", sessionSheet())};
+    EXPECT_TRUE(journal::crossFileWarnings(files).empty());
+}
+
+} // namespace
+
+// A bench row whose K and H are none of its variant's tasks gets a warning beside its verdict;
+// a row of its tasks, a row without a variant, one beyond the table and a series row get none.
+TEST(VariantNotes, WarnOfABenchRowOutsideItsVariantsTasks) {
+    const detector::analysis::Variant seventh = *detector::analysis::findVariant(7);
+    const auto benchRow = [](std::string variant, detector::Setup setup, double gain,
+                             double threshold) {
+        journal::JournalRow row;
+        row.variant = std::move(variant);
+        journal::BenchRow bench;
+        bench.setup = setup;
+        bench.gain = gain;
+        bench.threshold = threshold;
+        row.replay = bench;
+        return row;
+    };
+    using detector::Setup;
+    const std::pair<journal::JournalRow, bool> cases[] = {
+        {benchRow("7", Setup::Variance, seventh.varianceGains[0], 25), false},
+        {benchRow("7", Setup::Variance, 0.123, 25), true},
+        {benchRow("7", Setup::Detection, 0.123, 4999), true},
+        {benchRow("", Setup::Variance, 0.123, 25), false},
+        {benchRow("100", Setup::Variance, 0.123, 25), false},
+        {benchRow("7x", Setup::Variance, 0.123, 25), false},
+    };
+    for (const auto& [row, warned] : cases) {
+        const std::string note = journal::variantNote(row);
+        EXPECT_EQ(!note.empty(), warned) << row.variant << " " << note;
+        if (warned) {
+            EXPECT_EQ(note, "внимание: K и H не из заданий варианта 7");
+        }
+    }
+    journal::JournalRow series;
+    series.variant = "7";
+    series.replay = journal::SeriesRow{};
+    EXPECT_EQ(journal::variantNote(series), "");
+    journal::Verdict verdict;
+    verdict.outcome = journal::Outcome::Match;
+    verdict.variantNote = journal::variantNote(cases[1].first);
+    EXPECT_EQ(journal::verdictDetail(verdict), "внимание: K и H не из заданий варианта 7");
+}

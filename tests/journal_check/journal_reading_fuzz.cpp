@@ -1,0 +1,25 @@
+// libFuzzer target: any bytes through the journal's CSV reading and row parsing, as verify reads a
+// handed-in file; every separator over the same bytes as a record; and each cell as a number.
+#include "journal_csv.h"
+#include "journal_rows.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const auto read = journal::readJournal(bytes);
+    if (const auto* file = std::get_if<journal::JournalFile>(&read))
+        for (const journal::JournalRow& row : file->rows)
+            if (row.problem.empty() == std::holds_alternative<std::monostate>(row.replay))
+                __builtin_trap(); // a row is either replayable or says why not
+    for (const char separator : {';', ',', '\t'}) {
+        std::size_t at = 0;
+        for (const std::string& field : journal::readRecord(bytes, at, separator))
+            (void)journal::cellNumber(field);
+        if (at > bytes.size())
+            __builtin_trap();
+    }
+    return 0;
+}

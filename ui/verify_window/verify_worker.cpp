@@ -1,0 +1,124 @@
+#include "verify_worker.h"
+
+#include "measure_path.h"
+#include "series_command.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+
+#include <utility>
+
+namespace {
+
+// A journal is a few hundred bytes a row; a file beyond this is no journal.
+constexpr qint64 kLargestFile = 64 * 1024 * 1024;
+
+// The file's bytes read into `bytes`, or why they cannot be.
+QString readFile(const QString& path, std::string& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.exists() ? QStringLiteral("не удаётся открыть: %1").arg(file.errorString())
+                             : QStringLiteral("нет такого файла");
+    if (file.size() > kLargestFile)
+        return QStringLiteral("файл больше 64 МБ, это не журнал");
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return QStringLiteral("не удаётся прочитать: %1").arg(file.errorString());
+    bytes.assign(data.constData(), static_cast<std::size_t>(data.size()));
+    return {};
+}
+
+} // namespace
+
+VerifyWorker::VerifyWorker(QObject* parent) : QObject(parent) {}
+
+VerifyWorker::~VerifyWorker() {
+    m_stop = true;
+    join();
+}
+
+void VerifyWorker::start(const QStringList& paths, unsigned threads) {
+    stop();
+    m_stop = false;
+    m_files.clear();
+    ++m_generation;
+    m_thread = std::thread(
+        [this, paths, threads, generation = m_generation] { check(paths, threads, generation); });
+}
+
+void VerifyWorker::stop() {
+    if (!running())
+        return;
+    m_stop = true;
+    join();
+    emit finished(false);
+}
+
+void VerifyWorker::join() {
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+// Runs on the worker's thread. Every report goes to the window's thread as a queued call, which
+// a later start or a stop makes void; a worker destroyed before a call arrives has joined this
+// thread, and Qt drops the call with it.
+void VerifyWorker::check(const QStringList& paths, unsigned threads, std::uint64_t generation) {
+    const auto post = [this, generation](auto call) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, call = std::move(call)] {
+                if (generation == m_generation && running())
+                    call();
+            },
+            Qt::QueuedConnection);
+    };
+    std::vector<journal::CheckedFile> files;
+    long total = 0;
+    for (const QString& path : paths) {
+        std::string bytes;
+        QString problem = readFile(path, bytes);
+        auto read = problem.isEmpty() ? journal::readJournal(bytes)
+                                      : journal::FileProblem{problem.toStdString()};
+        if (const auto* unreadable = std::get_if<journal::FileProblem>(&read)) {
+            post([this, path, reason = QString::fromStdString(unreadable->reason)] {
+                emit fileUnreadable(QFileInfo(path).fileName(), reason);
+            });
+            continue;
+        }
+        // Known by its name alone in the verdicts and warnings, as the teacher sees it.
+        files.push_back({QFileInfo(path).fileName().toStdString(),
+                         std::move(std::get<journal::JournalFile>(read)),
+                         {}});
+        total += static_cast<long>(files.back().journal.rows.size());
+    }
+    post([this, total] { emit rowsToCheck(total); });
+
+    journal::ReplaySettings settings;
+    settings.threads = threads;
+    settings.path = detector::measurePathFromEnvironment();
+    settings.readSeries = cli::seriesRequest;
+    settings.stop = &m_stop;
+    bool complete = true;
+    for (journal::CheckedFile& file : files) {
+        const QString name = QString::fromStdString(file.name);
+        complete = journal::replayRows(file.journal.rows, settings,
+                                       [&](std::size_t index, const journal::Verdict& v) {
+                                           file.verdicts.push_back(v);
+                                           post([this, name, row = file.journal.rows[index], v] {
+                                               emit verdict(name, row, v);
+                                           });
+                                           return true;
+                                       });
+        if (!complete)
+            break;
+    }
+    if (complete) {
+        // Written before the call that reports the end, which the window's thread reads after.
+        m_files = std::move(files);
+        post([this] {
+            join();
+            emit finished(true);
+        });
+    }
+}
