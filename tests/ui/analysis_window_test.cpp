@@ -18,6 +18,7 @@
 #include <QBoxLayout>
 #include <QCategoryAxis>
 #include <QChartView>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -852,6 +853,17 @@ TEST_F(Analysis, SavesPicturesAndData) {
     osc().savePicture();
     EXPECT_TRUE(readAll(*m_answer).startsWith("\x89PNG"));
     EXPECT_EQ(m_settings->proposedName, "Осциллограмма, K=1, H=25.png");
+    EXPECT_EQ(QImage(*m_answer).size(), osc().chartView()->size());
+    // For print the picture is drawn 16 cm across at 150 and at 300 dpi, its height in step.
+    for (const auto& [choice, width] : {std::pair{1, 945}, std::pair{2, 1890}}) {
+        osc().bar().pictureSize->setCurrentIndex(choice);
+        osc().savePicture();
+        const QImage saved(*m_answer);
+        EXPECT_EQ(saved.width(), width);
+        EXPECT_NEAR(saved.height(),
+                    width * osc().chartView()->height() / double(osc().chartView()->width()), 1.0);
+        EXPECT_NEAR(saved.dotsPerMeterX() * 0.16, width, 1.0);
+    }
     m_answer = dir.filePath("trial.csv");
     osc().saveData();
     EXPECT_EQ(m_settings->proposedName, "Осциллограмма, K=1, H=25.csv");

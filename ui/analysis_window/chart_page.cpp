@@ -14,6 +14,7 @@
 #include <QBoxLayout>
 #include <QBuffer>
 #include <QChartView>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -90,6 +91,15 @@ void ChartPage::addChartAndBar(QBoxLayout* layout, const QString& runText, Runni
         m_bar.stop->setEnabled(false);
     }
     m_bar.savePicture = addButton(buttons, QStringLiteral("Сохранить рисунок…"));
+    // The size of the PNG that «Сохранить рисунок…» writes, beside it.
+    m_bar.pictureSize = new QComboBox(this);
+    m_bar.pictureSize->addItems({QStringLiteral("PNG как на экране"),
+                                 QStringLiteral("PNG 16 см, 150 dpi"),
+                                 QStringLiteral("PNG 16 см, 300 dpi")});
+    m_bar.pictureSize->setToolTip(
+        QStringLiteral("Размер рисунка PNG: как на экране или для печати шириной 16 см"));
+    m_bar.pictureSize->setAccessibleName(QStringLiteral("Размер рисунка"));
+    buttons->addWidget(m_bar.pictureSize);
     m_bar.saveData = addButton(buttons, QStringLiteral("Сохранить данные…"));
     m_bar.copyPicture = addButton(buttons, QStringLiteral("Копировать рисунок"));
     m_bar.wholeChart = addButton(buttons, QStringLiteral("Весь график"));
@@ -249,7 +259,15 @@ void ChartPage::savePicture() {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    picture().save(&buffer, "PNG");
+    const int width = kPictureWidths[std::max(m_bar.pictureSize->currentIndex(), 0)];
+    QImage image = width > 0 ? picture(width) : picture();
+    if (width > 0) {
+        // 16 cm across, so that a word processor places it at that size.
+        const int dotsPerMetre = static_cast<int>(std::lround(width / 0.16));
+        image.setDotsPerMeterX(dotsPerMetre);
+        image.setDotsPerMeterY(dotsPerMetre);
+    }
+    image.save(&buffer, "PNG");
     platform::saveFile(*path, bytes);
 }
 

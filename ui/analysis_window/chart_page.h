@@ -18,6 +18,7 @@
 #include <vector>
 
 class ChartView;
+class QComboBox;
 class QBoxLayout;
 class QChartView;
 class QLabel;
@@ -40,6 +41,7 @@ public:
         QPushButton* savePicture = nullptr;
         QPushButton* saveData = nullptr;
         QPushButton* copyPicture = nullptr;
+        QComboBox* pictureSize = nullptr;
     };
 
     const Bar& bar() const { return m_bar; }
@@ -72,7 +74,11 @@ public:
     // which parameters, so that the next run's save does not propose the last one's name.
     virtual QString fileName() const { return windowTitle(); }
 
-    // Asks for a file and writes the chart there, as SVG or PNG by the name's extension.
+    // The widths a PNG picture may have, in the order of the bar's list: as on the screen (0),
+    // or 16 cm at 150 and at 300 dpi.
+    static constexpr int kPictureWidths[] = {0, 945, 1890};
+    // Asks for a file and writes the chart there, as SVG or PNG by the name's extension; a PNG
+    // is drawn at the width chosen in the bar's list.
     void savePicture();
     // Asks for a file and writes the data there; says so when there is nothing to write yet.
     void saveData();
