@@ -1021,6 +1021,19 @@ TEST(AnalysisSession, RunsJoinTheSessionsJournal) {
     }
     // The session's commands: no bench measurement yet, so the series lines alone.
     EXPECT_EQ(journal.replayCommand(), commands.join(u'\n'));
+    // The report's figures: each page's chart with the commands of what it shows.
+    const std::vector<ReportFigure> figures = analysis.reportFigures();
+    ASSERT_EQ(figures.size(), 3u);
+    EXPECT_TRUE(figures[0].caption.startsWith("Распределение: "))
+        << figures[0].caption.toStdString();
+    EXPECT_EQ(figures[0].commands, QStringList{rows[0].command});
+    EXPECT_TRUE(figures[1].caption.startsWith("Характеристики: "))
+        << figures[1].caption.toStdString();
+    EXPECT_EQ(figures[1].commands, QStringList{rows[3].command});
+    // No command draws a single trial again: its caption gives K, H and the seed.
+    EXPECT_TRUE(figures[2].caption.startsWith("Осциллограмма: "))
+        << figures[2].caption.toStdString();
+    EXPECT_TRUE(figures[2].commands.isEmpty());
     ui.N9->trigger();
     EXPECT_EQ(journal.replayCommand(),
               "detector-measure --seed 4294967294 variance@1@40\n" + commands.join(u'\n'));
@@ -1106,6 +1119,13 @@ TEST(MeasuredPage, FollowsTheJournal) {
     page.setKind(charts::MeasuredKind::FalseAlarm);
     EXPECT_EQ(title(), charts::whatToMeasure(charts::MeasuredKind::FalseAlarm));
     EXPECT_TRUE(page.dataCsv().isEmpty());
+    {
+        // With nothing to save, «Сохранить данные…» says what to measure and asks for no file.
+        platform::MessageRecorder messages;
+        page.saveData();
+        EXPECT_EQ(messages.texts(),
+                  std::vector<QString>{charts::whatToMeasure(charts::MeasuredKind::FalseAlarm)});
+    }
 
     journal.add({detector::Setup::FalseAlarm, 1.0, 10.0, {0.0, 1000, 3}});
     journal.add({detector::Setup::FalseAlarm, 2.0, 10.0, {0.0, 1000, 160}});

@@ -38,6 +38,20 @@ protected:
         journal.add({detector::Setup::FalseAlarm, 1.0, 20.0, {0.0, 1000, 25}});
         journal.add({detector::Setup::FalseAlarm, 1.0, 30.0, {0.0, 1000, 1}});
         journal.add({detector::Setup::Detection, 10.0, 20.0, {0.0, 1000, 790}});
+        journal.add(JournalSeries{JournalSeries::Kind::FalseAlarmOverThreshold,
+                                  4243u,
+                                  10,
+                                  1.0,
+                                  0.0,
+                                  {0.0, 40.0, 10.0},
+                                  1207});
+        QImage picture(320, 200, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        content.analysisFigures.push_back(
+            {picture,
+             QStringLiteral("Характеристики: Pлт от H, K = 1"),
+             {QStringLiteral("detector-measure series --seed 4243 --runs 10 --gain 1 "
+                             "--threshold 0:40:10 false-alarm")}});
         content.session = {QStringLiteral("Иванова Мария"), QStringLiteral("РТ-21"), 7, 4242u};
         content.date = QDate(2026, 12, 12);
         content.journal = &journal;
@@ -67,10 +81,12 @@ TEST_F(ReportTest, HoldsTheSessionAsText) {
           QStringLiteral("Мои измерения"),
           QStringLiteral("Вероятность ложной тревоги в зависимости от порога. K = 1"),
           QStringLiteral("Pлт = ½·erfc"), content.conclusions,
-          QStringLiteral("detector-measure --seed 4242")})
+          QStringLiteral("detector-measure --seed 4242"), QStringLiteral("Итог серии 1207"),
+          QStringLiteral("Характеристики: Pлт от H, K = 1"),
+          QStringLiteral("Повтор: detector-measure series --seed 4243 --runs 10")})
         EXPECT_TRUE(all.contains(expected)) << expected.toStdString();
-    // Every row's readings as the journal shows them.
-    for (int row = 0; row < journal.rowCount(); ++row)
+    // Every bench row's readings as the journal shows them.
+    for (int row = 0; row + 1 < journal.rowCount(); ++row)
         for (const int column : {JournalModel::Recorder, JournalModel::Counter,
                                  JournalModel::Estimate, JournalModel::Agreement}) {
             const QString shown = journal.data(journal.index(row, column)).toString();
@@ -113,13 +129,15 @@ TEST(ReportDialogTest, SavesAndPrintsTheSessionWithItsConclusions) {
         });
     TForm1 main(31u);
     main.setVariant(12);
+    main.journal().form().studentEdit->setText(QStringLiteral("Петров Пётр"));
+    main.journal().form().groupEdit->setText(QStringLiteral("РТ-22"));
     main.journal().journal().add({detector::Setup::FalseAlarm, 1.0, 25.0, {0.0, 1000, 7}});
     main.journal().form().reportButton->click();
     ReportDialog& dialog = main.report();
     EXPECT_TRUE(dialog.isVisible());
     dialog.form().conclusions->setPlainText(QStringLiteral("Теория подтверждается."));
     dialog.hide();
-    main.form().N23->trigger();
+    main.form().N24->trigger();
     EXPECT_EQ(dialog.form().conclusions->toPlainText(), "Теория подтверждается.");
 
     dialog.form().savePdfButton->click();
@@ -128,6 +146,7 @@ TEST(ReportDialogTest, SavesAndPrintsTheSessionWithItsConclusions) {
         const QString text = poppler(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
         for (const QString& expected :
              {QStringLiteral("Теория подтверждается\\."), QStringLiteral("Вариант:\\s+12"),
+              QStringLiteral("Петров Пётр"), QStringLiteral("РТ-22"),
               QStringLiteral("генератора:\\s+31"), QStringLiteral("0,007")})
             EXPECT_TRUE(text.contains(QRegularExpression(expected)))
                 << path.toStdString() << expected.toStdString();

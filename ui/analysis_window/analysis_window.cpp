@@ -68,7 +68,8 @@ std::vector<ReportFigure> AnalysisWindow::reportFigures() const {
         QString caption = chart->title();
         caption.replace(QStringLiteral("<br>"), QStringLiteral(". "));
         figures.push_back({page->picture(pixelsAt(kReportDpi)),
-                           page->windowTitle() + QStringLiteral(": ") + caption});
+                           page->windowTitle() + QStringLiteral(": ") + caption,
+                           page->replayCommands()});
     }
     return figures;
 }

@@ -274,7 +274,7 @@ void ChartPage::savePicture() {
 void ChartPage::saveData() {
     const QByteArray csv = dataCsv();
     if (csv.isEmpty()) {
-        platform::showMessage(QStringLiteral("Данных ещё нет: сначала запустите расчёт."));
+        platform::showMessage(noDataMessage());
         return;
     }
     const std::optional<QString> path =

@@ -70,9 +70,15 @@ public:
     QByteArray svgPicture() const;
     // The page's data as a sheet for a Russian-locale spreadsheet; empty while there is none.
     virtual QByteArray dataCsv() const = 0;
+    // What «Сохранить данные…» says while dataCsv() is empty.
+    virtual QString noDataMessage() const {
+        return QStringLiteral("Данных ещё нет: сначала запустите расчёт.");
+    }
     // The name, without its extension, that the saves propose: what the page shows and with
     // which parameters, so that the next run's save does not propose the last one's name.
     virtual QString fileName() const { return windowTitle(); }
+    // The commands of the tool that replay what the chart shows; none when no command does.
+    virtual QStringList replayCommands() const { return {}; }
 
     // The widths a PNG picture may have, in the order of the bar's list: as on the screen (0),
     // or 16 cm at 150 and at 300 dpi.

@@ -240,6 +240,13 @@ void CurvePage::runFinished(bool complete) {
     emit runCompleted(m_shownSeries);
 }
 
+QStringList CurvePage::replayCommands() const {
+    QStringList commands;
+    for (const JournalSeries& s : m_shownSeries)
+        commands << seriesCommand(s);
+    return commands;
+}
+
 // For example «Pлт от H, K=1, серий 10» or «ROC, K=1; 2, серий 10».
 QString CurvePage::fileName() const {
     if (m_shownSeries.empty())

@@ -37,6 +37,7 @@ public:
     QByteArray dataCsv() const override;
     void setSettings(double gain, double threshold) override;
     QString fileName() const override;
+    QStringList replayCommands() const override;
 
 protected:
     // Draws the chosen curve's series over the range, on the worker.

@@ -59,6 +59,12 @@ void DistributionPage::runFinished(bool complete) {
     emit runCompleted({series});
 }
 
+QStringList DistributionPage::replayCommands() const {
+    if (!m_shownSeries)
+        return {};
+    return {seriesCommand(*m_shownSeries)};
+}
+
 // For example «Распределение, K=2,5, серий 10».
 QString DistributionPage::fileName() const {
     if (!m_shownSeries)

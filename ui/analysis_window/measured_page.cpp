@@ -54,6 +54,10 @@ void MeasuredPage::run() {
                                     ui.measuredLog->isEnabled() && ui.measuredLog->isChecked()));
 }
 
+QString MeasuredPage::noDataMessage() const {
+    return charts::whatToMeasure(kind());
+}
+
 QByteArray MeasuredPage::dataCsv() const {
     return charts::measuredCsv(kind(), figures());
 }

@@ -22,6 +22,8 @@ public:
     void setKind(charts::MeasuredKind kind);
     // The figure's points as CSV; empty while the journal has none.
     QByteArray dataCsv() const override;
+    // What to measure for the figure chosen, as the empty figure says it.
+    QString noDataMessage() const override;
 
 protected:
     // Redraws from the journal.

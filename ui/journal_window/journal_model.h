@@ -54,6 +54,9 @@ struct JournalSeries {
     std::int64_t total = 0;
 };
 
+// The series command of the tool that prints the run's table, as its journal row gives it.
+QString seriesCommand(const JournalSeries& series);
+
 class JournalModel : public QAbstractTableModel {
     Q_OBJECT
 public:

@@ -73,16 +73,24 @@ QString journalTable(const JournalModel& journal) {
                      header(column));
     html += QStringLiteral("<th>Теория</th><th>Интервал<br>(95 %)</th><th>%1</th></tr></thead>")
                 .arg(header(JournalModel::Agreement));
-    const auto& measurements = journal.measurements();
+    const QString varianceTitle =
+        QString::fromUtf8(detector::setupTitle(detector::Setup::Variance));
     for (int row = 0; row < journal.rowCount(); ++row) {
-        const bool variance =
-            measurements[static_cast<std::size_t>(row)].setup == detector::Setup::Variance;
         html += QStringLiteral("<tr>");
-        for (const int column :
-             {JournalModel::Number, JournalModel::Time, JournalModel::Setup, JournalModel::Gain,
-              JournalModel::Threshold, JournalModel::Recorder, JournalModel::Trials,
-              JournalModel::Counter, JournalModel::Estimate})
+        for (const int column : {JournalModel::Number, JournalModel::Time, JournalModel::Setup,
+                                 JournalModel::Gain, JournalModel::Threshold})
             html += QStringLiteral("<td>%1</td>").arg(text(row, column));
+        if (!text(row, JournalModel::SeriesTotal).isEmpty()) {
+            // A run of the analysis window: its total and the command that prints its table.
+            html +=
+                QStringLiteral("<td colspan=\"7\">Итог серии %1; повтор: <tt>%2</tt></td></tr>")
+                    .arg(text(row, JournalModel::SeriesTotal), text(row, JournalModel::Command));
+            continue;
+        }
+        for (const int column : {JournalModel::Recorder, JournalModel::Trials,
+                                 JournalModel::Counter, JournalModel::Estimate})
+            html += QStringLiteral("<td>%1</td>").arg(text(row, column));
+        const bool variance = text(row, JournalModel::Setup) == varianceTitle.toHtmlEscaped();
         const int theory = variance ? JournalModel::ReadingTheory : JournalModel::ProbabilityTheory;
         const int low = variance ? JournalModel::ReadingLow : JournalModel::EstimateLow;
         const int high = variance ? JournalModel::ReadingHigh : JournalModel::EstimateHigh;
@@ -126,7 +134,10 @@ std::vector<ReportFigure> measuredFigures(const JournalModel& journal) {
         if (charts::hasPoints(kind, figures))
             result.push_back(
                 {chartPicture(charts::measuredChart(kind, figures, journal.seed(), false)),
-                 captionText(charts::measuredTitle(kind, figures, journal.seed()))});
+                 captionText(charts::measuredTitle(kind, figures, journal.seed())) +
+                     QStringLiteral(". Точки — измерения журнала; их повторяет команда повтора "
+                                    "сеанса"),
+                 {}});
     return result;
 }
 
@@ -143,6 +154,10 @@ QString figuresSection(QTextDocument& document, const std::vector<ReportFigure>&
                     .arg(width)
                     .arg(number)
                     .arg(escaped(figure.caption));
+        for (const QString& command : figure.commands)
+            html += QStringLiteral("<p align=\"center\" style=\"font-size: 7pt\">Повтор: "
+                                   "<tt>%1</tt></p>")
+                        .arg(escaped(command));
     }
     return html;
 }

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -29,6 +30,8 @@ struct ReportSession {
 struct ReportFigure {
     QImage picture;
     QString caption;
+    // The commands of the tool that draw its data again; none when the journal's rows are its data.
+    QStringList commands;
 };
 
 struct ReportContent {
