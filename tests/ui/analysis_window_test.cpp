@@ -717,6 +717,38 @@ TEST_F(Analysis, MovingTheThresholdRecountsFromTheKeptOutputs) {
     }
 }
 
+// Every chart's title says, under what it shows, the values it was drawn with: the K or H held,
+// how many runs of 1000 trials, the seed; a new H of the distributions rewrites it, and the
+// oscillogram counts its trials from the seed.
+TEST_F(Analysis, TitlesSayWhatTheChartsHeld) {
+    const auto titleOf = [](ChartPage& page) { return page.chartView()->chart()->title(); };
+    dist().form().distRuns->setValue(3);
+    dist().form().distSeed->setText("21");
+    dist().bar().run->click();
+    ASSERT_TRUE(finished(dist().worker()));
+    EXPECT_EQ(titleOf(dist()), "Последний выход фильтра в 3000 опытах без сигнала и 3000 с "
+                               "сигналом, K = 1<br>H = 25 мВ, серий по 1000 опытов: 3, начальное "
+                               "значение 21");
+    dist().form().distThreshold->SetVal(40);
+    emit dist().form().distThreshold->OnExit();
+    EXPECT_TRUE(titleOf(dist()).endsWith("<br>H = 40 мВ, серий по 1000 опытов: 3, начальное "
+                                         "значение 21"));
+
+    setCurve(CurveKind::DetectionOverGain, 1, 30, 0, 4, 2, 2, "5");
+    curves().bar().run->click();
+    ASSERT_TRUE(finished(curves().worker()));
+    EXPECT_TRUE(titleOf(curves()).endsWith("<br>H = 30 мВ, серий по 1000 опытов: 2, начальное "
+                                           "значение 5"))
+        << titleOf(curves()).toStdString();
+
+    osc().form().oscSeed->setText("9");
+    osc().bar().run->click();
+    EXPECT_TRUE(titleOf(osc()).endsWith("<br>K = 1, H = 25 мВ, опыт 1 от начального значения 9"))
+        << titleOf(osc()).toStdString();
+    osc().bar().run->click();
+    EXPECT_TRUE(titleOf(osc()).endsWith("опыт 2 от начального значения 9"));
+}
+
 // What a student reads off the distributions at K = 1 and H = 25: every legend line whole (the
 // probabilities with their intervals and theory are the longest), round numbers on the density
 // axis, and the thin tail of the noise beyond H shaded in a colour of its own that shows.
@@ -1143,7 +1175,7 @@ TEST(MeasuredPage, FollowsTheJournal) {
     EXPECT_TRUE(csv[3].startsWith("2;10;0,16;")) << csv[3].toStdString();
 
     page.setKind(charts::MeasuredKind::Variance);
-    EXPECT_TRUE(title().startsWith("Показание регистратора в зависимости от K<br>1 измерений"));
+    EXPECT_TRUE(title().startsWith("Показание регистратора в зависимости от K<br>измерений: 1,"));
     EXPECT_EQ(scatterPoints(), 1);
     page.form().measuredLog->setChecked(true);
     EXPECT_EQ(scatterPoints(), 1);

@@ -15,6 +15,8 @@
 #include <QBuffer>
 #include <QChartView>
 #include <QComboBox>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -231,6 +233,25 @@ QImage ChartPage::picture(int width) const {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     m_view->render(&painter, QRectF(image.rect()), m_view->rect());
+    return image;
+}
+
+QImage ChartPage::picture(QSize layout, int width) const {
+    QChart* chart = m_view->chart();
+    const QRectF shown = chart->geometry();
+    chart->setGeometry(QRectF(QPointF(0, 0), layout));
+    chart->layout()->activate();
+    QImage image(width,
+                 static_cast<int>(std::lround(width * double(layout.height()) / layout.width())),
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        chart->scene()->render(&painter, QRectF(image.rect()), QRectF(QPointF(0, 0), layout));
+    }
+    chart->setGeometry(shown);
+    chart->layout()->activate();
     return image;
 }
 

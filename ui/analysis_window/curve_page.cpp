@@ -297,7 +297,7 @@ QString CurvePage::parametersText(const std::vector<detector::analysis::SeriesRe
                 gains << charts::numberText(gain);
         held << QStringLiteral("K = %1").arg(gains.join(QStringLiteral("; ")));
     }
-    held << QStringLiteral("%1 прогонов по %2 опытов").arg(first.runs).arg(detector::kTrialCount)
+    held << QStringLiteral("серий по %1 опытов: %2").arg(detector::kTrialCount).arg(first.runs)
          << QStringLiteral("начальное значение %1").arg(first.seed);
     return held.join(QStringLiteral(", "));
 }

@@ -52,7 +52,7 @@ void DistributionPage::runFinished(bool complete) {
                    detector::analysis::countAbove(m_running->signal, series.threshold);
     m_distribution = std::make_unique<charts::DistributionChart>(
         std::move(m_running->noise), std::move(m_running->signal), m_running->gain,
-        ui.distThreshold->Val());
+        ui.distThreshold->Val(), series.seed);
     m_running.reset();
     showChart(std::unique_ptr<QChart>(m_distribution->release()));
     m_shownSeries = series;

@@ -35,11 +35,11 @@ ReportContent ReportDialog::content() const {
 }
 
 void ReportDialog::savePdf() {
-    const std::optional<QString> path =
-        platform::runSaveDialog({QStringLiteral("pdf"), QStringLiteral("Документы PDF (*.pdf)"),
-                                 QStringLiteral("Отчёт %1.pdf")
-                                     .arg(m_content().date.toString(QStringLiteral("yyyy-MM-dd"))),
-                                 false});
+    const std::optional<QString> path = platform::runSaveDialog(
+        {QStringLiteral("pdf"), QStringLiteral("Документы PDF (*.pdf)"),
+         QStringLiteral("Отчёт %1.pdf")
+             .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))),
+         false});
     if (path)
         platform::saveFile(*path, reportPdf(content()));
 }

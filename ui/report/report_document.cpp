@@ -19,7 +19,6 @@
 namespace {
 
 // The figures are laid out at this size on the screen and drawn at 300 dpi for the page.
-constexpr QSize kFigureLayout(760, 440);
 constexpr int kPrintDpi = kReportDpi;
 // An image's width in a text document counts at 96 to the inch on any device.
 constexpr double kDocumentDpi = 96.0;
@@ -106,12 +105,12 @@ QString journalTable(const JournalModel& journal) {
 QImage chartPicture(std::unique_ptr<QChart> chart) {
     QChartView view(chart.release());
     view.setAttribute(Qt::WA_DontShowOnScreen);
-    view.resize(kFigureLayout);
+    view.resize(kReportFigureLayout);
     view.show();
-    QImage image(
-        pixelsAt(kPrintDpi),
-        std::lround(pixelsAt(kPrintDpi) * double(kFigureLayout.height()) / kFigureLayout.width()),
-        QImage::Format_RGB32);
+    QImage image(pixelsAt(kPrintDpi),
+                 std::lround(pixelsAt(kPrintDpi) * double(kReportFigureLayout.height()) /
+                             kReportFigureLayout.width()),
+                 QImage::Format_RGB32);
     image.fill(Qt::white);
     image.setDotsPerMeterX(std::lround(kPrintDpi / 0.0254));
     image.setDotsPerMeterY(image.dotsPerMeterX());

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +46,8 @@ struct ReportContent {
 
 // The width of a figure on the page, the resolution it is drawn at, and its pixels there.
 inline constexpr double kFigureWidthCm = 16.0;
+// The size at which every figure of the report is laid out, as a chart on the screen would be.
+inline constexpr QSize kReportFigureLayout(760, 440);
 inline constexpr int kReportDpi = 300;
 int pixelsAt(int dotsPerInch, double centimetres = kFigureWidthCm);
 

@@ -172,7 +172,8 @@ QString measuredTitle(MeasuredKind kind, const MeasuredFigures& figures, std::ui
     QStringList held;
     if (kind == MeasuredKind::Variance) {
         what = QStringLiteral("Показание регистратора в зависимости от K");
-        held << QStringLiteral("%1 измерений по %2 отсчётов")
+        // «измерений: N», so that the word need not agree with the number.
+        held << QStringLiteral("измерений: %1, по %2 отсчётов")
                     .arg(figures.variance.points.size())
                     .arg(detector::kVarianceSamples);
     } else {
