@@ -16,7 +16,7 @@ seed=777 student="Сидоров Олег" group="РТ-41" variant=3
 conclusions="Дисперсия растёт как K², вероятности согласуются с теорией."
 
 # Places in the analysis window, as analysis_test.sh has them.
-DIST_RUNS=400 DIST_SEED=633 DIST_Y=57 BUTTONS_Y=646 RUN=61
+DIST_RUNS=400 DIST_SEED=633 DIST_Y=57 BUTTONS_Y=646 RUN=61 TAB_MEASURED=447 TAB_Y=24
 in_analysis() { xdo mousemove $((analysis_x + $1)) $((analysis_y + $2)) click 1; }
 
 # measure_at K H: types K and H and measures.
@@ -54,6 +54,9 @@ in_analysis "$RUN" "$BUTTONS_Y"
 in_analysis "$DIST_SEED" "$DIST_Y"
 wait_until 60 "end of the distribution run" field_holds $((seed + 2))
 shot analysis "$analysis_id"
+# «Мои измерения»: the journal's twelve rows over the theory.
+in_analysis "$TAB_MEASURED" "$TAB_Y"
+shot my-measurements "$analysis_id"
 xdo windowmove "$analysis_id" 0 740
 wait_until 5 "analysis window moved down" eval 'find_window "$analysis_title" && [ "$Y" -ge 740 ]'
 

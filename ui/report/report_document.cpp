@@ -221,7 +221,9 @@ std::unique_ptr<QTextDocument> reportDocument(const ReportContent& content) {
     const std::vector<ReportFigure> measured = measuredFigures(journal);
     if (!measured.empty())
         html +=
-            QStringLiteral("<h2>Мои измерения</h2>") + figuresSection(*document, measured, number);
+            // On a page of its own, so that the heading does not stay behind under the journal.
+            QStringLiteral("<h2 style=\"page-break-before: always\">Мои измерения</h2>") +
+            figuresSection(*document, measured, number);
     if (!content.analysisFigures.empty())
         html += QStringLiteral("<h2>Расчёты окна анализа</h2>") +
                 figuresSection(*document, content.analysisFigures, number);
