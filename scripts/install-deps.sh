@@ -11,6 +11,7 @@ packages=(
     dpkg-dev lintian appstream
     libreoffice-calc-nogui
     fonts-liberation fonts-dejavu-core
+    poppler-utils
 )
 
 missing=()

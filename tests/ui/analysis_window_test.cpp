@@ -18,6 +18,7 @@
 #include <QBoxLayout>
 #include <QCategoryAxis>
 #include <QChartView>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -716,6 +717,38 @@ TEST_F(Analysis, MovingTheThresholdRecountsFromTheKeptOutputs) {
     }
 }
 
+// Every chart's title says, under what it shows, the values it was drawn with: the K or H held,
+// how many runs of 1000 trials, the seed; a new H of the distributions rewrites it, and the
+// oscillogram counts its trials from the seed.
+TEST_F(Analysis, TitlesSayWhatTheChartsHeld) {
+    const auto titleOf = [](ChartPage& page) { return page.chartView()->chart()->title(); };
+    dist().form().distRuns->setValue(3);
+    dist().form().distSeed->setText("21");
+    dist().bar().run->click();
+    ASSERT_TRUE(finished(dist().worker()));
+    EXPECT_EQ(titleOf(dist()), "Последний выход фильтра в 3000 опытах без сигнала и 3000 с "
+                               "сигналом, K = 1<br>H = 25 мВ, серий по 1000 опытов: 3, начальное "
+                               "значение 21");
+    dist().form().distThreshold->SetVal(40);
+    emit dist().form().distThreshold->OnExit();
+    EXPECT_TRUE(titleOf(dist()).endsWith("<br>H = 40 мВ, серий по 1000 опытов: 3, начальное "
+                                         "значение 21"));
+
+    setCurve(CurveKind::DetectionOverGain, 1, 30, 0, 4, 2, 2, "5");
+    curves().bar().run->click();
+    ASSERT_TRUE(finished(curves().worker()));
+    EXPECT_TRUE(titleOf(curves()).endsWith("<br>H = 30 мВ, серий по 1000 опытов: 2, начальное "
+                                           "значение 5"))
+        << titleOf(curves()).toStdString();
+
+    osc().form().oscSeed->setText("9");
+    osc().bar().run->click();
+    EXPECT_TRUE(titleOf(osc()).endsWith("<br>K = 1, H = 25 мВ, опыт 1 от начального значения 9"))
+        << titleOf(osc()).toStdString();
+    osc().bar().run->click();
+    EXPECT_TRUE(titleOf(osc()).endsWith("опыт 2 от начального значения 9"));
+}
+
 // What a student reads off the distributions at K = 1 and H = 25: every legend line whole (the
 // probabilities with their intervals and theory are the longest), round numbers on the density
 // axis, and the thin tail of the noise beyond H shaded in a colour of its own that shows.
@@ -852,6 +885,17 @@ TEST_F(Analysis, SavesPicturesAndData) {
     osc().savePicture();
     EXPECT_TRUE(readAll(*m_answer).startsWith("\x89PNG"));
     EXPECT_EQ(m_settings->proposedName, "Осциллограмма, K=1, H=25.png");
+    EXPECT_EQ(QImage(*m_answer).size(), osc().chartView()->size());
+    // For print the picture is drawn 16 cm across at 150 and at 300 dpi, its height in step.
+    for (const auto& [choice, width] : {std::pair{1, 945}, std::pair{2, 1890}}) {
+        osc().bar().pictureSize->setCurrentIndex(choice);
+        osc().savePicture();
+        const QImage saved(*m_answer);
+        EXPECT_EQ(saved.width(), width);
+        EXPECT_NEAR(saved.height(),
+                    width * osc().chartView()->height() / double(osc().chartView()->width()), 1.0);
+        EXPECT_NEAR(saved.dotsPerMeterX() * 0.16, width, 1.0);
+    }
     m_answer = dir.filePath("trial.csv");
     osc().saveData();
     EXPECT_EQ(m_settings->proposedName, "Осциллограмма, K=1, H=25.csv");
@@ -865,7 +909,7 @@ TEST_F(Analysis, SavesPicturesAndData) {
     EXPECT_TRUE(messages.texts()[0].contains("missing/trial.csv"));
 }
 
-// The menu item opens one window, after the journal's, with its three tabs, and leaves the main
+// The menu item opens one window, after the journal's, with its four tabs, and leaves the main
 // model alone.
 TEST(AnalysisMenu, OpensOneWindowAfterTheJournal) {
     const platform::ScopedService<platform::setScreenSizeSource> screen(
@@ -873,16 +917,17 @@ TEST(AnalysisMenu, OpensOneWindowAfterTheJournal) {
     {
         TForm1 main(5u);
         const auto actions = main.form().N20->actions();
-        ASSERT_EQ(actions.size(), 3); // the journal check comes after it
+        ASSERT_EQ(actions.size(), 4); // the journal check and the report come after it
         EXPECT_EQ(actions[1]->text(), "&Анализ обнаружителя…");
         actions[1]->trigger();
         AnalysisWindow& analysis = main.analysis();
         EXPECT_TRUE(analysis.isVisible());
         const QTabWidget* tabs = analysis.form().tabs;
-        ASSERT_EQ(tabs->count(), 3);
+        ASSERT_EQ(tabs->count(), 4);
         EXPECT_EQ(tabs->tabText(0), "Распределение");
         EXPECT_EQ(tabs->tabText(1), "Характеристики");
         EXPECT_EQ(tabs->tabText(2), "Осциллограмма");
+        EXPECT_EQ(tabs->tabText(3), "Мои измерения");
         EXPECT_EQ(tabs->currentIndex(), 0);
         actions[1]->trigger();
         EXPECT_EQ(&main.analysis(), &analysis);
@@ -1008,6 +1053,19 @@ TEST(AnalysisSession, RunsJoinTheSessionsJournal) {
     }
     // The session's commands: no bench measurement yet, so the series lines alone.
     EXPECT_EQ(journal.replayCommand(), commands.join(u'\n'));
+    // The report's figures: each page's chart with the commands of what it shows.
+    const std::vector<ReportFigure> figures = analysis.reportFigures();
+    ASSERT_EQ(figures.size(), 3u);
+    EXPECT_TRUE(figures[0].caption.startsWith("Распределение: "))
+        << figures[0].caption.toStdString();
+    EXPECT_EQ(figures[0].commands, QStringList{rows[0].command});
+    EXPECT_TRUE(figures[1].caption.startsWith("Характеристики: "))
+        << figures[1].caption.toStdString();
+    EXPECT_EQ(figures[1].commands, QStringList{rows[3].command});
+    // No command draws a single trial again: its caption gives K, H and the seed.
+    EXPECT_TRUE(figures[2].caption.startsWith("Осциллограмма: "))
+        << figures[2].caption.toStdString();
+    EXPECT_TRUE(figures[2].commands.isEmpty());
     ui.N9->trigger();
     EXPECT_EQ(journal.replayCommand(),
               "detector-measure --seed 4294967294 variance@1@40\n" + commands.join(u'\n'));
@@ -1073,3 +1131,55 @@ TEST(WindowKeys, EscapeAndCtrlWCloseTheJournalAndTheAnalysisWindow) {
 }
 
 } // namespace
+
+// «Мои измерения» follows the journal: a sentence saying what to measure while it has nothing for
+// the figure, the points with their intervals and the values held in the title once it has, and
+// the sentence again when the journal is cleared.
+TEST(MeasuredPage, FollowsTheJournal) {
+    TForm1 main(7u);
+    MeasuredPage& page = main.analysis().measuredPage();
+    JournalModel& journal = main.journal().journal();
+    const auto title = [&] { return page.chartView()->chart()->title(); };
+    const auto scatterPoints = [&] {
+        qsizetype n = 0;
+        for (QAbstractSeries* s : page.chartView()->chart()->series())
+            if (auto* scatter = qobject_cast<QScatterSeries*>(s))
+                n += scatter->count();
+        return n;
+    };
+
+    page.setKind(charts::MeasuredKind::FalseAlarm);
+    EXPECT_EQ(title(), charts::whatToMeasure(charts::MeasuredKind::FalseAlarm));
+    EXPECT_TRUE(page.dataCsv().isEmpty());
+    {
+        // With nothing to save, «Сохранить данные…» says what to measure and asks for no file.
+        platform::MessageRecorder messages;
+        page.saveData();
+        EXPECT_EQ(messages.texts(),
+                  std::vector<QString>{charts::whatToMeasure(charts::MeasuredKind::FalseAlarm)});
+    }
+
+    journal.add({detector::Setup::FalseAlarm, 1.0, 10.0, {0.0, 1000, 3}});
+    journal.add({detector::Setup::FalseAlarm, 2.0, 10.0, {0.0, 1000, 160}});
+    journal.add({detector::Setup::FalseAlarm, 1.0, 5.0, {0.0, 1000, 45}});
+    journal.add({detector::Setup::Variance, 1.0, 0.0, {100.5, 1, 0}});
+    EXPECT_EQ(title(), "Вероятность ложной тревоги в зависимости от порога<br>K = 1; K = 2; "
+                       "по 1000 опытов; начальное значение 7");
+    EXPECT_EQ(scatterPoints(), 3);
+    // A row for each point, set by set in the order of K, each in the order of H.
+    const QList<QByteArray> csv = page.dataCsv().split('\n');
+    ASSERT_EQ(csv.size(), 5);
+    EXPECT_EQ(csv[0], "K;H, мВ;Оценка P;P от (95 %);P до (95 %);P по теории\r");
+    EXPECT_TRUE(csv[1].startsWith("1;5;0,045;")) << csv[1].toStdString();
+    EXPECT_TRUE(csv[2].startsWith("1;10;0,003;")) << csv[2].toStdString();
+    EXPECT_TRUE(csv[3].startsWith("2;10;0,16;")) << csv[3].toStdString();
+
+    page.setKind(charts::MeasuredKind::Variance);
+    EXPECT_TRUE(title().startsWith("Показание регистратора в зависимости от K<br>измерений: 1,"));
+    EXPECT_EQ(scatterPoints(), 1);
+    page.form().measuredLog->setChecked(true);
+    EXPECT_EQ(scatterPoints(), 1);
+
+    journal.clear();
+    EXPECT_EQ(title(), charts::whatToMeasure(charts::MeasuredKind::Variance));
+}

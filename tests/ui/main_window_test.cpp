@@ -195,8 +195,9 @@ TEST_F(MainWindow, MenusHoldTheirItemsInOrder) {
     EXPECT_EQ(bar[1]->text(), "&Лабораторная установка");
     EXPECT_EQ(bar[2]->text(), "&Анализ");
     EXPECT_EQ(bar[3]->text(), "&Справка");
-    EXPECT_EQ(captions(ui().N20->actions()),
-              QStringList({"Журнал измерений…", "Анализ обнаружителя…", "Проверка журнала…"}));
+    EXPECT_EQ(
+        captions(ui().N20->actions()),
+        QStringList({"Журнал измерений…", "Анализ обнаружителя…", "Проверка журнала…", "Отчёт…"}));
     EXPECT_EQ(captions(ui().helpMenu->actions()),
               QStringList({"Методические указания", "О программе"}));
     EXPECT_EQ(ui().helpManual->shortcut(), QKeySequence(Qt::Key_F1));

@@ -66,7 +66,7 @@ TEST(VerifyWindow, OpensAfterTheAnalysisItemsAndShowsTwoFilesVerdicts) {
                        "ФР-21;7\r\n"));
 
     TForm1 main(0u);
-    EXPECT_EQ(main.form().N20->actions().last(), main.form().N23);
+    EXPECT_EQ(main.form().N20->actions().at(2), main.form().N23);
     EXPECT_EQ(main.form().N23->text(), "&Проверка журнала…");
 
     platform::ScopedService<platform::setOpenDialogRunner> dialog(

@@ -4,6 +4,7 @@
 #include "setup.h"
 #include "window_keys.h"
 
+#include <QChartView>
 #include <QCloseEvent>
 
 AnalysisWindow::AnalysisWindow(detector::MeasurePath path, QWidget* parent)
@@ -55,4 +56,20 @@ void AnalysisWindow::closeEvent(QCloseEvent* event) {
     for (ChartPage* page : pages())
         page->stopRun();
     QWidget::closeEvent(event);
+}
+
+std::vector<ReportFigure> AnalysisWindow::reportFigures() const {
+    std::vector<ReportFigure> figures;
+    for (const ChartPage* page :
+         std::array<const ChartPage*, 3>{&m_distribution, &m_curves, &m_oscillogram}) {
+        const QChart* chart = page->chartView()->chart();
+        if (!chart || chart->series().isEmpty())
+            continue;
+        QString caption = chart->title();
+        caption.replace(QStringLiteral("<br>"), QStringLiteral(". "));
+        figures.push_back({page->picture(kReportFigureLayout, pixelsAt(kReportDpi)),
+                           page->windowTitle() + QStringLiteral(": ") + caption,
+                           page->replayCommands()});
+    }
+    return figures;
 }

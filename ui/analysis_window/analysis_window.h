@@ -1,12 +1,15 @@
 // The analysis window: a tab for each of its pages, the distributions of a trial's last output
 // with the threshold, the detection curves with their intervals and theory, and the oscillogram
-// of one trial. Their runs go to worker threads with models of their own, so the main window's
-// model and readings are never touched. One per main window, non-modal.
+// of one trial, and the student's own measurements from the journal over the theory. Their runs go
+// to worker threads with models of their own, so the main window's model and readings are never
+// touched. One per main window, non-modal.
 #pragma once
 
 #include "curve_page.h"
 #include "distribution_page.h"
+#include "measured_page.h"
 #include "oscillogram_page.h"
+#include "report_document.h"
 #include "ui_analysis_window.h"
 
 #include <QWidget>
@@ -26,6 +29,7 @@ public:
     DistributionPage& distributionPage() { return m_distribution; }
     CurvePage& curvePage() { return m_curves; }
     OscillogramPage& oscillogramPage() { return m_oscillogram; }
+    MeasuredPage& measuredPage() { return m_measured; }
 
     detector::MeasurePath measurePath() const { return m_distribution.measurePath(); }
 
@@ -37,6 +41,9 @@ public:
 
     // Shows the window, or brings it to the front when it is open already.
     void open();
+    // The charts that the runs of the distribution, the curves and the oscillogram have drawn,
+    // for the report, each captioned by its title.
+    std::vector<ReportFigure> reportFigures() const;
     // As open(), with the pages' K and H set to the given values first.
     void open(double gain, double threshold);
 
@@ -48,7 +55,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    std::array<ChartPage*, 3> pages() { return {&m_distribution, &m_curves, &m_oscillogram}; }
+    std::array<ChartPage*, 4> pages() {
+        return {&m_distribution, &m_curves, &m_oscillogram, &m_measured};
+    }
     void runCompleted(const std::vector<JournalSeries>& series);
 
     std::uint32_t m_sessionSeed = 0;
@@ -58,5 +67,6 @@ private:
     DistributionPage m_distribution;
     CurvePage m_curves;
     OscillogramPage m_oscillogram;
+    MeasuredPage m_measured;
     Ui::AnalysisWindow ui;
 };

@@ -14,6 +14,9 @@
 #include <QBoxLayout>
 #include <QBuffer>
 #include <QChartView>
+#include <QComboBox>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -90,6 +93,15 @@ void ChartPage::addChartAndBar(QBoxLayout* layout, const QString& runText, Runni
         m_bar.stop->setEnabled(false);
     }
     m_bar.savePicture = addButton(buttons, QStringLiteral("Сохранить рисунок…"));
+    // The size of the PNG that «Сохранить рисунок…» writes, beside it.
+    m_bar.pictureSize = new QComboBox(this);
+    m_bar.pictureSize->addItems({QStringLiteral("PNG как на экране"),
+                                 QStringLiteral("PNG 16 см, 150 dpi"),
+                                 QStringLiteral("PNG 16 см, 300 dpi")});
+    m_bar.pictureSize->setToolTip(
+        QStringLiteral("Размер рисунка PNG: как на экране или для печати шириной 16 см"));
+    m_bar.pictureSize->setAccessibleName(QStringLiteral("Размер рисунка"));
+    buttons->addWidget(m_bar.pictureSize);
     m_bar.saveData = addButton(buttons, QStringLiteral("Сохранить данные…"));
     m_bar.copyPicture = addButton(buttons, QStringLiteral("Копировать рисунок"));
     m_bar.wholeChart = addButton(buttons, QStringLiteral("Весь график"));
@@ -142,7 +154,8 @@ void ChartPage::useSeedField(QLineEdit* field) {
 }
 
 void ChartPage::setSeed(std::uint32_t seed) {
-    m_seedField->setText(QString::number(seed));
+    if (m_seedField)
+        m_seedField->setText(QString::number(seed));
 }
 
 std::uint32_t ChartPage::seed() const {
@@ -212,6 +225,36 @@ QImage ChartPage::picture() const {
     return m_view->grab().toImage();
 }
 
+QImage ChartPage::picture(int width) const {
+    const double scale = static_cast<double>(width) / m_view->width();
+    QImage image(width, static_cast<int>(std::lround(m_view->height() * scale)),
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    m_view->render(&painter, QRectF(image.rect()), m_view->rect());
+    return image;
+}
+
+QImage ChartPage::picture(QSize layout, int width) const {
+    QChart* chart = m_view->chart();
+    const QRectF shown = chart->geometry();
+    chart->setGeometry(QRectF(QPointF(0, 0), layout));
+    chart->layout()->activate();
+    QImage image(width,
+                 static_cast<int>(std::lround(width * double(layout.height()) / layout.width())),
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        chart->scene()->render(&painter, QRectF(image.rect()), QRectF(QPointF(0, 0), layout));
+    }
+    chart->setGeometry(shown);
+    chart->layout()->activate();
+    return image;
+}
+
 QByteArray ChartPage::svgPicture() const {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -237,14 +280,22 @@ void ChartPage::savePicture() {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    picture().save(&buffer, "PNG");
+    const int width = kPictureWidths[std::max(m_bar.pictureSize->currentIndex(), 0)];
+    QImage image = width > 0 ? picture(width) : picture();
+    if (width > 0) {
+        // 16 cm across, so that a word processor places it at that size.
+        const int dotsPerMetre = static_cast<int>(std::lround(width / 0.16));
+        image.setDotsPerMeterX(dotsPerMetre);
+        image.setDotsPerMeterY(dotsPerMetre);
+    }
+    image.save(&buffer, "PNG");
     platform::saveFile(*path, bytes);
 }
 
 void ChartPage::saveData() {
     const QByteArray csv = dataCsv();
     if (csv.isEmpty()) {
-        platform::showMessage(QStringLiteral("Данных ещё нет: сначала запустите расчёт."));
+        platform::showMessage(noDataMessage());
         return;
     }
     const std::optional<QString> path =

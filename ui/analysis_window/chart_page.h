@@ -18,6 +18,7 @@
 #include <vector>
 
 class ChartView;
+class QComboBox;
 class QBoxLayout;
 class QChartView;
 class QLabel;
@@ -40,13 +41,14 @@ public:
         QPushButton* savePicture = nullptr;
         QPushButton* saveData = nullptr;
         QPushButton* copyPicture = nullptr;
+        QComboBox* pictureSize = nullptr;
     };
 
     const Bar& bar() const { return m_bar; }
     QChartView* chartView() const;
     RunWorker& worker() { return m_worker; }
 
-    // Writes the seed into the page's field of the generator's seed.
+    // Writes the seed into the page's field of the generator's seed, if it has one.
     void setSeed(std::uint32_t seed);
     // Writes K and H into the page's fields, as the main window holds them; a page without
     // them ignores them.
@@ -62,15 +64,30 @@ public:
 
     // The chart as it is drawn on the screen.
     QImage picture() const;
+    // The chart as laid out on the screen, drawn afresh at the given width in pixels.
+    QImage picture(int width) const;
+    // The chart laid out at the given size, whatever the screen shows (a page not yet shown has
+    // not been laid out), drawn at the given width in pixels.
+    QImage picture(QSize layout, int width) const;
     // The chart as an SVG document.
     QByteArray svgPicture() const;
     // The page's data as a sheet for a Russian-locale spreadsheet; empty while there is none.
     virtual QByteArray dataCsv() const = 0;
+    // What «Сохранить данные…» says while dataCsv() is empty.
+    virtual QString noDataMessage() const {
+        return QStringLiteral("Данных ещё нет: сначала запустите расчёт.");
+    }
     // The name, without its extension, that the saves propose: what the page shows and with
     // which parameters, so that the next run's save does not propose the last one's name.
     virtual QString fileName() const { return windowTitle(); }
+    // The commands of the tool that replay what the chart shows; none when no command does.
+    virtual QStringList replayCommands() const { return {}; }
 
-    // Asks for a file and writes the chart there, as SVG or PNG by the name's extension.
+    // The widths a PNG picture may have, in the order of the bar's list: as on the screen (0),
+    // or 16 cm at 150 and at 300 dpi.
+    static constexpr int kPictureWidths[] = {0, 945, 1890};
+    // Asks for a file and writes the chart there, as SVG or PNG by the name's extension; a PNG
+    // is drawn at the width chosen in the bar's list.
     void savePicture();
     // Asks for a file and writes the data there; says so when there is nothing to write yet.
     void saveData();

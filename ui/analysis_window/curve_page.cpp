@@ -1,5 +1,7 @@
 #include "curve_page.h"
 
+#include "chart_style.h"
+
 #include "application.h"
 #include "gain_list.h"
 #include "setup.h"
@@ -212,6 +214,7 @@ void CurvePage::run() {
     }
     auto result = std::make_shared<std::vector<detector::analysis::SeriesRows>>();
     m_running = result;
+    m_runningParameters = parametersText(requests);
     m_shownKind = curveKind();
     const long total = detector::analysis::seriesRunCount(requests);
     checkRunTotal(total, requests.front());
@@ -229,11 +232,19 @@ void CurvePage::runFinished(bool complete) {
         return;
     m_curveSets = std::move(*m_running);
     m_running.reset();
+    m_shownParameters = m_runningParameters;
     redrawCurves();
     m_shownSeries = m_runningSeries;
     for (std::size_t i = 0; i < m_shownSeries.size() && i < m_curveSets.size(); ++i)
         m_shownSeries[i].total = detector::analysis::seriesTotal(m_curveSets[i]);
     emit runCompleted(m_shownSeries);
+}
+
+QStringList CurvePage::replayCommands() const {
+    QStringList commands;
+    for (const JournalSeries& s : m_shownSeries)
+        commands << seriesCommand(s);
+    return commands;
 }
 
 // For example «Pлт от H, K=1, серий 10» or «ROC, K=1; 2, серий 10».
@@ -268,7 +279,27 @@ void CurvePage::setSettings(double gain, double threshold) {
 void CurvePage::redrawCurves() {
     if (m_curveSets.empty())
         return;
-    showChart(charts::curveChart(m_shownKind, m_curveSets, ui.curveLog->isChecked()));
+    auto chart = charts::curveChart(m_shownKind, m_curveSets, ui.curveLog->isChecked());
+    chart->setTitle(chart->title() + QStringLiteral("<br>") + m_shownParameters);
+    showChart(std::move(chart));
+}
+
+// What the curves held fixed: K, or H over K, the runs of FTrialCount trials and the seed.
+QString CurvePage::parametersText(const std::vector<detector::analysis::SeriesRequest>& requests) {
+    QStringList held;
+    const detector::analysis::SeriesRequest& first = requests.front();
+    if (first.overGains) {
+        held << QStringLiteral("H = %1 мВ").arg(charts::numberText(first.thresholds.front()));
+    } else {
+        QStringList gains;
+        for (const auto& request : requests)
+            for (const double gain : request.gains)
+                gains << charts::numberText(gain);
+        held << QStringLiteral("K = %1").arg(gains.join(QStringLiteral("; ")));
+    }
+    held << QStringLiteral("серий по %1 опытов: %2").arg(detector::kTrialCount).arg(first.runs)
+         << QStringLiteral("начальное значение %1").arg(first.seed);
+    return held.join(QStringLiteral(", "));
 }
 
 QByteArray CurvePage::dataCsv() const {

@@ -37,6 +37,7 @@ public:
     QByteArray dataCsv() const override;
     void setSettings(double gain, double threshold) override;
     QString fileName() const override;
+    QStringList replayCommands() const override;
 
 protected:
     // Draws the chosen curve's series over the range, on the worker.
@@ -51,6 +52,8 @@ private:
     std::vector<double> curveRange() const;
     std::vector<double> moreGains() const;
 
+    static QString parametersText(const std::vector<detector::analysis::SeriesRequest>& requests);
+
     Ui::CurvePage ui;
     std::shared_ptr<std::vector<detector::analysis::SeriesRows>> m_running;
     // The running requests as the series commands that replay them, their totals still zero.
@@ -59,4 +62,8 @@ private:
     std::vector<JournalSeries> m_shownSeries;
     std::vector<detector::analysis::SeriesRows> m_curveSets;
     charts::CurveKind m_shownKind = charts::CurveKind::FalseAlarmOverThreshold;
+    // The values held fixed, as the chart's title says them: of the run going and of the curves
+    // shown.
+    QString m_runningParameters;
+    QString m_shownParameters;
 };

@@ -52,11 +52,17 @@ void DistributionPage::runFinished(bool complete) {
                    detector::analysis::countAbove(m_running->signal, series.threshold);
     m_distribution = std::make_unique<charts::DistributionChart>(
         std::move(m_running->noise), std::move(m_running->signal), m_running->gain,
-        ui.distThreshold->Val());
+        ui.distThreshold->Val(), series.seed);
     m_running.reset();
     showChart(std::unique_ptr<QChart>(m_distribution->release()));
     m_shownSeries = series;
     emit runCompleted({series});
+}
+
+QStringList DistributionPage::replayCommands() const {
+    if (!m_shownSeries)
+        return {};
+    return {seriesCommand(*m_shownSeries)};
 }
 
 // For example «Распределение, K=2,5, серий 10».

@@ -23,6 +23,7 @@ public:
     QByteArray dataCsv() const override;
     void setSettings(double gain, double threshold) override;
     QString fileName() const override;
+    QStringList replayCommands() const override;
 
 protected:
     // Draws the fields' runs at K from the seed, on the worker.

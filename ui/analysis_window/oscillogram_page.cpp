@@ -1,6 +1,7 @@
 #include "oscillogram_page.h"
 
 #include "application.h"
+#include "chart_style.h"
 #include "oscillogram_chart.h"
 
 OscillogramPage::OscillogramPage(QWidget* parent) : ChartPage(parent) {
@@ -26,7 +27,9 @@ void OscillogramPage::run() {
     if (!m_model || from != m_modelSeed) {
         m_model.emplace(from, measurePath());
         m_modelSeed = from;
+        m_trialNumber = 0;
     }
+    ++m_trialNumber;
     m_model->FGain = ui.oscGain->Val();
     m_traceSignal = ui.oscSignal->isChecked();
     m_trace = m_model->traceTrial(m_traceSignal);
@@ -45,7 +48,15 @@ void OscillogramPage::fieldsChanged() {
 }
 
 void OscillogramPage::showTrial() {
-    showChart(charts::oscillogramChart(m_trace, m_traceSignal, ui.oscThreshold->Val()));
+    auto chart = charts::oscillogramChart(m_trace, m_traceSignal, ui.oscThreshold->Val());
+    // The values the trial was drawn with: K, H, and which trial of which seed.
+    chart->setTitle(
+        chart->title() +
+        QStringLiteral("<br>K = %1, H = %2 мВ, опыт %3 от начального значения %4")
+            .arg(charts::numberText(m_model->FGain), charts::numberText(ui.oscThreshold->Val()))
+            .arg(m_trialNumber)
+            .arg(m_modelSeed));
+    showChart(std::move(chart));
 }
 
 // A trial drawn at another K is drawn again at the new one.

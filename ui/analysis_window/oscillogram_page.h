@@ -35,4 +35,6 @@ private:
     std::uint32_t m_modelSeed = 0;
     detector::TrialTrace m_trace;
     bool m_traceSignal = true;
+    // Which trial of the model's seed the trace is, from 1.
+    long m_trialNumber = 0;
 };

@@ -86,20 +86,6 @@ QString rangeText(const SweptRange& range) {
         .arg(exactText(range.from), exactText(range.to), exactText(range.step));
 }
 
-// The series command of the tool that prints the run's table: the swept setting as a range, the
-// fixed one as a number; the distributions as an ROC at their one threshold.
-QString seriesCommand(const JournalSeries& s) {
-    const bool overGain = s.kind == JournalSeries::Kind::DetectionOverGain;
-    const bool distribution = s.kind == JournalSeries::Kind::Distribution;
-    const QString gain = overGain ? rangeText(s.range) : exactText(s.gain);
-    const QString threshold = distribution ? rangeText({s.threshold, s.threshold, 1})
-                              : overGain   ? exactText(s.threshold)
-                                           : rangeText(s.range);
-    return QStringLiteral("detector-measure series --seed %1 --runs %2 --gain %3 --threshold %4 %5")
-        .arg(QString::number(s.seed), QString::number(s.runs), gain, threshold,
-             QString::fromUtf8(seriesName(s.kind).key));
-}
-
 QString agreementText(bool agrees) {
     return agrees ? QStringLiteral("да") : QStringLiteral("нет");
 }
@@ -142,6 +128,20 @@ QString tsvField(QString text) {
 }
 
 } // namespace
+
+// The series command of the tool that prints the run's table: the swept setting as a range, the
+// fixed one as a number; the distributions as an ROC at their one threshold.
+QString seriesCommand(const JournalSeries& s) {
+    const bool overGain = s.kind == JournalSeries::Kind::DetectionOverGain;
+    const bool distribution = s.kind == JournalSeries::Kind::Distribution;
+    const QString gain = overGain ? rangeText(s.range) : exactText(s.gain);
+    const QString threshold = distribution ? rangeText({s.threshold, s.threshold, 1})
+                              : overGain   ? exactText(s.threshold)
+                                           : rangeText(s.range);
+    return QStringLiteral("detector-measure series --seed %1 --runs %2 --gain %3 --threshold %4 %5")
+        .arg(QString::number(s.seed), QString::number(s.runs), gain, threshold,
+             QString::fromUtf8(seriesName(s.kind).key));
+}
 
 QString csvField(const QString& text) {
     if (!text.contains(u';') && !text.contains(u'"') && !text.contains(u'\n') &&
@@ -202,6 +202,8 @@ void JournalModel::add(const JournalMeasurement& m) {
     row[Command] = QStringLiteral("detector-measure --seed %1 --position %2 %3")
                        .arg(QString::number(m_seed), QString::number(m.position), argument);
     m_replay << argument;
+    // Before the row, so that those who hear of the row find its measurement.
+    m_measurements.push_back({m.setup, m.gain, m.threshold, m.reading});
     append(row);
 }
 
@@ -233,6 +235,7 @@ void JournalModel::append(const QStringList& cells) {
 void JournalModel::clear() {
     beginResetModel();
     m_rows.clear();
+    m_measurements.clear();
     endResetModel();
 }
 

@@ -4,7 +4,7 @@
 // the session. Each row carries the command that replays it alone.
 #pragma once
 
-#include "setup.h"
+#include "measured_figures.h"
 
 #include <QAbstractTableModel>
 #include <QByteArray>
@@ -53,6 +53,9 @@ struct JournalSeries {
     SweptRange range;       // the swept H, or K over K; unused for the distributions
     std::int64_t total = 0;
 };
+
+// The series command of the tool that prints the run's table, as its journal row gives it.
+QString seriesCommand(const JournalSeries& series);
 
 class JournalModel : public QAbstractTableModel {
     Q_OBJECT
@@ -107,6 +110,11 @@ public:
     // Removes every row. The session's measurements stay in the replay command and the numbers
     // go on, since the generator has moved on past the cleared readings.
     void clear();
+    // The bench measurements of the rows shown, in their order: what the figures and the report
+    // draw.
+    const std::vector<detector::analysis::BenchMeasurement>& measurements() const {
+        return m_measurements;
+    }
     // How many measurements and series the session has made, cleared ones included.
     int measurementCount() const {
         return static_cast<int>(m_replay.size() + m_seriesCommands.size());
@@ -141,6 +149,7 @@ private:
     std::uint32_t m_seed = 0;
     int m_nextNumber = 1;
     std::vector<QStringList> m_rows;
+    std::vector<detector::analysis::BenchMeasurement> m_measurements;
     QStringList m_replay;
     QStringList m_seriesCommands;
     QString m_student;

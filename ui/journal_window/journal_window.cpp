@@ -51,6 +51,7 @@ void JournalWindow::connectHandlers() {
     connect(ui.saveButton, &QPushButton::clicked, this, guard(&JournalWindow::saveCsv));
     connect(ui.replayButton, &QPushButton::clicked, this, guard(&JournalWindow::copyReplayCommand));
     connect(ui.clearButton, &QPushButton::clicked, this, guard(&JournalWindow::clearJournal));
+    connect(ui.reportButton, &QPushButton::clicked, this, &JournalWindow::reportRequested);
     connect(ui.studentEdit, &QLineEdit::textChanged, &m_journal, &JournalModel::setStudent);
     connect(ui.groupEdit, &QLineEdit::textChanged, &m_journal, &JournalModel::setGroup);
     connect(ui.variantEdit, &QLineEdit::textChanged, this, guard(&JournalWindow::variantEdited));

@@ -40,6 +40,10 @@ public:
     // Empties the journal once the user confirms it.
     void clearJournal();
 
+signals:
+    // «Отчёт…»: the report is the session's, made by the main window.
+    void reportRequested();
+
 private:
     void connectHandlers();
     void fitToColumns();

@@ -89,6 +89,8 @@ void TForm1::connectHandlers() {
     connect(ui.N17, &QAction::triggered, this, guard(&TForm1::N7Click));
     connect(ui.N21, &QAction::triggered, this, guard(&TForm1::openJournal));
     connect(ui.N22, &QAction::triggered, this, guard(&TForm1::openAnalysis));
+    connect(ui.N24, &QAction::triggered, this, guard(&TForm1::openReport));
+    connect(&m_journal, &JournalWindow::reportRequested, this, guard(&TForm1::openReport));
     connect(ui.helpManual, &QAction::triggered, this, guard(&TForm1::openManual));
     connect(ui.helpAbout, &QAction::triggered, this, guard(&TForm1::showAbout));
     connect(ui.N23, &QAction::triggered, this, guard(&TForm1::openVerify));
@@ -208,6 +210,7 @@ AnalysisWindow& TForm1::analysis() {
     if (!m_analysis) {
         m_analysis = std::make_unique<AnalysisWindow>(m_model->measurePath(), this);
         m_analysis->setSessionSeed(m_seed);
+        m_analysis->measuredPage().showJournal(m_journal.journal());
         connect(m_analysis.get(), &AnalysisWindow::seriesCompleted, this,
                 [this](const std::vector<JournalSeries>& series) {
                     for (const JournalSeries& s : series)
@@ -220,6 +223,31 @@ AnalysisWindow& TForm1::analysis() {
 // The analysis window starts from the K and H of the main window each time it is opened.
 void TForm1::openAnalysis() {
     analysis().open(ui.EditFloat1->Val(), ui.EditFloat2->Val());
+}
+
+ReportDialog& TForm1::report() {
+    if (!m_report)
+        m_report = std::make_unique<ReportDialog>(
+            [this] {
+                ReportContent content;
+                content.session = reportSession();
+                content.date = QDate::currentDate();
+                content.journal = &m_journal.journal();
+                if (m_analysis)
+                    content.analysisFigures = m_analysis->reportFigures();
+                return content;
+            },
+            this);
+    return *m_report;
+}
+
+ReportSession TForm1::reportSession() const {
+    const JournalModel& journal = m_journal.journal();
+    return {journal.student(), journal.group(), journal.variant(), m_seed};
+}
+
+void TForm1::openReport() {
+    report().open();
 }
 
 ManualWindow& TForm1::manual() {

@@ -7,6 +7,7 @@
 #include "journal_window.h"
 #include "manual_window.h"
 #include "measure_path.h"
+#include "report_dialog.h"
 #include "setup.h"
 #include "ui_Unit1.h"
 #include "verify_window.h"
@@ -62,6 +63,12 @@ public:
     void FormCreate();
     void openJournal();
     void openAnalysis();
+    // The report dialog, made the first time it is asked for and kept, with its conclusions,
+    // for the session.
+    ReportDialog& report();
+    void openReport();
+    // What the report says of the session: who made it and the variant, as the journal holds them.
+    ReportSession reportSession() const;
     void openManual();
     void showAbout();
     void openVerify();
@@ -89,6 +96,7 @@ private:
     // Made when first opened, so that the main window starts as fast as before.
     std::unique_ptr<AnalysisWindow> m_analysis;
     std::unique_ptr<ManualWindow> m_manual;
+    std::unique_ptr<ReportDialog> m_report;
     std::unique_ptr<VerifyWindow> m_verify;
     std::uint32_t m_seed = 0;
     std::optional<detector::DetectorModel> m_model;

@@ -3,6 +3,7 @@
 #include "chart_style.h"
 #include "number_text.h"
 #include "series_table.h"
+#include "setup.h"
 
 #include <QAreaSeries>
 #include <QLineSeries>
@@ -32,7 +33,7 @@ QAreaSeries* beyondArea(const QColor& colour, int alpha) {
 } // namespace
 
 DistributionChart::DistributionChart(std::vector<double> noise, std::vector<double> signal,
-                                     double gain, double threshold)
+                                     double gain, double threshold, std::uint32_t seed)
     : m_noise(std::move(noise)), m_signal(std::move(signal)), m_gain(gain), m_threshold(threshold) {
     detector::analysis::sortOutputs(m_noise);
     detector::analysis::sortOutputs(m_signal);
@@ -43,9 +44,14 @@ DistributionChart::DistributionChart(std::vector<double> noise, std::vector<doub
     const double low = std::min(noiseSpan.low, signalSpan.low);
     const double high = std::max(noiseSpan.high, signalSpan.high);
 
-    m_chart = newChart(
+    m_title =
         QStringLiteral("Последний выход фильтра в %1 опытах без сигнала и %1 с сигналом, K = %2")
-            .arg(numberText(static_cast<double>(m_noise.size())), numberText(gain)));
+            .arg(numberText(static_cast<double>(m_noise.size())), numberText(gain));
+    m_heldBesideThreshold = QStringLiteral("серий по %1 опытов: %2, начальное значение %3")
+                                .arg(detector::kTrialCount)
+                                .arg(m_noise.size() / detector::kTrialCount)
+                                .arg(seed);
+    m_chart = newChart(m_title);
     QChart& chart = *m_chart;
     QCategoryAxis* x = numberAxis(chart, QStringLiteral("Выход фильтра, мВ"), Qt::AlignBottom);
     QCategoryAxis* y =
@@ -148,6 +154,8 @@ void DistributionChart::setThreshold(double threshold) {
     m_line->replace({{threshold, 0.0}, {threshold, m_densityTop}});
     const QString value = QStringLiteral("H = %1 мВ").arg(numberText(threshold));
     m_line->setName(QStringLiteral("Порог ") + value);
+    m_line->chart()->setTitle(m_title + QStringLiteral("<br>") + value + QStringLiteral(", ") +
+                              m_heldBesideThreshold);
     m_edge->clear();
     const bool left = threshold < m_x->min();
     if (left || threshold > m_x->max()) {

@@ -8,6 +8,7 @@
 
 #include <QChart>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -22,8 +23,9 @@ namespace charts {
 // ascending), their histograms and theory, and the threshold with the areas beyond it shaded.
 class DistributionChart {
 public:
+    // `seed` is the seed the run drew its trials from, for the title.
     DistributionChart(std::vector<double> noise, std::vector<double> signal, double gain,
-                      double threshold);
+                      double threshold, std::uint32_t seed);
     ~DistributionChart();
     DistributionChart(const DistributionChart&) = delete;
     DistributionChart& operator=(const DistributionChart&) = delete;
@@ -32,7 +34,7 @@ public:
     QChart* release() { return m_chart.release(); }
 
     // Moves the threshold line and the shading and rewrites the probabilities in the legend,
-    // counted from the kept outputs.
+    // counted from the kept outputs, and H in the title.
     void setThreshold(double threshold);
     double threshold() const { return m_threshold; }
 
@@ -52,6 +54,9 @@ private:
     chartdata::Histogram m_noiseHistogram;
     chartdata::Histogram m_signalHistogram;
     double m_densityTop = 0.0;
+    // The title's first line and the values of its second line but H.
+    QString m_title;
+    QString m_heldBesideThreshold;
     std::unique_ptr<QChart> m_chart;
     QCategoryAxis* m_x = nullptr;
     QLineSeries* m_line = nullptr;

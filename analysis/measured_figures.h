@@ -1,0 +1,65 @@
+// The figures of the student's own measurements: the bench rows of a session turned into points
+// with their 95 % intervals beside the theory, the variance reading over K, the false-alarm
+// probability over H for each K and the detection probability over K for each H.
+#pragma once
+
+#include "setup.h"
+
+#include <span>
+#include <vector>
+
+namespace detector::analysis {
+
+// One measurement of the bench: the setup, the gain and threshold the model ran with, and what
+// the instruments showed.
+struct BenchMeasurement {
+    Setup setup = Setup::Variance;
+    double gain = 0.0;
+    double threshold = 0.0;
+    Reading reading;
+};
+
+// A measured value at x with the range a correct bench puts it in 95 times of 100: for a count,
+// the exact interval of the probability; for a variance reading, the theory's range of readings.
+struct MeasuredPoint {
+    double x = 0.0;
+    double value = 0.0;
+    double low = 0.0;
+    double high = 0.0;
+};
+
+// The theory at x: the expected value and, for the variance, the 95 % range of a reading.
+struct TheoryPoint {
+    double x = 0.0;
+    double value = 0.0;
+    double low = 0.0;
+    double high = 0.0;
+};
+
+// The points measured with one setting held (K for Pлт(H), H for Pпо(K)), in the order of x, and
+// the theory over the figure's range of x.
+struct MeasuredSet {
+    double held = 0.0;
+    std::vector<MeasuredPoint> points;
+    std::vector<TheoryPoint> theory;
+};
+
+struct MeasuredFigures {
+    // The variance readings over K, a single set; its theory has the 95 % band.
+    MeasuredSet variance;
+    // Pлт over H, a set for each K in the order of K.
+    std::vector<MeasuredSet> falseAlarm;
+    // Pпо over K, a set for each H in the order of H.
+    std::vector<MeasuredSet> detection;
+};
+
+// The points of the theory curves.
+inline constexpr int kMeasuredTheoryPoints = 200;
+
+// Every measurement becomes a point of its figure; a counting row that cannot be a probability
+// (no trials) is left out. The theory of a figure spans the x of all its sets, widened around a
+// single x so that the curve shows its course there; over K it starts above 0 so that a
+// logarithmic axis can show it.
+MeasuredFigures measuredFigures(std::span<const BenchMeasurement> measurements);
+
+} // namespace detector::analysis

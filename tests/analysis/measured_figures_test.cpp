@@ -1,0 +1,116 @@
+#include "measured_figures.h"
+
+#include "intervals.h"
+#include "theory.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using namespace detector::analysis;
+using detector::Reading;
+using detector::Setup;
+
+BenchMeasurement variance(double gain, double recorder) {
+    return {Setup::Variance, gain, 0.0, {recorder, 1, 0}};
+}
+
+BenchMeasurement count(Setup setup, double gain, double threshold, int counter, int trials = 1000) {
+    return {setup, gain, threshold, {0.0, trials, counter}};
+}
+
+// A session as a student makes it: out of order, a repeated K, a single point of its kind and a
+// count with no trials, which cannot be a probability.
+const std::vector<BenchMeasurement> kSession = {
+    variance(2.0, 401.5),
+    count(Setup::FalseAlarm, 1.0, 20.0, 2),
+    variance(0.5, 25.3),
+    count(Setup::FalseAlarm, 2.0, 20.0, 150),
+    count(Setup::FalseAlarm, 1.0, 10.0, 4),
+    variance(1.0, 99.0),
+    count(Setup::Detection, 5.0, 20.0, 990),
+    variance(1.0, 101.0),
+    count(Setup::Detection, 7.0, 20.0, 0, 0),
+};
+
+TEST(MeasuredFiguresTest, EachRowBecomesAPointOfItsFigureWithItsInterval) {
+    const MeasuredFigures f = measuredFigures(kSession);
+
+    struct Expected {
+        const MeasuredSet* set;
+        double held;
+        std::vector<MeasuredPoint> points;
+    };
+    const auto probability = [](double x, std::int64_t counter) {
+        const Interval i = clopperPearson(counter, 1000);
+        return MeasuredPoint{x, counter / 1000.0, i.low, i.high};
+    };
+    const auto reading = [](double gain, double recorder) {
+        const Interval i = varianceReadingRange(gain);
+        return MeasuredPoint{gain, recorder, i.low, i.high};
+    };
+    ASSERT_EQ(f.falseAlarm.size(), 2u);
+    ASSERT_EQ(f.detection.size(), 1u);
+    const Expected table[] = {
+        {&f.variance,
+         0.0,
+         {reading(0.5, 25.3), reading(1.0, 99.0), reading(1.0, 101.0), reading(2.0, 401.5)}},
+        {&f.falseAlarm[0], 1.0, {probability(10.0, 4), probability(20.0, 2)}},
+        {&f.falseAlarm[1], 2.0, {probability(20.0, 150)}},
+        {&f.detection[0], 20.0, {probability(5.0, 990)}},
+    };
+    for (const Expected& e : table) {
+        SCOPED_TRACE(e.held);
+        EXPECT_EQ(e.set->held, e.held);
+        ASSERT_EQ(e.set->points.size(), e.points.size());
+        for (std::size_t i = 0; i < e.points.size(); ++i) {
+            EXPECT_EQ(e.set->points[i].x, e.points[i].x);
+            EXPECT_EQ(e.set->points[i].value, e.points[i].value);
+            EXPECT_EQ(e.set->points[i].low, e.points[i].low);
+            EXPECT_EQ(e.set->points[i].high, e.points[i].high);
+        }
+    }
+}
+
+TEST(MeasuredFiguresTest, TheorySpansTheFigureAroundItsPoints) {
+    const MeasuredFigures f = measuredFigures(kSession);
+    struct Expected {
+        const MeasuredSet* set;
+        double from, to;
+        double (*value)(double held, double x);
+    };
+    const Expected table[] = {
+        // Over H from 10 to 20, a twentieth beyond; both K on the same range.
+        {&f.falseAlarm[0], 9.5, 20.5,
+         [](double k, double h) { return falseAlarmProbability(k, h); }},
+        {&f.falseAlarm[1], 9.5, 20.5,
+         [](double k, double h) { return falseAlarmProbability(k, h); }},
+        // A single K = 5: half of it each side.
+        {&f.detection[0], 2.5, 7.5, [](double h, double k) { return detectionProbability(k, h); }},
+        // Over K from 0,5 to 2, by a factor of 1,25 beyond.
+        {&f.variance, 0.4, 2.5, [](double, double k) { return expectedVarianceReading(k); }},
+    };
+    for (const Expected& e : table) {
+        ASSERT_EQ(e.set->theory.size(), static_cast<std::size_t>(kMeasuredTheoryPoints));
+        EXPECT_DOUBLE_EQ(e.set->theory.front().x, e.from);
+        EXPECT_DOUBLE_EQ(e.set->theory.back().x, e.to);
+        for (const TheoryPoint& t : e.set->theory)
+            EXPECT_EQ(t.value, e.value(e.set->held, t.x)) << t.x;
+    }
+    const TheoryPoint& middle = f.variance.theory[kMeasuredTheoryPoints / 2];
+    const Interval band = varianceReadingRange(middle.x);
+    EXPECT_EQ(middle.low, band.low);
+    EXPECT_EQ(middle.high, band.high);
+}
+
+TEST(MeasuredFiguresTest, AnEmptyJournalHasNoFigure) {
+    const MeasuredFigures f = measuredFigures({});
+    EXPECT_TRUE(f.variance.points.empty());
+    EXPECT_TRUE(f.variance.theory.empty());
+    EXPECT_TRUE(f.falseAlarm.empty());
+    EXPECT_TRUE(f.detection.empty());
+}
+
+} // namespace

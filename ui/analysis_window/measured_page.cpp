@@ -1,0 +1,63 @@
+#include "measured_page.h"
+
+#include "application.h"
+#include "journal_model.h"
+
+#include <QPushButton>
+
+MeasuredPage::MeasuredPage(QWidget* parent) : ChartPage(parent) {
+    ui.setupUi(this);
+    for (const charts::MeasuredKind kind : charts::kMeasuredKinds)
+        ui.measuredFigure->addItem(charts::measuredName(kind));
+    addChartAndBar(ui.measuredPageLayout, QStringLiteral("Обновить"), Running::AtOnce);
+    // The page follows the journal by itself: nothing to run.
+    bar().run->hide();
+    connect(ui.measuredFigure, &QComboBox::currentIndexChanged, this,
+            platform::guarded(this, &MeasuredPage::run));
+    connect(ui.measuredLog, &QCheckBox::toggled, this, platform::guarded(this, &MeasuredPage::run));
+    run();
+}
+
+void MeasuredPage::showJournal(const JournalModel& journal) {
+    if (m_journal)
+        disconnect(m_journal, nullptr, this, nullptr);
+    m_journal = &journal;
+    connect(&journal, &JournalModel::rowsInserted, this,
+            platform::guarded(this, &MeasuredPage::run));
+    connect(&journal, &JournalModel::rowsRemoved, this,
+            platform::guarded(this, &MeasuredPage::run));
+    connect(&journal, &JournalModel::modelReset, this, platform::guarded(this, &MeasuredPage::run));
+    run();
+}
+
+charts::MeasuredKind MeasuredPage::kind() const {
+    return charts::kMeasuredKinds[std::max(ui.measuredFigure->currentIndex(), 0)];
+}
+
+void MeasuredPage::setKind(charts::MeasuredKind kind) {
+    ui.measuredFigure->setCurrentIndex(static_cast<int>(kind));
+}
+
+detector::analysis::MeasuredFigures MeasuredPage::figures() const {
+    if (!m_journal)
+        return {};
+    return detector::analysis::measuredFigures(m_journal->measurements());
+}
+
+std::uint32_t MeasuredPage::journalSeed() const {
+    return m_journal ? m_journal->seed() : 0;
+}
+
+void MeasuredPage::run() {
+    ui.measuredLog->setEnabled(kind() == charts::MeasuredKind::Variance);
+    showChart(charts::measuredChart(kind(), figures(), journalSeed(),
+                                    ui.measuredLog->isEnabled() && ui.measuredLog->isChecked()));
+}
+
+QString MeasuredPage::noDataMessage() const {
+    return charts::whatToMeasure(kind());
+}
+
+QByteArray MeasuredPage::dataCsv() const {
+    return charts::measuredCsv(kind(), figures());
+}

@@ -1,0 +1,36 @@
+// The report dialog: the conclusions that go into the report, kept for the session, and the
+// commands that save the report as a PDF and print it.
+#pragma once
+
+#include "report_document.h"
+#include "ui_report_dialog.h"
+
+#include <QAction>
+#include <QDialog>
+
+#include <functional>
+
+class ReportDialog : public QDialog {
+    Q_OBJECT
+public:
+    // The session gives the report's content each time it is made; the dialog adds the
+    // conclusions.
+    using Content = std::function<ReportContent()>;
+    explicit ReportDialog(Content content, QWidget* parent = nullptr);
+
+    Ui::ReportDialog& form() { return ui; }
+    // Shows the dialog, or brings it to the front when it is open already.
+    void open() override;
+
+    ReportContent content() const;
+    // Asks for a file and writes the report there as a PDF; a failed write throws a message
+    // naming the file and leaves any file there as it was.
+    void savePdf();
+    // Prints the report on the printer chosen in the system's print dialog.
+    void print();
+
+private:
+    Ui::ReportDialog ui;
+    Content m_content;
+    QAction m_printAction;
+};

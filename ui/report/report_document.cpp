@@ -1,0 +1,253 @@
+#include "report_document.h"
+
+#include "command_line.h"
+#include "journal_model.h"
+#include "measured_chart.h"
+#include "measured_figures.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QChartView>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QStringList>
+#include <QTextDocument>
+#include <QUrl>
+
+#include <cmath>
+
+namespace {
+
+// The figures are laid out at this size on the screen and drawn at 300 dpi for the page.
+constexpr int kPrintDpi = kReportDpi;
+// An image's width in a text document counts at 96 to the inch on any device.
+constexpr double kDocumentDpi = 96.0;
+constexpr int kRuledLines = 10;
+
+QString escaped(const QString& text) {
+    return text.toHtmlEscaped();
+}
+
+// A blank to fill in by hand where the session has no value.
+QString valueOrBlank(const QString& text) {
+    return text.trimmed().isEmpty() ? QStringLiteral("____________________") : escaped(text);
+}
+
+QString titleBlock(const ReportContent& c) {
+    const auto row = [](const QString& name, const QString& value) {
+        return QStringLiteral("<tr><td>%1:</td><td><b>%2</b></td></tr>").arg(name, value);
+    };
+    QString variant = c.session.variant ? QString::number(*c.session.variant) : QString();
+    return QStringLiteral("<h1 align=\"center\">Исследование обнаружителя сигналов</h1>"
+                          "<table cellpadding=\"3\">") +
+           row(QStringLiteral("Студент"), valueOrBlank(c.session.student)) +
+           row(QStringLiteral("Группа"), valueOrBlank(c.session.group)) +
+           row(QStringLiteral("Вариант"), valueOrBlank(variant)) +
+           row(QStringLiteral("Дата"), c.date.toString(QStringLiteral("dd.MM.yyyy"))) +
+           row(QStringLiteral("Версия программы"),
+               escaped(QString::fromStdString(lab::versionText()).trimmed())) +
+           row(QStringLiteral("Начальное значение генератора"), QString::number(c.session.seed)) +
+           QStringLiteral("</table>");
+}
+
+// The journal's columns that the page has room for; the theory, the interval and the agreement
+// come from the reading's own columns for a variance row and from the probability's for a count.
+QString journalTable(const JournalModel& journal) {
+    const auto text = [&](int row, int column) {
+        return escaped(journal.data(journal.index(row, column)).toString());
+    };
+    const auto header = [&](int column) {
+        return escaped(journal.headerData(column, Qt::Horizontal).toString())
+            .replace(u'\n', QStringLiteral("<br>"));
+    };
+    QString html =
+        QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\" "
+                       "style=\"font-size: 7pt; border-collapse: collapse\"><thead><tr>");
+    for (const int column : {JournalModel::Number, JournalModel::Time, JournalModel::Setup,
+                             JournalModel::Gain, JournalModel::Threshold, JournalModel::Recorder,
+                             JournalModel::Trials, JournalModel::Counter, JournalModel::Estimate})
+        html +=
+            QStringLiteral("<th%1>%2</th>")
+                .arg(column == JournalModel::Setup ? QStringLiteral(" width=\"17%\"") : QString(),
+                     header(column));
+    html += QStringLiteral("<th>Теория</th><th>Интервал<br>(95 %)</th><th>%1</th></tr></thead>")
+                .arg(header(JournalModel::Agreement));
+    const QString varianceTitle =
+        QString::fromUtf8(detector::setupTitle(detector::Setup::Variance));
+    for (int row = 0; row < journal.rowCount(); ++row) {
+        html += QStringLiteral("<tr>");
+        for (const int column : {JournalModel::Number, JournalModel::Time, JournalModel::Setup,
+                                 JournalModel::Gain, JournalModel::Threshold})
+            html += QStringLiteral("<td>%1</td>").arg(text(row, column));
+        if (!text(row, JournalModel::SeriesTotal).isEmpty()) {
+            // A run of the analysis window: its total and the command that prints its table.
+            html +=
+                QStringLiteral("<td colspan=\"7\">Итог серии %1; повтор: <tt>%2</tt></td></tr>")
+                    .arg(text(row, JournalModel::SeriesTotal), text(row, JournalModel::Command));
+            continue;
+        }
+        for (const int column : {JournalModel::Recorder, JournalModel::Trials,
+                                 JournalModel::Counter, JournalModel::Estimate})
+            html += QStringLiteral("<td>%1</td>").arg(text(row, column));
+        const bool variance = text(row, JournalModel::Setup) == varianceTitle.toHtmlEscaped();
+        const int theory = variance ? JournalModel::ReadingTheory : JournalModel::ProbabilityTheory;
+        const int low = variance ? JournalModel::ReadingLow : JournalModel::EstimateLow;
+        const int high = variance ? JournalModel::ReadingHigh : JournalModel::EstimateHigh;
+        const QString interval = text(row, low).isEmpty()
+                                     ? QString()
+                                     : text(row, low) + QStringLiteral(" … ") + text(row, high);
+        html += QStringLiteral("<td>%1</td><td>%2</td><td>%3</td></tr>")
+                    .arg(text(row, theory), interval, text(row, JournalModel::Agreement));
+    }
+    return html + QStringLiteral("</table>");
+}
+
+QImage chartPicture(std::unique_ptr<QChart> chart) {
+    QChartView view(chart.release());
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.resize(kReportFigureLayout);
+    view.show();
+    QImage image(pixelsAt(kPrintDpi),
+                 std::lround(pixelsAt(kPrintDpi) * double(kReportFigureLayout.height()) /
+                             kReportFigureLayout.width()),
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setDotsPerMeterX(std::lround(kPrintDpi / 0.0254));
+    image.setDotsPerMeterY(image.dotsPerMeterX());
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    view.render(&painter, QRectF(image.rect()), view.rect());
+    return image;
+}
+
+// The chart titles break their lines as HTML; a caption runs on.
+QString captionText(QString title) {
+    return title.replace(QStringLiteral("<br>"), QStringLiteral(". "));
+}
+
+std::vector<ReportFigure> measuredFigures(const JournalModel& journal) {
+    const detector::analysis::MeasuredFigures figures =
+        detector::analysis::measuredFigures(journal.measurements());
+    std::vector<ReportFigure> result;
+    for (const charts::MeasuredKind kind : charts::kMeasuredKinds)
+        if (charts::hasPoints(kind, figures))
+            result.push_back(
+                {chartPicture(charts::measuredChart(kind, figures, journal.seed(), false)),
+                 captionText(charts::measuredTitle(kind, figures, journal.seed())) +
+                     QStringLiteral(". Точки — измерения журнала; их повторяет команда повтора "
+                                    "сеанса"),
+                 {}});
+    return result;
+}
+
+QString figuresSection(QTextDocument& document, const std::vector<ReportFigure>& figures,
+                       int& number) {
+    QString html;
+    const int width = std::lround(kFigureWidthCm / 2.54 * kDocumentDpi);
+    for (const ReportFigure& figure : figures) {
+        const QString name = QStringLiteral("figure%1.png").arg(++number);
+        document.addResource(QTextDocument::ImageResource, QUrl(name), figure.picture);
+        html += QStringLiteral("<p align=\"center\"><img src=\"%1\" width=\"%2\"></p>"
+                               "<p align=\"center\"><i>Рисунок %3. %4</i></p>")
+                    .arg(name)
+                    .arg(width)
+                    .arg(number)
+                    .arg(escaped(figure.caption));
+        for (const QString& command : figure.commands)
+            html += QStringLiteral("<p align=\"center\" style=\"font-size: 7pt\">Повтор: "
+                                   "<tt>%1</tt></p>")
+                        .arg(escaped(command));
+    }
+    return html;
+}
+
+QString formulas() {
+    return QStringLiteral(
+        "<h2>Формулы теории</h2>"
+        "<p>Отсчёт шума при коэффициенте K имеет среднее μ ≈ 0 и дисперсию σ² ≈ K² мВ². "
+        "Выход согласованного фильтра складывает T = 100 отсчётов: его среднее m = T·μ "
+        "(с сигналом m + T, T = 100 мВ), стандартное отклонение s = √T·σ ≈ 10·K мВ.</p>"
+        "<p><b>Ожидаемое показание регистратора</b> (средний квадрат N = 100 000 выходов): "
+        "R̄ = m² + T·σ² ≈ 100·K² мВ². Соседние выходы зависимы, поэтому дисперсия показания "
+        "Var R ≈ 2·(T·σ²)²·Σ(1 − |d|/T)² / N; 95 % показаний лежат в центральном диапазоне "
+        "распределения показания с этими средним и дисперсией.</p>"
+        "<p><b>Вероятность ложной тревоги</b> (выход без сигнала выше порога H): "
+        "Pлт = ½·erfc((H − m) / (s·√2)).</p>"
+        "<p><b>Вероятность правильного обнаружения</b> (выход с сигналом выше порога H): "
+        "Pпо = ½·erfc((H − m − T) / (s·√2)).</p>"
+        "<p><b>Интервал вероятности</b>: по счётчику k из n опытов оценка P = k / n; точный "
+        "95-процентный интервал [Pн, Pв] (Клоппер — Пирсон): при P = Pн вероятность получить "
+        "k и больше равна 2,5 %, при P = Pв вероятность получить k и меньше равна 2,5 % "
+        "(Pн = 0 при k = 0, Pв = 1 при k = n).</p>"
+        "<p><b>Согласие</b>: для счёта — теория внутри интервала; для дисперсии — показание "
+        "внутри диапазона 95 %. При верной установке согласие бывает в среднем в 95 случаях "
+        "из 100.</p>");
+}
+
+QString conclusions(const QString& text) {
+    QString html = QStringLiteral("<h2>Выводы</h2>");
+    if (!text.trimmed().isEmpty())
+        return html + QStringLiteral("<p>") + escaped(text).replace(u'\n', QStringLiteral("<br>")) +
+               QStringLiteral("</p>");
+    // Ruled space to write the conclusions by hand.
+    html += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"10\">");
+    for (int i = 0; i < kRuledLines; ++i)
+        html +=
+            QStringLiteral("<tr><td style=\"border-bottom: 1px solid #808080\">&nbsp;</td></tr>");
+    return html + QStringLiteral("</table>");
+}
+
+} // namespace
+
+int pixelsAt(int dotsPerInch, double centimetres) {
+    return static_cast<int>(std::lround(centimetres / 2.54 * dotsPerInch));
+}
+
+std::unique_ptr<QTextDocument> reportDocument(const ReportContent& content) {
+    auto document = std::make_unique<QTextDocument>();
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(10.0);
+    document->setDefaultFont(font);
+    QString html = titleBlock(content);
+    html += QStringLiteral("<h2>Журнал измерений</h2>");
+    const JournalModel& journal = *content.journal;
+    if (journal.rowCount() == 0)
+        html += QStringLiteral("<p>В журнале нет измерений.</p>");
+    else
+        html += journalTable(journal);
+    html += QStringLiteral("<p style=\"font-size: 8pt\">Команда повтора сеанса: <tt>%1</tt></p>")
+                .arg(escaped(journal.replayCommand()));
+    int number = 0;
+    const std::vector<ReportFigure> measured = measuredFigures(journal);
+    if (!measured.empty())
+        html +=
+            // On a page of its own, so that the heading does not stay behind under the journal.
+            QStringLiteral("<h2 style=\"page-break-before: always\">Мои измерения</h2>") +
+            figuresSection(*document, measured, number);
+    if (!content.analysisFigures.empty())
+        html += QStringLiteral("<h2>Расчёты окна анализа</h2>") +
+                figuresSection(*document, content.analysisFigures, number);
+    html += formulas();
+    html += conclusions(content.conclusions);
+    document->setHtml(html);
+    return document;
+}
+
+void paintReport(const ReportContent& content, QPagedPaintDevice& device) {
+    reportDocument(content)->print(&device);
+}
+
+QByteArray reportPdf(const ReportContent& content) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setResolution(kPrintDpi);
+        writer.setTitle(QStringLiteral("Исследование обнаружителя сигналов"));
+        writer.setCreator(QString::fromStdString(lab::versionText()).trimmed());
+        paintReport(content, writer);
+    }
+    return bytes;
+}
