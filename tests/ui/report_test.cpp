@@ -8,6 +8,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTime>
@@ -100,6 +101,28 @@ TEST_F(ReportTest, HoldsTheSessionAsText) {
     ASSERT_FALSE(lines.isEmpty());
     for (const QString& line : lines)
         EXPECT_TRUE(line.contains(QStringLiteral(" yes "))) << line.toStdString();
+}
+
+// The manual's section «Отчёт» tells the student what the report holds: each part that the report
+// makes is named there, by the heading the report gives it.
+TEST_F(ReportTest, TheManualNamesEveryPartOfTheReport) {
+    write();
+    const QString report = text();
+    QFile file(QStringLiteral(":/resources/manual.html"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString manual = QString::fromUtf8(file.readAll());
+    const qsizetype start = manual.indexOf(QStringLiteral("6. Отчёт</h2>"));
+    const qsizetype end = manual.indexOf(QStringLiteral("<h2>"), start);
+    ASSERT_GT(start, 0);
+    const QString section = manual.mid(start, end - start);
+    for (const QString& part :
+         {QStringLiteral("Исследование обнаружителя сигналов"), QStringLiteral("Журнал измерений"),
+          QStringLiteral("Мои измерения"), QStringLiteral("Расчёты окна анализа"),
+          QStringLiteral("Формулы теории"), QStringLiteral("Выводы")}) {
+        EXPECT_TRUE(report.contains(part)) << part.toStdString();
+        EXPECT_TRUE(section.contains(QStringLiteral("«") + part + QStringLiteral("»")))
+            << part.toStdString();
+    }
 }
 
 // The journal's header comes again on the page that its rows run onto; empty conclusions leave
