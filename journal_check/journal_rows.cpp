@@ -16,20 +16,7 @@ namespace {
 
 using detector::Setup;
 
-constexpr std::uint64_t kLargestSeed = 4294967295u;
 constexpr std::uint64_t kLargestPosition = 18446744073709551615u;
-
-// The setup list's titles, as the bench rows name their setup.
-struct BenchTitle {
-    Setup setup;
-    std::string_view title;
-};
-
-constexpr std::array<BenchTitle, 3> kBenchTitles = {{
-    {Setup::Variance, "Измерение дисперсии"},
-    {Setup::FalseAlarm, "Вероятность ложной тревоги"},
-    {Setup::Detection, "Вероятность правильного обнаружения"},
-}};
 
 // How the analysis window's runs name theirs.
 constexpr std::array<std::string_view, 5> kSeriesTitles = {
@@ -224,10 +211,11 @@ void fillReplay(JournalRow& row, const RowCells& cells) {
     if (setup.empty())
         throw RowProblem{"нет установки"};
     row.seed = static_cast<std::uint32_t>(
-        wholeCell(cells, titles::kSeed, "начального значения", kLargestSeed, "--seed"));
-    for (const BenchTitle& bench : kBenchTitles)
-        if (bench.title == setup) {
-            row.replay = benchRow(cells, bench.setup);
+        wholeCell(cells, titles::kSeed, "начального значения", detector::kLargestSeed, "--seed"));
+    // Bench rows name their setup by its title in the setup list.
+    for (const Setup bench : detector::kSetupList)
+        if (detector::setupTitle(bench) == setup) {
+            row.replay = benchRow(cells, bench);
             return;
         }
     if (std::find(kSeriesTitles.begin(), kSeriesTitles.end(), setup) != kSeriesTitles.end()) {

@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include "command_arguments.h"
+#include "ordered_pieces.h"
 
 #include <algorithm>
 #include <iostream>
@@ -117,6 +118,14 @@ int finishWithoutWindow(const StartOptions& options) {
         break;
     }
     return 0;
+}
+
+unsigned windowThreads() {
+    try {
+        return arguments::threadsFromEnvironment().value_or(detector::hardwareThreads());
+    } catch (const arguments::UsageError&) {
+        return detector::hardwareThreads();
+    }
 }
 
 } // namespace lab

@@ -30,6 +30,9 @@ StartOptions parseCommandLine(const std::vector<std::string_view>& args);
 
 // What --help and --version print, each ending in a newline.
 std::string helpText();
+// The threads the windows' runs and checks draw on: as DETECTOR_THREADS says (checked when the
+// program started), or every core. Their results are the same for any number.
+unsigned windowThreads();
 std::string versionText();
 
 // What main does for options other than Run: prints the text and gives the exit status.

@@ -4,10 +4,8 @@
 #include "atomic_file.h"
 #include "chart_view.h"
 #include "clipboard.h"
-#include "command_arguments.h"
 #include "message_box.h"
 #include "number_text.h"
-#include "ordered_pieces.h"
 #include "save_dialog.h"
 #include "setup.h"
 
@@ -54,14 +52,6 @@ QString durationText(double seconds) {
 } // namespace
 
 ChartPage::ChartPage(QWidget* parent) : QWidget(parent) {}
-
-unsigned ChartPage::runThreads() {
-    try {
-        return arguments::threadsFromEnvironment().value_or(detector::hardwareThreads());
-    } catch (const arguments::UsageError&) {
-        return detector::hardwareThreads();
-    }
-}
 
 QString ChartPage::settingText(double value) {
     return QString::fromStdString(numbers::withDecimalComma(numbers::exactText(value)));

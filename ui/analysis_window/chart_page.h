@@ -4,6 +4,7 @@
 // from its form, names its tab and the files it proposes.
 #pragma once
 
+#include "command_line.h"
 #include "journal_model.h"
 #include "measure_path.h"
 #include "run_worker.h"
@@ -117,9 +118,6 @@ protected:
     // runFinished(complete).
     void startRun(long total, RunWorker::Job job);
 
-    // The threads a run draws on: as DETECTOR_THREADS says (checked when the program started),
-    // or every core. The data are the same for any number.
-    static unsigned runThreads();
     // A setting as a file name shows it: every digit, the decimal comma.
     static QString settingText(double value);
 
@@ -137,7 +135,7 @@ private:
     ChartView* m_view = nullptr;
     // The speed of this page's last complete run, in runs a second, for the next estimate.
     // Until a run on the page has measured it, the speed of one core for each thread.
-    double m_runsPerSecond = runThreads() / detector::analysis::kSecondsPerRun;
+    double m_runsPerSecond = lab::windowThreads() / detector::analysis::kSecondsPerRun;
     QElapsedTimer m_runTime;
     bool m_outdated = false;
     QLineEdit* m_seedField = nullptr;

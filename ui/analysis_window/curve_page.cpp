@@ -1,6 +1,7 @@
 #include "curve_page.h"
 
 #include "chart_style.h"
+#include "command_line.h"
 
 #include "application.h"
 #include "gain_list.h"
@@ -208,7 +209,7 @@ void CurvePage::run() {
     m_runningSeries.clear();
     for (auto& request : requests) {
         request.path = measurePath();
-        request.threads = runThreads();
+        request.threads = lab::windowThreads();
         m_runningSeries.push_back({journalKind(curveKind()), request.seed, request.runs,
                                    request.gains.front(), request.thresholds.front(), range, 0});
     }

@@ -1,6 +1,7 @@
 #include "distribution_page.h"
 
 #include "application.h"
+#include "command_line.h"
 #include "parallel_draws.h"
 #include "series.h"
 #include "trial_draws.h"
@@ -24,8 +25,8 @@ void DistributionPage::run() {
     m_running = result;
     m_runningSeries = {JournalSeries::Kind::Distribution, from, runs, result->gain, 0, {}, 0};
     // The noise-only trials first, then as many with the signal, as an ROC series draws them.
-    startRun(2 * runs, [result, from, runs, path = measurePath(),
-                        threads = runThreads()](const detector::analysis::RunCallback& onRun) {
+    startRun(2 * runs, [result, from, runs, path = measurePath(), threads = lab::windowThreads()](
+                           const detector::analysis::RunCallback& onRun) {
         detector::DetectorModel model(from, path);
         model.FGain = result->gain;
         const detector::analysis::DrawStart start{from, path, result->gain, threads};

@@ -2,9 +2,8 @@
 
 #include "application.h"
 #include "clipboard.h"
-#include "command_arguments.h"
+#include "command_line.h"
 #include "open_dialog.h"
-#include "ordered_pieces.h"
 
 #include <QColor>
 #include <QHeaderView>
@@ -29,16 +28,6 @@ QColor outcomeColour(journal::Outcome outcome) {
 
 QString fromStd(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// The threads the rows replay on: as DETECTOR_THREADS says (checked when the program started),
-// or every core. The verdicts are the same for any number.
-unsigned checkThreads() {
-    try {
-        return arguments::threadsFromEnvironment().value_or(detector::hardwareThreads());
-    } catch (const arguments::UsageError&) {
-        return detector::hardwareThreads();
-    }
 }
 
 } // namespace
@@ -91,7 +80,7 @@ void VerifyWindow::checkFiles(const QStringList& paths) {
     ui.progressBar->setValue(0);
     ui.statusLabel->setText(QStringLiteral("Проверка: файлов %1…").arg(paths.size()));
     setChecking(true);
-    m_worker.start(paths, checkThreads());
+    m_worker.start(paths, lab::windowThreads());
 }
 
 void VerifyWindow::stopCheck() {
