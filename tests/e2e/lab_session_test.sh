@@ -7,7 +7,6 @@
 # Usage: lab_session_test.sh PREFIX ARTIFACTS_DIR
 set -euo pipefail
 prefix=$(realpath "$1") artifacts=$2
-journal_title="Журнал измерений"
 analysis_title="Анализ обнаружителя"
 source "$(dirname "$0")/x_session.sh"
 
@@ -86,14 +85,7 @@ done
 # The analysis window goes down out of the way; the journal opens below the main menu bar.
 xdo windowmove "$analysis_id" 0 740
 wait_until 5 "analysis window moved down" eval 'find_window "$analysis_title" && [ "$Y" -ge 740 ]'
-open_menu "$ANALYSIS_MENU"
-xdo key Down Return
-wait_until 10 "journal window" find_window "$journal_title"
-journal_id=$ID
-xdo windowmove "$journal_id" 0 $((main_y + menu_height + 110))
-wait_until 5 "journal window below the menu bar" \
-    eval 'find_window "$journal_title" && [ "$Y" -gt "$main_y" ]'
-journal_x=$X journal_y=$Y journal_height=$HEIGHT
+open_journal
 shot journal-window "$journal_id"
 buttons_y=$((journal_height - 23))
 
