@@ -5,6 +5,7 @@
 #include "save_dialog.h"
 #include "seam.h"
 
+#include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
 
@@ -46,8 +47,13 @@ protected:
                                   0.0,
                                   {0.0, 40.0, 10.0},
                                   1207});
-        QImage picture(320, 200, QImage::Format_RGB32);
-        picture.fill(Qt::white);
+        // A figure with a line and a word of its own, which the page must keep as text.
+        QPicture picture;
+        {
+            QPainter painter(&picture);
+            painter.drawLine(0, 0, kReportFigureLayout.width(), kReportFigureLayout.height());
+            painter.drawText(QPointF(20, 40), QStringLiteral("Метка рисунка"));
+        }
         content.analysisFigures.push_back(
             {picture,
              QStringLiteral("Характеристики: Pлт от H, K = 1"),
@@ -84,7 +90,9 @@ TEST_F(ReportTest, HoldsTheSessionAsText) {
           QStringLiteral("Pлт = ½·erfc"), content.conclusions,
           QStringLiteral("detector-measure --seed 4242"), QStringLiteral("Итог серии 1207"),
           QStringLiteral("Характеристики: Pлт от H, K = 1"),
-          QStringLiteral("Повтор: detector-measure series --seed 4243 --runs 10")})
+          QStringLiteral("Повтор: detector-measure series --seed 4243 --runs 10"),
+          // The figures are drawn as lines and text: their words are the page's text.
+          QStringLiteral("Метка рисунка"), QStringLiteral("Коэффициент K")})
         EXPECT_TRUE(all.contains(expected)) << expected.toStdString();
     // Every bench row's readings as the journal shows them.
     for (int row = 0; row + 1 < journal.rowCount(); ++row)
@@ -93,6 +101,11 @@ TEST_F(ReportTest, HoldsTheSessionAsText) {
             const QString shown = journal.data(journal.index(row, column)).toString();
             EXPECT_TRUE(all.contains(shown)) << row << " " << shown.toStdString();
         }
+
+    // Not one picture of pixels in the whole report.
+    const QStringList images = poppler(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path})
+                                   .split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(images.size(), 2) << images.join(u'\n').toStdString(); // the list's two header lines
 
     const QString info = poppler(QStringLiteral("pdfinfo"), {path});
     EXPECT_TRUE(info.contains(QStringLiteral("(A4)"))) << info.toStdString();

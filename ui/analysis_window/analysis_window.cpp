@@ -67,7 +67,7 @@ std::vector<ReportFigure> AnalysisWindow::reportFigures() const {
             continue;
         QString caption = chart->title();
         caption.replace(QStringLiteral("<br>"), QStringLiteral(". "));
-        figures.push_back({page->picture(kReportFigureLayout, pixelsAt(kReportDpi)),
+        figures.push_back({page->recordedPicture(kReportFigureLayout),
                            page->windowTitle() + QStringLiteral(": ") + caption,
                            page->replayCommands()});
     }

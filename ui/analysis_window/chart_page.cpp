@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "atomic_file.h"
+#include "chart_style.h"
 #include "chart_view.h"
 #include "clipboard.h"
 #include "message_box.h"
@@ -13,8 +14,6 @@
 #include <QBuffer>
 #include <QChartView>
 #include <QComboBox>
-#include <QGraphicsLayout>
-#include <QGraphicsScene>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -226,23 +225,8 @@ QImage ChartPage::picture(int width) const {
     return image;
 }
 
-QImage ChartPage::picture(QSize layout, int width) const {
-    QChart* chart = m_view->chart();
-    const QRectF shown = chart->geometry();
-    chart->setGeometry(QRectF(QPointF(0, 0), layout));
-    chart->layout()->activate();
-    QImage image(width,
-                 static_cast<int>(std::lround(width * double(layout.height()) / layout.width())),
-                 QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        chart->scene()->render(&painter, QRectF(image.rect()), QRectF(QPointF(0, 0), layout));
-    }
-    chart->setGeometry(shown);
-    chart->layout()->activate();
-    return image;
+QPicture ChartPage::recordedPicture(QSize layout) const {
+    return charts::recordedChart(*m_view->chart(), layout);
 }
 
 QByteArray ChartPage::svgPicture() const {

@@ -12,6 +12,7 @@
 
 #include <QChart>
 #include <QElapsedTimer>
+#include <QPicture>
 #include <QWidget>
 
 #include <cstdint>
@@ -68,8 +69,8 @@ public:
     // The chart as laid out on the screen, drawn afresh at the given width in pixels.
     QImage picture(int width) const;
     // The chart laid out at the given size, whatever the screen shows (a page not yet shown has
-    // not been laid out), drawn at the given width in pixels.
-    QImage picture(QSize layout, int width) const;
+    // not been laid out), as painting commands that draw it at any scale.
+    QPicture recordedPicture(QSize layout) const;
     // The chart as an SVG document.
     QByteArray svgPicture() const;
     // The page's data as a sheet for a Russian-locale spreadsheet; empty while there is none.

@@ -1,5 +1,6 @@
 #include "report_document.h"
 
+#include "chart_style.h"
 #include "command_line.h"
 #include "journal_model.h"
 #include "measured_chart.h"
@@ -7,20 +8,19 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
-#include <QChartView>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QStringList>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
-#include <QUrl>
+#include <QTextObjectInterface>
 
 #include <cmath>
 
 namespace {
 
-// The figures are laid out at this size on the screen and drawn at 300 dpi for the page.
-constexpr int kPrintDpi = kReportDpi;
-// An image's width in a text document counts at 96 to the inch on any device.
+// Sizes in a text document count at 96 to the inch on any device.
 constexpr double kDocumentDpi = 96.0;
 constexpr int kRuledLines = 10;
 
@@ -102,22 +102,72 @@ QString journalTable(const JournalModel& journal) {
     return html + QStringLiteral("</table>");
 }
 
-QImage chartPicture(std::unique_ptr<QChart> chart) {
-    QChartView view(chart.release());
-    view.setAttribute(Qt::WA_DontShowOnScreen);
-    view.resize(kReportFigureLayout);
-    view.show();
-    QImage image(pixelsAt(kPrintDpi),
-                 std::lround(pixelsAt(kPrintDpi) * double(kReportFigureLayout.height()) /
-                             kReportFigureLayout.width()),
-                 QImage::Format_RGB32);
-    image.fill(Qt::white);
-    image.setDotsPerMeterX(std::lround(kPrintDpi / 0.0254));
-    image.setDotsPerMeterY(image.dotsPerMeterX());
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    view.render(&painter, QRectF(image.rect()), view.rect());
-    return image;
+// The figures of a document: objects of the text, each as wide as kFigureWidthCm on the page and
+// drawn by playing its recorded painting commands, so that a PDF gets lines and text, not pixels.
+class FigureObjects : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+public:
+    static constexpr int kType = QTextFormat::UserObject + 1;
+    static constexpr int kIndex = QTextFormat::UserProperty + 1;
+
+    using QObject::QObject;
+    int add(QPicture picture) {
+        m_pictures.push_back(std::move(picture));
+        return static_cast<int>(m_pictures.size()) - 1;
+    }
+
+    QSizeF intrinsicSize(QTextDocument* document, int, const QTextFormat&) override {
+        // Text sizes count at 96 to the inch on the device the document is laid out for.
+        const QPaintDevice* device = document->documentLayout()->paintDevice();
+        const double scale = device ? device->logicalDpiX() / kDocumentDpi : 1.0;
+        const double width = kFigureWidthCm / 2.54 * kDocumentDpi * scale;
+        return {width, width * kReportFigureLayout.height() / kReportFigureLayout.width()};
+    }
+
+    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int,
+                    const QTextFormat& format) override {
+        const auto index = static_cast<std::size_t>(format.intProperty(kIndex));
+        if (index >= m_pictures.size())
+            return;
+        const QPicture& picture = m_pictures[index];
+        // A picture plays at the resolution of the device it is drawn on, its own counting as
+        // the screen's: that scale is taken back out.
+        const double played = painter->device()->logicalDpiX() / double(picture.logicalDpiX());
+        painter->save();
+        painter->translate(rect.topLeft());
+        painter->scale(rect.width() / kReportFigureLayout.width() / played,
+                       rect.height() / kReportFigureLayout.height() / played);
+        painter->drawPicture(0, 0, picture);
+        painter->restore();
+    }
+
+private:
+    std::vector<QPicture> m_pictures;
+};
+
+// The figures stand in the HTML as images named by this prefix and their number; they become
+// figure objects once the document holds the HTML.
+const QString kFigureName = QStringLiteral("figure:");
+
+void placeFigures(QTextDocument& document) {
+    std::vector<std::pair<int, int>> places; // position, figure
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            const QString name = format.isImageFormat() ? format.toImageFormat().name() : QString();
+            if (name.startsWith(kFigureName))
+                places.emplace_back(it.fragment().position(), name.mid(kFigureName.size()).toInt());
+        }
+    for (const auto& [position, figure] : places) {
+        QTextCursor cursor(&document);
+        cursor.setPosition(position);
+        cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+        QTextCharFormat object;
+        object.setObjectType(FigureObjects::kType);
+        object.setProperty(FigureObjects::kIndex, figure);
+        cursor.insertText(QString(QChar::ObjectReplacementCharacter), object);
+    }
 }
 
 // The chart titles break their lines as HTML; a caption runs on.
@@ -132,7 +182,8 @@ std::vector<ReportFigure> measuredFigures(const JournalModel& journal) {
     for (const charts::MeasuredKind kind : charts::kMeasuredKinds)
         if (charts::hasPoints(kind, figures))
             result.push_back(
-                {chartPicture(charts::measuredChart(kind, figures, journal.seed(), false)),
+                {charts::recordedChart(*charts::measuredChart(kind, figures, journal.seed(), false),
+                                       kReportFigureLayout),
                  captionText(charts::measuredTitle(kind, figures, journal.seed())) +
                      QStringLiteral(". Точки — измерения журнала; их повторяет команда повтора "
                                     "сеанса"),
@@ -140,18 +191,16 @@ std::vector<ReportFigure> measuredFigures(const JournalModel& journal) {
     return result;
 }
 
-QString figuresSection(QTextDocument& document, const std::vector<ReportFigure>& figures,
+QString figuresSection(FigureObjects& objects, const std::vector<ReportFigure>& figures,
                        int& number) {
     QString html;
-    const int width = std::lround(kFigureWidthCm / 2.54 * kDocumentDpi);
     for (const ReportFigure& figure : figures) {
-        const QString name = QStringLiteral("figure%1.png").arg(++number);
-        document.addResource(QTextDocument::ImageResource, QUrl(name), figure.picture);
-        html += QStringLiteral("<p align=\"center\"><img src=\"%1\" width=\"%2\"></p>"
-                               "<p align=\"center\"><i>Рисунок %3. %4</i></p>")
-                    .arg(name)
-                    .arg(width)
-                    .arg(number)
+        const int object = objects.add(figure.picture);
+        html += QStringLiteral("<p align=\"center\"><img src=\"%1%2\" width=\"1\" "
+                               "height=\"1\"></p><p align=\"center\"><i>Рисунок %3. %4</i></p>")
+                    .arg(kFigureName)
+                    .arg(object)
+                    .arg(++number)
                     .arg(escaped(figure.caption));
         for (const QString& command : figure.commands)
             html += QStringLiteral("<p align=\"center\" style=\"font-size: 7pt\">Повтор: "
@@ -199,12 +248,11 @@ QString conclusions(const QString& text) {
 
 } // namespace
 
-int pixelsAt(int dotsPerInch, double centimetres) {
-    return static_cast<int>(std::lround(centimetres / 2.54 * dotsPerInch));
-}
-
 std::unique_ptr<QTextDocument> reportDocument(const ReportContent& content) {
     auto document = std::make_unique<QTextDocument>();
+    // Owned by the document, which draws the figures through it until it goes.
+    auto* figures = new FigureObjects(document.get());
+    document->documentLayout()->registerHandler(FigureObjects::kType, figures);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSizeF(10.0);
     document->setDefaultFont(font);
@@ -223,13 +271,14 @@ std::unique_ptr<QTextDocument> reportDocument(const ReportContent& content) {
         html +=
             // On a page of its own, so that the heading does not stay behind under the journal.
             QStringLiteral("<h2 style=\"page-break-before: always\">Мои измерения</h2>") +
-            figuresSection(*document, measured, number);
+            figuresSection(*figures, measured, number);
     if (!content.analysisFigures.empty())
         html += QStringLiteral("<h2>Расчёты окна анализа</h2>") +
-                figuresSection(*document, content.analysisFigures, number);
+                figuresSection(*figures, content.analysisFigures, number);
     html += formulas();
     html += conclusions(content.conclusions);
     document->setHtml(html);
+    placeFigures(*document);
     return document;
 }
 
@@ -244,10 +293,12 @@ QByteArray reportPdf(const ReportContent& content) {
     {
         QPdfWriter writer(&buffer);
         writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setResolution(kPrintDpi);
+        writer.setResolution(kReportDpi);
         writer.setTitle(QStringLiteral("Исследование обнаружителя сигналов"));
         writer.setCreator(QString::fromStdString(lab::versionText()).trimmed());
         paintReport(content, writer);
     }
     return bytes;
 }
+
+#include "report_document.moc"

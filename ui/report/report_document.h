@@ -5,7 +5,7 @@
 
 #include <QByteArray>
 #include <QDate>
-#include <QImage>
+#include <QPicture>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -27,9 +27,10 @@ struct ReportSession {
     std::uint32_t seed = 0;
 };
 
-// A figure that a window has drawn, with the caption that says what it shows.
+// A figure that a window has drawn, laid out at kReportFigureLayout and recorded as painting
+// commands, with the caption that says what it shows.
 struct ReportFigure {
-    QImage picture;
+    QPicture picture;
     QString caption;
     // The commands of the tool that draw its data again; none when the journal's rows are its data.
     QStringList commands;
@@ -44,14 +45,14 @@ struct ReportContent {
     QString conclusions;
 };
 
-// The width of a figure on the page, the resolution it is drawn at, and its pixels there.
+// The width of a figure on the page, and the size at which every figure of the report is laid
+// out, as a chart on the screen would be; it is drawn scaled to the width, as lines and text.
 inline constexpr double kFigureWidthCm = 16.0;
-// The size at which every figure of the report is laid out, as a chart on the screen would be.
 inline constexpr QSize kReportFigureLayout(760, 440);
+// The resolution of the PDF's coordinates.
 inline constexpr int kReportDpi = 300;
-int pixelsAt(int dotsPerInch, double centimetres = kFigureWidthCm);
 
-// The report as a text document, its figures held as its image resources.
+// The report as a text document, its figures objects that it draws as their painting commands.
 std::unique_ptr<QTextDocument> reportDocument(const ReportContent& content);
 // Lays the report out on the device's pages, numbered at their foot.
 void paintReport(const ReportContent& content, QPagedPaintDevice& device);

@@ -3,8 +3,11 @@
 #include "number_text.h"
 
 #include <QAreaSeries>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QPainter>
 #include <QPen>
 
 #include <algorithm>
@@ -246,6 +249,31 @@ void squareAreaMarkers(QChart& chart) {
 void hideFromLegend(QChart& chart, QAbstractSeries* series) {
     for (QLegendMarker* marker : chart.legend()->markers(series))
         marker->setVisible(false);
+}
+
+QPicture recordedChart(QChart& chart, QSize layout) {
+    // A chart draws only in a scene: one of its own while it is in none.
+    QGraphicsScene ownScene;
+    QGraphicsScene* scene = chart.scene();
+    if (!scene) {
+        scene = &ownScene;
+        ownScene.addItem(&chart);
+    }
+    const QRectF shown = chart.geometry();
+    chart.setGeometry(QRectF(QPointF(0, 0), layout));
+    chart.layout()->activate();
+    QPicture picture;
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF area(QPointF(0, 0), layout);
+        scene->render(&painter, area, area);
+    }
+    chart.setGeometry(shown);
+    chart.layout()->activate();
+    if (scene == &ownScene)
+        ownScene.removeItem(&chart);
+    return picture;
 }
 
 } // namespace charts

@@ -8,7 +8,9 @@
 #include <QColor>
 #include <QList>
 #include <QLocale>
+#include <QPicture>
 #include <QPointF>
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -76,6 +78,11 @@ QAreaSeries* area(const QString& name, QLineSeries* upper, QLineSeries* lower, Q
 // Areas show in the legend as filled squares of their colour, lines as lines: called once the
 // chart holds its series.
 void squareAreaMarkers(QChart& chart);
+
+// The chart laid out at the given size, whatever size it has on the screen (or none, when it was
+// never shown), recorded as the painting commands that draw it: played on a PDF or a printer it
+// stays lines and text at any scale. The chart keeps its own size afterwards.
+QPicture recordedChart(QChart& chart, QSize layout);
 // Leaves the series out of the legend.
 void hideFromLegend(QChart& chart, QAbstractSeries* series);
 
