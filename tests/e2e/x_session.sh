@@ -217,7 +217,9 @@ start_program() {
         echo $! >"$work/app.pid"
         status=0
         wait $! || status=$?
-        echo "$status" >"$work/app.status"
+        # Written whole, then renamed: a reader never sees the file empty.
+        echo "$status" >"$work/app.status.part"
+        mv "$work/app.status.part" "$work/app.status"
     ) >/dev/null 2>&1 &
     wait_until 5 "start of the program" test -s "$work/app.pid"
     app_pid=$(cat "$work/app.pid")
