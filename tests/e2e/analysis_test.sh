@@ -22,7 +22,6 @@ CHART_X=400 CHART_Y=400
 OSC_NEXT=64 OSC_SAVE_DATA=484 OSC_COPY=630
 PROGRESS_END=195 # inside the progress bar's right end, filled only at 100 %
 
-in_analysis() { xdo mousemove $((analysis_x + $1)) $((analysis_y + $2)) click 1; }
 
 # set_field X Y TEXT: clicks the field, types TEXT over its text and checks it arrived whole.
 set_field() {
@@ -83,10 +82,7 @@ differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 require_tools Xvfb xdotool xclip import identify compare xmllint
 start_x_server
 start_program
-if splash_shown; then
-    xdo mousemove 512 384 click 1
-    wait_until 5 "closing of the splash after a click" splash_gone
-fi
+close_splash
 
 # "Анализ" > "Анализ обнаружителя…", the menu's second item.
 open_menu "$ANALYSIS_MENU"

@@ -9,18 +9,13 @@ set -euo pipefail
 prefix=$(realpath "$1") artifacts=$2
 source "$(dirname "$0")/x_session.sh"
 
-clipboard_starts_with() { clip -o 2>/dev/null | head -n 1 | grep -q "^$1"; }
 
 # in_journal X Y: a left click at a point of the journal window.
-in_journal() { xdo mousemove $((journal_x + $1)) $((journal_y + $2)) click 1; }
 
 require_tools Xvfb xdotool xclip import
 start_x_server
 start_program
-if splash_shown; then
-    xdo mousemove 512 384 click 1
-    wait_until 5 "closing of the splash after a click" splash_gone
-fi
+close_splash
 
 # Three measurements: the variance with K = 2.5 and H = 40 (the list's first item, as the
 # program starts), the false alarm with K = 1.5 and H = 30, the detection with K = 3 and

@@ -19,9 +19,6 @@ CURVE_KIND=290 CURVE_CHOICE_Y=57
 CURVE_RUNS=636 CURVE_SEED=870 CURVE_Y=85
 BUTTONS_Y=646 RUN=61
 
-in_analysis() { xdo mousemove $((analysis_x + $1)) $((analysis_y + $2)) click 1; }
-in_journal() { xdo mousemove $((journal_x + $1)) $((journal_y + $2)) click 1; }
-clipboard_starts_with() { clip -o 2>/dev/null | head -n 1 | grep -q "^$1"; }
 
 # run_and_wait SEED_X SEED_Y N: runs the tab and waits until its seed field shows the session's
 # seed for run N + 1, which it shows once run N has completed.
@@ -44,10 +41,7 @@ next_curve_kind() {
 require_tools Xvfb xdotool xclip import
 start_x_server
 start_program --seed "$seed" --student "$student" --group "$group" --variant "$variant"
-if splash_shown; then
-    xdo mousemove 512 384 click 1
-    wait_until 5 "closing of the splash after a click" splash_gone
-fi
+close_splash
 
 enter_values 2.5 40
 measure

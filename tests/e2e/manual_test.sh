@@ -10,15 +10,11 @@ prefix=$(realpath "$1") artifacts=$2
 manual_title="Методические указания"
 source "$(dirname "$0")/x_session.sh"
 
-clipboard_starts_with() { clip -o 2>/dev/null | head -n 1 | grep -q "^$1"; }
 
 require_tools Xvfb xdotool xclip import
 start_x_server
 start_program
-if splash_shown; then
-    xdo mousemove 512 384 click 1
-    wait_until 5 "closing of the splash after a click" splash_gone
-fi
+close_splash
 
 # F1 in the main window: the manual opens, at the top left of a screen without a window manager.
 click 400 300

@@ -17,7 +17,6 @@ conclusions="Дисперсия растёт как K², вероятности 
 
 # Places in the analysis window, as analysis_test.sh has them.
 DIST_RUNS=400 DIST_SEED=633 DIST_Y=57 BUTTONS_Y=646 RUN=61 TAB_MEASURED=447 TAB_Y=24
-in_analysis() { xdo mousemove $((analysis_x + $1)) $((analysis_y + $2)) click 1; }
 
 # measure_at K H: types K and H and measures.
 measure_at() {
@@ -28,10 +27,7 @@ measure_at() {
 require_tools Xvfb xdotool xclip import pdftotext pdfinfo pdffonts pdftoppm
 start_x_server
 start_program --seed "$seed" --student "$student" --group "$group" --variant "$variant"
-if splash_shown; then
-    xdo mousemove 512 384 click 1
-    wait_until 5 "closing of the splash after a click" splash_gone
-fi
+close_splash
 
 # Twelve measurements: the variance at four K, Pлт at three H for K = 1 and one for K = 2, Pпо at
 # four K for H = 30.

@@ -80,10 +80,7 @@ grep -q '"type":"warning","text":"начальное значение 1797087786
 cp "$resaved" "$journals/resaved.csv"
 cp "$changed" "$journals/changed.csv"
 start_program
-if splash_shown; then
-    xdo mousemove 512 384 click 1
-    wait_until 5 "closing of the splash after a click" splash_gone
-fi
+close_splash
 open_menu "$ANALYSIS_MENU"
 xdo key Down Down Down Return
 wait_until 10 "window '$verify_title'" find_window "$verify_title"

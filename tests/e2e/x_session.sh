@@ -184,6 +184,21 @@ type_over_field() {
     fail "could not type '$1' into the focused field"
 }
 
+# close_splash: a click closes the splash screen, if the program shows one.
+close_splash() {
+    if splash_shown; then
+        xdo mousemove 512 384 click 1
+        wait_until 5 "closing of the splash after a click" splash_gone
+    fi
+}
+
+# in_analysis X Y, in_journal X Y: a left click at a point of the analysis window or the journal
+# window, whose places the scripts keep in analysis_x/analysis_y and journal_x/journal_y.
+in_analysis() { xdo mousemove $((analysis_x + $1)) $((analysis_y + $2)) click 1; }
+in_journal() { xdo mousemove $((journal_x + $1)) $((journal_y + $2)) click 1; }
+
+clipboard_starts_with() { clip -o 2>/dev/null | head -n 1 | grep -q "^$1"; }
+
 program_ended() { test -f "$work/app.status"; }
 
 # start_x_server: an X server of our own on the first free display, 1024 x 768 so that the

@@ -217,20 +217,6 @@ QString xTitle(CurveKind kind) {
     }
 }
 
-QString chartTitle(CurveKind kind) {
-    switch (kind) {
-    case CurveKind::FalseAlarmOverThreshold:
-        return QStringLiteral("Вероятность ложной тревоги в зависимости от порога");
-    case CurveKind::DetectionOverThreshold:
-        return QStringLiteral("Вероятность правильного обнаружения в зависимости от порога");
-    case CurveKind::DetectionOverGain:
-        return QStringLiteral("Вероятность правильного обнаружения в зависимости от K");
-    case CurveKind::Roc:
-        break;
-    }
-    return QStringLiteral("Характеристика обнаружения");
-}
-
 QCategoryAxis* probabilityAxis(QChart& chart, const QString& title, Qt::Alignment side,
                                bool logarithmic, double minimum) {
     QCategoryAxis* axis =
@@ -255,9 +241,23 @@ void addKey(QChart& chart, QAbstractAxis* x, QAbstractAxis* y) {
 
 } // namespace
 
+QString curveTitle(CurveKind kind) {
+    switch (kind) {
+    case CurveKind::FalseAlarmOverThreshold:
+        return QStringLiteral("Вероятность ложной тревоги в зависимости от порога");
+    case CurveKind::DetectionOverThreshold:
+        return QStringLiteral("Вероятность правильного обнаружения в зависимости от порога");
+    case CurveKind::DetectionOverGain:
+        return QStringLiteral("Вероятность правильного обнаружения в зависимости от K");
+    case CurveKind::Roc:
+        break;
+    }
+    return QStringLiteral("Характеристика обнаружения");
+}
+
 std::unique_ptr<QChart> curveChart(CurveKind kind, const std::vector<SeriesRows>& sets,
                                    bool logarithmic) {
-    auto chart = newChart(chartTitle(kind));
+    auto chart = newChart(curveTitle(kind));
     chart->legend()->setAlignment(Qt::AlignRight);
     std::vector<CurvePoints> curves;
     std::vector<double> all;

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QChart>
+#include <QString>
 
 #include <cstdint>
 #include <memory>
@@ -34,6 +35,9 @@ struct CurveRange {
 CurveRange defaultRange(CurveKind kind, const std::vector<double>& gains, double threshold);
 
 // The measured points with their 95 % band and the theory; for an ROC, a set per gain.
+// What a curve of the kind shows, the first line of its chart's title.
+QString curveTitle(CurveKind kind);
+
 std::unique_ptr<QChart> curveChart(CurveKind kind,
                                    const std::vector<detector::analysis::SeriesRows>& sets,
                                    bool logarithmic);

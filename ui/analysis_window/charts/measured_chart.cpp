@@ -1,6 +1,7 @@
 #include "measured_chart.h"
 
 #include "chart_style.h"
+#include "curve_chart.h"
 #include "number_text.h"
 #include "setup.h"
 #include "theory.h"
@@ -177,9 +178,8 @@ QString measuredTitle(MeasuredKind kind, const MeasuredFigures& figures, std::ui
                     .arg(figures.variance.points.size())
                     .arg(detector::kVarianceSamples);
     } else {
-        what = kind == MeasuredKind::FalseAlarm
-                   ? QStringLiteral("Вероятность ложной тревоги в зависимости от порога")
-                   : QStringLiteral("Вероятность правильного обнаружения в зависимости от K");
+        what = kind == MeasuredKind::FalseAlarm ? curveTitle(CurveKind::FalseAlarmOverThreshold)
+                                                : curveTitle(CurveKind::DetectionOverGain);
         for (const MeasuredSet& set : countSets(kind, figures))
             held << heldText(kind, set.held);
         held << trialsText();
