@@ -1,6 +1,6 @@
 #include "variants.h"
 
-#include "theory.h"
+#include <boost/math/special_functions/erf.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -62,12 +62,24 @@ bool onSweep(const ThresholdSweep& sweep, double threshold) {
 }
 
 bool nearNeymanPearson(double gain, double falseAlarm, double threshold) {
-    return std::abs(threshold - neymanPearsonThreshold(gain, falseAlarm)) <= 0.1 + 1e-9;
+    const double rounded = neymanPearsonThreshold(gain, falseAlarm);
+    return std::abs(threshold - rounded) <= typedThresholdStep(rounded) + 1e-9;
+}
+
+// The double nearest the value's decimal to `decimals` places: what the same decimal typed into
+// a field reads as.
+double nearestDecimal(double value, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    return std::round(value * scale) / scale;
 }
 
 bool atNeymanPearson(const Variant& variant, double gain, double threshold) {
     return contains(variant.detectionGains, gain) &&
            nearNeymanPearson(gain, variant.detectionFalseAlarm, threshold);
+}
+
+bool onRocCurve(const Variant& variant, double gain, double threshold) {
+    return contains(variant.rocGains, gain) && onSweep(rocThresholds(variant), threshold);
 }
 
 } // namespace
@@ -84,7 +96,7 @@ std::optional<Variant> findVariant(int number) {
 
 ThresholdSweep falseAlarmThresholds(const Variant& variant) {
     const double sd = 10 * variant.falseAlarmGain;
-    return {sd, 3.5 * sd, sd / 4};
+    return {nearestDecimal(sd, 2), nearestDecimal(3.5 * sd, 2), nearestDecimal(sd / 4, 2)};
 }
 
 ThresholdSweep rocThresholds(const Variant& variant) {
@@ -92,8 +104,17 @@ ThresholdSweep rocThresholds(const Variant& variant) {
     return {0, std::ceil((kSamplesPerTrial + 4 * 10 * largest) / 10) * 10, 2};
 }
 
+double typedThresholdStep(double threshold) {
+    return std::abs(nearestDecimal(threshold, 1)) < 100 ? 0.1 : 1.0;
+}
+
+double typedThreshold(double threshold) {
+    return nearestDecimal(threshold, typedThresholdStep(threshold) < 1 ? 1 : 0);
+}
+
 double neymanPearsonThreshold(double gain, double falseAlarm) {
-    return std::round(thresholdForFalseAlarm(gain, falseAlarm) * 10) / 10;
+    const double z = std::sqrt(2.0) * boost::math::erfc_inv(2.0 * falseAlarm);
+    return typedThreshold(10 * gain * z);
 }
 
 std::optional<int> variantTask(const Variant& variant, Setup setup, double gain, double threshold) {
@@ -109,11 +130,13 @@ std::optional<int> variantTask(const Variant& variant, Setup setup, double gain,
             return 2;
         if (atNeymanPearson(variant, gain, threshold))
             return 3;
+        if (onRocCurve(variant, gain, threshold))
+            return 4;
         break;
     case Setup::Detection:
         if (atNeymanPearson(variant, gain, threshold))
             return 3;
-        if (contains(variant.rocGains, gain) && onSweep(rocThresholds(variant), threshold))
+        if (onRocCurve(variant, gain, threshold))
             return 4;
         break;
     }

@@ -38,21 +38,27 @@ const std::array<Variant, kVariantCount>& variants();
 std::optional<Variant> findVariant(int number);
 
 // Task 2's thresholds: from one standard deviation of the noise output (10·K mV) to 3.5 of them
-// in quarters.
+// in quarters, each the double nearest its decimal.
 ThresholdSweep falseAlarmThresholds(const Variant& variant);
 // Task 4's thresholds: from 0 past the pulse's output by four standard deviations of the
 // largest K, in steps of 2 mV.
 ThresholdSweep rocThresholds(const Variant& variant);
-// The Neyman–Pearson threshold for the false-alarm probability at K, rounded to 0.1 mV as the
-// manual asks the student to type it.
+// A threshold as the student types it into the bench's four-character field: rounded to 0.1 mV
+// below 100 mV («99,9»), to 1 mV from 100 mV on («131»).
+double typedThreshold(double threshold);
+// The step that typedThreshold rounds the threshold to: 0.1 or 1 mV.
+double typedThresholdStep(double threshold);
+// The Neyman–Pearson threshold for the false-alarm probability at K as the manual writes it,
+// H = 10·K·z with Q(z) = the probability, rounded as typedThreshold rounds it.
 double neymanPearsonThreshold(double gain, double falseAlarm);
 
 // The task (1 to 4) of the variant that measures the setup at K and H, or none when these are
 // not the variant's: the variance at a gain of task 1 (any H); the false alarms at task 2's K
-// over its thresholds or at the threshold of its target, or at a gain of task 3 with its
-// Neyman–Pearson threshold; the detections at a gain of task 3 with that threshold, or at a gain of
-// task 4 over its thresholds. A threshold typed by the student matches the Neyman–Pearson one
-// within 0.1 mV.
+// over its thresholds or at the threshold of its target, at a gain of task 3 with its
+// Neyman–Pearson threshold, or at a gain of task 4 over its thresholds (the check points of its
+// curves); the detections at a gain of task 3 with that threshold, or at a gain of task 4 over
+// its thresholds. A threshold typed by the student matches the Neyman–Pearson one within the
+// step it is typed to.
 std::optional<int> variantTask(const Variant& variant, Setup setup, double gain, double threshold);
 
 } // namespace detector::analysis

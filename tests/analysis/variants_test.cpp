@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -73,10 +74,31 @@ TEST(Variants, KeepToTheFieldsLimitsAndSuitTheirTasks) {
     }
 }
 
-TEST(Variants, NeymanPearsonThresholdIsTheTheorysRoundedToATenth) {
-    EXPECT_DOUBLE_EQ(neymanPearsonThreshold(1, 0.001), 30.9); // 30.8883 mV
-    EXPECT_DOUBLE_EQ(neymanPearsonThreshold(2.8, 0.01), 65.1);
-    EXPECT_DOUBLE_EQ(neymanPearsonThreshold(3.5, 0.01), 81.4);
+// H = 10·K·z as the manual writes it, to 0.1 mV below 100 mV and to 1 mV from 100 mV on, so that
+// it fits the bench's four-character field as printed.
+TEST(Variants, NeymanPearsonThresholdIsRoundedToFitTheField) {
+    struct Case {
+        double gain, falseAlarm, threshold;
+    };
+    const Case cases[] = {
+        {1, 0.001, 30.9},  // 30,902 mV
+        {2.8, 0.01, 65.1}, // 65,136
+        {3.5, 0.01, 81.4}, // 81,422
+        {7, 0.01, 163},    // 162,84
+        {10, 0.001, 309},  // 309,02
+        {4.5, 0.001, 139}, // 139,06
+        {4, 0.005, 103},   // 103,03
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(neymanPearsonThreshold(c.gain, c.falseAlarm), c.threshold)
+            << c.gain << " " << c.falseAlarm;
+    for (const auto& [typed, rounded] : {std::pair{99.94, 99.9},
+                                         {99.96, 100.0},
+                                         {131.54, 132.0},
+                                         {131.4, 131.0},
+                                         {0.04, 0.0},
+                                         {5000.0, 5000.0}})
+        EXPECT_EQ(typedThreshold(typed), rounded) << typed;
 }
 
 // Variant 1: task 1 at K 0,6 1,4 1,9 2,7 3,8; task 2 at K 2,8 over H 28…98 by 7, target 0,01
@@ -102,10 +124,15 @@ TEST(Variants, TellWhichTaskAMeasurementBelongsTo) {
         {Setup::FalseAlarm, 2.8, 105, std::nullopt},
         {Setup::FalseAlarm, 2.7, 28, std::nullopt},
         {Setup::FalseAlarm, 3.5, 81.4, 3}, // Pлт at the Neyman–Pearson threshold
+        {Setup::FalseAlarm, 4, 100, 4},    // a check point of task 4's curves
+        {Setup::FalseAlarm, 4, 101, std::nullopt},
         {Setup::Detection, 3.5, 81.4, 3},
         {Setup::Detection, 3.5, 81.35, 3}, // typed with its own rounding
         {Setup::Detection, 3.5, 81.6, std::nullopt},
         {Setup::Detection, 3.6, 81.4, std::nullopt},
+        {Setup::Detection, 7, 163, 3}, // from 100 mV on, typed to 1 mV
+        {Setup::Detection, 7, 162, 3},
+        {Setup::Detection, 7, 161, std::nullopt},
         {Setup::Detection, 4, 100, 4},
         {Setup::Detection, 5, 300, 4},
         {Setup::Detection, 5, 301, std::nullopt},

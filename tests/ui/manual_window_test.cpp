@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <QTextBlock>
@@ -185,6 +186,80 @@ TEST_F(Manual, TaskLinksSetTheBenchAsTheVariantSays) {
         EXPECT_EQ(page.curveGains->text(), c.moreGains);
     }
     EXPECT_TRUE(m_asked.empty());
+}
+
+// Every K and H that the variants table prints, and every threshold of task 2's sweep, typed into
+// the bench's four-character fields exactly as printed, is the variant's own value; and so is
+// what each task link of every variant puts into a field.
+TEST_F(Manual, EveryValueOfTheVariantsTypesIntoTheFieldsAsPrinted) {
+    QTextTable* table = nullptr;
+    for (QTextFrame* frame : document().rootFrame()->childFrames())
+        if (auto* t = qobject_cast<QTextTable*>(frame))
+            table = t;
+    ASSERT_NE(table, nullptr);
+    const auto cellNumbers = [&](int row, int column) {
+        QStringList numbers;
+        const QString text = table->cellAt(row, column).firstCursorPosition().block().text();
+        static const QRegularExpression number(QStringLiteral("[0-9]+(,[0-9]+)?"));
+        for (const QRegularExpressionMatch& m : number.globalMatch(text))
+            numbers << m.captured();
+        return numbers;
+    };
+    // Types the text into the field as printed, leaves the field and gives back the value.
+    const auto typed = [&](TEditFloat* field, const QString& text) {
+        EXPECT_LE(text.size(), field->maxLength()) << text.toStdString();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        ui().ComboBox1->setFocus();
+        // The field shows the locale's decimal mark: the same text with it.
+        EXPECT_EQ(QString(field->text()).replace(u'.', u','), QString(text).replace(u'.', u','));
+        return field->Val();
+    };
+    const auto decimal = [](QString text) { return text.replace(u',', u'.').toDouble(); };
+    for (const analysis::Variant& v : analysis::variants()) {
+        SCOPED_TRACE(v.number);
+        const int row = 1 + v.number;
+        // Task 1's K, task 2's K, task 3's K, task 4's K.
+        for (const int column : {1, 2, 5, 8})
+            for (const QString& k : cellNumbers(row, column))
+                EXPECT_EQ(typed(ui().EditFloat1, k), decimal(k));
+        // Task 2's thresholds: every one of the sweep «from…to через step».
+        const QStringList sweep = cellNumbers(row, 3);
+        ASSERT_EQ(sweep.size(), 3);
+        const analysis::ThresholdSweep thresholds = analysis::falseAlarmThresholds(v);
+        EXPECT_EQ(decimal(sweep[0]), thresholds.from);
+        EXPECT_EQ(decimal(sweep[1]), thresholds.to);
+        EXPECT_EQ(decimal(sweep[2]), thresholds.step);
+        for (int i = 0; i <= 10; ++i) {
+            const double h = thresholds.from + i * thresholds.step;
+            const QString text = QLocale(QLocale::Russian).toString(h, 'g', 6);
+            EXPECT_NEAR(typed(ui().EditFloat2, text), h, 1e-9);
+        }
+        // Task 3's thresholds, the Neyman–Pearson ones of its gains; task 4's last threshold.
+        const QStringList neymanPearson = cellNumbers(row, 7);
+        ASSERT_EQ(neymanPearson.size(), 5);
+        for (std::size_t i = 0; i < v.detectionGains.size(); ++i)
+            EXPECT_EQ(typed(ui().EditFloat2, neymanPearson[static_cast<int>(i)]),
+                      analysis::neymanPearsonThreshold(v.detectionGains[i], v.detectionFalseAlarm));
+        for (const QString& h : cellNumbers(row, 9))
+            EXPECT_EQ(typed(ui().EditFloat2, h), analysis::rocThresholds(v).to);
+
+        window->setVariant(v.number);
+        for (const char* link : {"action:task1", "action:task2", "action:task3"}) {
+            follow(link);
+            for (TEditFloat* field : {ui().EditFloat1, ui().EditFloat2}) {
+                const double value = field->Val();
+                EXPECT_EQ(typed(field, field->text()), value) << link;
+            }
+        }
+        for (const char* link : {"action:curve2", "action:task4"}) {
+            follow(link);
+            const Ui::CurvePage& page = window->analysis().curvePage().form();
+            for (TEditFloat* field : {page.curveGain, page.curveFrom, page.curveTo, page.curveStep})
+                EXPECT_LE(field->text().size(), 4) << link << " " << field->text().toStdString();
+        }
+    }
 }
 
 TEST_F(Manual, TaskLinkAsksForTheVariantFirstWhenThereIsNone) {
