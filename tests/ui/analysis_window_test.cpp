@@ -1169,7 +1169,8 @@ TEST(MeasuredPage, FollowsTheJournal) {
     // A row for each point, set by set in the order of K, each in the order of H.
     const QList<QByteArray> csv = page.dataCsv().split('\n');
     ASSERT_EQ(csv.size(), 5);
-    EXPECT_EQ(csv[0], "K;H, мВ;Оценка P;P от (95 %);P до (95 %);P по теории\r");
+    // The journal's sheet: the byte-order mark first, so that a spreadsheet reads it as UTF-8.
+    EXPECT_EQ(csv[0], "\xEF\xBB\xBFK;H, мВ;Оценка P;P от (95 %);P до (95 %);P по теории\r");
     EXPECT_TRUE(csv[1].startsWith("1;5;0,045;")) << csv[1].toStdString();
     EXPECT_TRUE(csv[2].startsWith("1;10;0,003;")) << csv[2].toStdString();
     EXPECT_TRUE(csv[3].startsWith("2;10;0,16;")) << csv[3].toStdString();

@@ -9,6 +9,7 @@
 #include "screen.h"
 #include "screen_cursor.h"
 #include "seam.h"
+#include "sheet_text.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -268,22 +269,46 @@ TEST(JournalModelRows, SeriesRowsNameTheirKindAndCommand) {
     }
 }
 
-TEST(JournalTexts, CsvFieldsAreQuotedOnlyWhereTheyMustBe) {
+// What the student types reaches the file and the clipboard's table as text: quoted only where
+// the file must quote it, and behind the invisible mark where a spreadsheet would run it as a
+// formula.
+TEST(JournalTexts, TypedTextIsWrittenAsTextNeverAsAFormula) {
+    const QString mark = QString::fromUtf8(journal::kTextMark.data(),
+                                           static_cast<qsizetype>(journal::kTextMark.size()));
     struct Case {
-        QString field;
-        QString written;
+        QString typed;
+        QString inFile;
+        QString inClipboard;
     };
     const Case cases[] = {
-        {"2,5", "2,5"},
-        {"Измерение дисперсии", "Измерение дисперсии"},
-        {"", ""},
-        {"a;b", "\"a;b\""},
-        {"say \"hi\"", "\"say \"\"hi\"\"\""},
-        {"two\nlines", "\"two\nlines\""},
-        {"cr\rhere", "\"cr\rhere\""},
+        {"Иванов Иван", "Иванов Иван", "Иванов Иван"},
+        {"", "", ""},
+        {"a;b", "\"a;b\"", "a;b"},
+        {"say \"hi\"", "\"say \"\"hi\"\"\"", "say \"hi\""},
+        {"two\nlines", "\"two\nlines\"", "two lines"},
+        {"=1+1", mark + "=1+1", mark + "=1+1"},
+        {"+7", mark + "+7", mark + "+7"},
+        {"-2+3", mark + "-2+3", mark + "-2+3"},
+        {"@SUM(1)", mark + "@SUM(1)", mark + "@SUM(1)"},
+        {"\tx", mark + "\tx", mark + " x"},
+        {"\r=1", "\"" + mark + "\r=1\"", mark + " =1"},
+        {"=HYPERLINK(\"http://x\";\"y\")", "\"" + mark + "=HYPERLINK(\"\"http://x\"\";\"\"y\"\")\"",
+         mark + "=HYPERLINK(\"http://x\";\"y\")"},
+        {"<b>x</b> <img src=x.png>", "<b>x</b> <img src=x.png>", "<b>x</b> <img src=x.png>"},
+        {"Иван =1+1", "Иван =1+1", "Иван =1+1"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(csvField(c.field), c.written) << c.field.toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        JournalModel journal{[] { return QTime(10, 15, 0); }};
+        journal.setStudent(c.typed);
+        journal.setGroup(c.typed);
+        journal.add({detector::Setup::Variance, 1.0, 25.0, {100.0, 1, 0}});
+        const QString file = QString::fromUtf8(journal.csv());
+        EXPECT_TRUE(file.endsWith(";" + c.inFile + ";" + c.inFile + ";\r\n")) << file.toStdString();
+        const QString clipboard = journal.tsv();
+        EXPECT_TRUE(clipboard.endsWith("\t" + c.inClipboard + "\t" + c.inClipboard + "\t\n"))
+            << clipboard.toStdString();
+    }
 }
 
 // The tool's line for a command's words, without the program's name.

@@ -3,6 +3,8 @@
 #include "Comfun.h"
 #include "number_text.h"
 #include "series.h"
+#include "series_table.h"
+#include "sheet_text.h"
 #include "theory.h"
 
 #include <algorithm>
@@ -141,13 +143,6 @@ QString seriesCommand(const JournalSeries& s) {
     return QStringLiteral("detector-measure series --seed %1 --runs %2 --gain %3 --threshold %4 %5")
         .arg(QString::number(s.seed), QString::number(s.runs), gain, threshold,
              QString::fromUtf8(seriesName(s.kind).key));
-}
-
-QString csvField(const QString& text) {
-    if (!text.contains(u';') && !text.contains(u'"') && !text.contains(u'\n') &&
-        !text.contains(u'\r'))
-        return text;
-    return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
 JournalModel::JournalModel(Clock clock, QObject* parent)
@@ -313,20 +308,26 @@ QString JournalModel::tsv(std::vector<int> rows) const {
 
 QByteArray JournalModel::csv() const {
     const auto line = [](const QStringList& cells) {
-        QStringList fields;
-        std::transform(cells.begin(), cells.end(), std::back_inserter(fields), csvField);
-        return fields.join(u';') + QStringLiteral("\r\n");
+        std::vector<std::string> fields;
+        for (const QString& cell : cells)
+            fields.push_back(cell.toStdString());
+        return analysis::sheetLine(fields);
     };
-    QString text = line(header());
+    std::string text = std::string(analysis::kSheetStart) + line(header());
     for (int row = 0; row < rowCount(); ++row)
         text += line(rowCells(row));
-    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    return QByteArray::fromStdString(text);
 }
 
+// The cells as a file or the clipboard's table holds them: what the student typed can never turn
+// into a formula there.
 QStringList JournalModel::rowCells(int row) const {
     QStringList cells;
-    for (int column = 0; column < ColumnCount; ++column)
-        cells << cell(row, column);
+    for (int column = 0; column < ColumnCount; ++column) {
+        const QString text = cell(row, column);
+        const bool typed = column == Student || column == Group || column == Variant;
+        cells << (typed ? QString::fromStdString(journal::sheetText(text.toStdString())) : text);
+    }
     return cells;
 }
 

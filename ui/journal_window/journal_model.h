@@ -156,7 +156,3 @@ private:
     QString m_group;
     std::optional<int> m_variant;
 };
-
-// A field of a semicolon-separated file: quoted, with its quotes doubled, when it holds a
-// semicolon, a quote or a line break; as it is otherwise.
-QString csvField(const QString& text);

@@ -3,6 +3,7 @@
 #include "chart_style.h"
 #include "curve_chart.h"
 #include "number_text.h"
+#include "series_table.h"
 #include "setup.h"
 #include "theory.h"
 
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace charts {
 
@@ -35,10 +38,6 @@ QString heldText(MeasuredKind kind, double held) {
 // A counting measurement of the bench makes its trials.
 QString trialsText() {
     return QStringLiteral("по %1 опытов").arg(detector::kTrialCount);
-}
-
-QString csvNumber(double value) {
-    return QString::fromStdString(numbers::withDecimalComma(numbers::exactText(value)));
 }
 
 QScatterSeries* scatter(const QString& name, const QColor& colour) {
@@ -221,22 +220,23 @@ std::unique_ptr<QChart> measuredChart(MeasuredKind kind, const MeasuredFigures& 
 QByteArray measuredCsv(MeasuredKind kind, const MeasuredFigures& figures) {
     namespace analysis = detector::analysis;
     const bool variance = kind == MeasuredKind::Variance;
-    QStringList lines;
-    lines << (variance
-                  ? QStringLiteral("K;Показание, мВ²;Теория, мВ²;От (95 %), мВ²;До (95 %), мВ²")
-              : kind == MeasuredKind::FalseAlarm
-                  ? QStringLiteral("K;H, мВ;Оценка P;P от (95 %);P до (95 %);P по теории")
-                  : QStringLiteral("H, мВ;K;Оценка P;P от (95 %);P до (95 %);P по теории"));
+    const std::string header = analysis::sheetLine(
+        variance ? std::vector<std::string>{"K", "Показание, мВ²", "Теория, мВ²", "От (95 %), мВ²",
+                                            "До (95 %), мВ²"}
+        : kind == MeasuredKind::FalseAlarm
+            ? std::vector<std::string>{"K", "H, мВ", "Оценка P", "P от (95 %)", "P до (95 %)",
+                                       "P по теории"}
+            : std::vector<std::string>{"H, мВ", "K", "Оценка P", "P от (95 %)", "P до (95 %)",
+                                       "P по теории"});
+    std::string rows;
     const auto row = [&](double held, const MeasuredPoint& p, double theory) {
-        QStringList fields;
-        if (!variance)
-            fields << csvNumber(held);
-        fields << csvNumber(p.x) << csvNumber(p.value);
-        if (variance)
-            fields << csvNumber(theory) << csvNumber(p.low) << csvNumber(p.high);
-        else
-            fields << csvNumber(p.low) << csvNumber(p.high) << csvNumber(theory);
-        lines << fields.join(u';');
+        const std::vector<double> values =
+            variance ? std::vector<double>{p.x, p.value, theory, p.low, p.high}
+                     : std::vector<double>{held, p.x, p.value, p.low, p.high, theory};
+        std::vector<std::string> fields;
+        for (const double value : values)
+            fields.push_back(analysis::sheetNumber(value));
+        rows += analysis::sheetLine(fields);
     };
     if (variance)
         for (const MeasuredPoint& p : figures.variance.points)
@@ -248,9 +248,9 @@ QByteArray measuredCsv(MeasuredKind kind, const MeasuredFigures& figures) {
                     kind == MeasuredKind::FalseAlarm
                         ? analysis::falseAlarmProbability(set.held, p.x)
                         : analysis::detectionProbability(p.x, set.held));
-    if (lines.size() == 1)
+    if (rows.empty())
         return {};
-    return lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
+    return QByteArray::fromStdString(std::string(analysis::kSheetStart) + header + rows);
 }
 
 } // namespace charts
