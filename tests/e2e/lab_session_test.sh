@@ -10,7 +10,9 @@ prefix=$(realpath "$1") artifacts=$2
 analysis_title="Анализ обнаружителя"
 source "$(dirname "$0")/x_session.sh"
 
-seed=2024 student="Иванова Анна" group="Р-31" variant=7
+# A name that a spreadsheet would run as a formula: the files must hold it as text.
+seed=2024 student="=1+1" group="Р-31" variant=7
+text_mark=$'\u2060'
 
 # Places in the analysis window, as analysis_test.sh has them.
 TAB_CURVE=197 TAB_Y=24
@@ -113,7 +115,7 @@ tail -c +4 "$saved" | tr -d '\r' | tail -n +2 >"$work/rows.csv"
 : >"$artifacts/replayed.txt"
 while IFS=';' read -r -a cell; do
     number=${cell[0]} setup=${cell[2]} command=${cell[19]}
-    [ "${cell[20]};${cell[21]};${cell[22]}" = "$student;$group;$variant" ] ||
+    [ "${cell[20]};${cell[21]};${cell[22]}" = "$text_mark$student;$group;$variant" ] ||
         fail "row $number does not name the student"
     read -r -a words <<<"$command"
     [ "${words[0]}" = detector-measure ] || fail "row $number has no command: $command"
@@ -154,6 +156,10 @@ if command -v soffice >/dev/null; then
     office --convert-to 'csv:Text - txt - csv (StarCalc):59,34,76' --outdir "$work/back" \
         "$work/ods/Журнал.ods"
     cp "$work/back/Журнал.csv" "$artifacts/Журнал-resaved.csv"
+    # The spreadsheet kept the name as the text it is, not as the formula's value.
+    student_cells=$(tail -n +2 "$work/back/Журнал.csv" | cut -d';' -f21 | sort -u)
+    [ "$student_cells" = "$text_mark$student" ] ||
+        fail "the spreadsheet shows the name as '$student_cells', not as the text '$student'"
     verify_all verify-resaved "$work/back/Журнал.csv"
 fi
 

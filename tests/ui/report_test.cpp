@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTime>
@@ -148,6 +149,28 @@ TEST_F(ReportTest, RepeatsTheJournalHeaderAndRulesEmptyConclusions) {
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Согласие")));
     EXPECT_TRUE(pages[1].contains(QStringLiteral("Согласие"))) << pages[1].toStdString();
     EXPECT_TRUE(text().contains(QStringLiteral("Выводы")));
+}
+
+// What the student types is printed as the letters typed: markup stays words, a picture it names
+// is not loaded, a formula is not worked out, right-to-left text keeps its letters.
+TEST_F(ReportTest, PrintsTypedTextLiterallyAndLoadsNothingItNames) {
+    const QString picture = dir.filePath(QStringLiteral("named.png"));
+    QImage(40, 40, QImage::Format_RGB32).save(picture);
+    content.session.student =
+        QStringLiteral("=1+1 <b>Жирный</b> <img src=\"%1\"> &amp;").arg(picture);
+    content.session.group = QStringLiteral("שלום-21");
+    content.conclusions = QStringLiteral("<i>курсив</i> <a href=\"http://example.org\">ссылка</a>");
+    write();
+    const QString all = text();
+    const QString flat = QString(all).replace(u'\n', u' ');
+    for (const QString& typed :
+         {QStringLiteral("=1+1 <b>Жирный</b> <img"), QStringLiteral("named.png\"> &amp;"),
+          QStringLiteral("<i>курсив</i> <a href=\"http://example.org\">ссылка</a>")})
+        EXPECT_TRUE(flat.contains(typed)) << typed.toStdString() << "\n" << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("שלום")) || all.contains(QStringLiteral("םולש")));
+    const QStringList images = poppler(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path})
+                                   .split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(images.size(), 2) << images.join(u'\n').toStdString(); // the header lines only
 }
 
 // «Отчёт…» in the journal window opens the main window's dialog; the conclusions typed there stay
