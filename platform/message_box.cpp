@@ -14,6 +14,9 @@ namespace {
 void showModalBox(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, messageCaption(), text, QMessageBox::Ok,
                     QApplication::activeWindow());
+    // A message may name a file or quote what was typed: shown as the letters it is, never as
+    // markup that could load what it names.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
     Application::dropPressInDelivery();
 }

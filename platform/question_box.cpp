@@ -12,9 +12,11 @@ namespace platform {
 namespace {
 
 bool askWithBox(const QString& text) {
-    return QMessageBox::question(QApplication::activeWindow(), messageCaption(), text,
-                                 QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, messageCaption(), text,
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::No);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec() == QMessageBox::Yes;
 }
 
 Seam<bool(const QString&)>& questionSeam() {
