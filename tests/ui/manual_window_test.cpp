@@ -49,6 +49,13 @@ protected:
     }
     Ui::TForm1& ui() { return window->form(); }
     QTextDocument& document() { return *window->manual().form().text->document(); }
+    // The manual's one table: the variants.
+    QTextTable* variantsTable() {
+        for (QTextFrame* frame : document().rootFrame()->childFrames())
+            if (auto* table = qobject_cast<QTextTable*>(frame))
+                return table;
+        return nullptr;
+    }
     void follow(const char* link) { window->manual().followLink(QUrl(QString::fromUtf8(link))); }
 
     platform::ScopedService<platform::setScreenSizeSource> m_screen{
@@ -112,10 +119,7 @@ TEST_F(Manual, LinksLeadToSectionsAndTasksThatExist) {
 
 // The table in the text is the program's own: a row per variant with its number and task 1's K.
 TEST_F(Manual, VariantsTableShowsEveryVariantOfTheProgram) {
-    QTextTable* table = nullptr;
-    for (QTextFrame* frame : document().rootFrame()->childFrames())
-        if (auto* t = qobject_cast<QTextTable*>(frame))
-            table = t;
+    QTextTable* table = variantsTable();
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(table->rows(), 2 + analysis::kVariantCount);
     const QLocale russian(QLocale::Russian, QLocale::Russia);
@@ -192,10 +196,7 @@ TEST_F(Manual, TaskLinksSetTheBenchAsTheVariantSays) {
 // the bench's four-character fields exactly as printed, is the variant's own value; and so is
 // what each task link of every variant puts into a field.
 TEST_F(Manual, EveryValueOfTheVariantsTypesIntoTheFieldsAsPrinted) {
-    QTextTable* table = nullptr;
-    for (QTextFrame* frame : document().rootFrame()->childFrames())
-        if (auto* t = qobject_cast<QTextTable*>(frame))
-            table = t;
+    QTextTable* table = variantsTable();
     ASSERT_NE(table, nullptr);
     const auto cellNumbers = [&](int row, int column) {
         QStringList numbers;
