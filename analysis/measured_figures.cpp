@@ -66,10 +66,10 @@ void sortByX(std::vector<MeasuredPoint>& points) {
 }
 
 // The counting rows of one setup, a set for each value held, in its order.
-std::vector<MeasuredSet> countSets(std::span<const BenchMeasurement> measurements, Setup setup) {
+std::vector<MeasuredSet> countSets(std::span<const Measurement> measurements, Setup setup) {
     const bool overGain = setup == Setup::Detection;
     std::map<double, MeasuredSet> byHeld;
-    for (const BenchMeasurement& m : measurements) {
+    for (const Measurement& m : measurements) {
         const std::int64_t trials = m.reading.trials;
         const std::int64_t count = m.reading.counter;
         if (m.setup != setup || trials < 1 || count < 0 || count > trials)
@@ -95,9 +95,9 @@ std::vector<MeasuredSet> countSets(std::span<const BenchMeasurement> measurement
     return sets;
 }
 
-MeasuredSet varianceSet(std::span<const BenchMeasurement> measurements) {
+MeasuredSet varianceSet(std::span<const Measurement> measurements) {
     MeasuredSet set;
-    for (const BenchMeasurement& m : measurements) {
+    for (const Measurement& m : measurements) {
         if (m.setup != Setup::Variance)
             continue;
         const Interval range = varianceReadingRange(m.gain);
@@ -115,7 +115,7 @@ MeasuredSet varianceSet(std::span<const BenchMeasurement> measurements) {
 
 } // namespace
 
-MeasuredFigures measuredFigures(std::span<const BenchMeasurement> measurements) {
+MeasuredFigures measuredFigures(std::span<const Measurement> measurements) {
     return {varianceSet(measurements), countSets(measurements, Setup::FalseAlarm),
             countSets(measurements, Setup::Detection)};
 }

@@ -10,15 +10,6 @@
 
 namespace detector::analysis {
 
-// One measurement of the bench: the setup, the gain and threshold the model ran with, and what
-// the instruments showed.
-struct BenchMeasurement {
-    Setup setup = Setup::Variance;
-    double gain = 0.0;
-    double threshold = 0.0;
-    Reading reading;
-};
-
 // A measured value at x with the range a correct bench puts it in 95 times of 100: for a count,
 // the exact interval of the probability; for a variance reading, the theory's range of readings.
 struct MeasuredPoint {
@@ -60,6 +51,6 @@ inline constexpr int kMeasuredTheoryPoints = 200;
 // (no trials) is left out. The theory of a figure spans the x of all its sets, widened around a
 // single x so that the curve shows its course there; over K it starts above 0 so that a
 // logarithmic axis can show it.
-MeasuredFigures measuredFigures(std::span<const BenchMeasurement> measurements);
+MeasuredFigures measuredFigures(std::span<const Measurement> measurements);
 
 } // namespace detector::analysis

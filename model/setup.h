@@ -59,6 +59,18 @@ struct Reading {
     bool operator==(const Reading&) const = default;
 };
 
+// One measurement of the bench: the setup, the gain and threshold the model ran with, what the
+// instruments showed, and the generator's steps since seeding before it (which, with the seed,
+// replays it alone).
+struct Measurement {
+    Setup setup = Setup::Variance;
+    double gain = 1.0;
+    double threshold = 25.0;
+    Reading reading;
+    std::uint64_t position = 0;
+    bool operator==(const Measurement&) const = default;
+};
+
 // Runs the setup's measurement. The variance setup reads as one trial with a counter of 0; the
 // counting setups leave the recorder at 0.
 Reading measure(DetectorModel& model, Setup setup);

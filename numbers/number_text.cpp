@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdlib>
 
 namespace numbers {
 namespace {
@@ -36,6 +37,14 @@ std::string withDecimalComma(std::string text) {
     if (const auto point = text.find('.'); point != std::string::npos)
         text[point] = ',';
     return text;
+}
+
+std::string readingText(double recorder) {
+    return withDecimalComma(fixedText(recorder, kReadingDecimals));
+}
+
+double displayedReading(double recorder) {
+    return std::strtod(fixedText(recorder, kReadingDecimals).c_str(), nullptr);
 }
 
 std::string probabilityText(double value, int digits) {

@@ -33,6 +33,11 @@ std::string scientificText(double value, int decimals);
 // The text with its decimal point written as a comma, as the windows show numbers.
 std::string withDecimalComma(std::string text);
 
+// The recorder's reading as the display shows it: two decimals and a decimal comma.
+std::string readingText(double recorder);
+// The reading the display shows, as a number: what the student reads off it.
+double displayedReading(double recorder);
+
 // A probability to the given number of significant digits, with a decimal comma.
 std::string probabilityText(double value, int digits = kProbabilityDigits);
 

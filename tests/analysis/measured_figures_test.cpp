@@ -10,20 +10,21 @@
 namespace {
 
 using namespace detector::analysis;
+using detector::Measurement;
 using detector::Reading;
 using detector::Setup;
 
-BenchMeasurement variance(double gain, double recorder) {
+Measurement variance(double gain, double recorder) {
     return {Setup::Variance, gain, 0.0, {recorder, 1, 0}};
 }
 
-BenchMeasurement count(Setup setup, double gain, double threshold, int counter, int trials = 1000) {
+Measurement count(Setup setup, double gain, double threshold, int counter, int trials = 1000) {
     return {setup, gain, threshold, {0.0, trials, counter}};
 }
 
 // A session as a student makes it: out of order, a repeated K, a single point of its kind and a
 // count with no trials, which cannot be a probability.
-const std::vector<BenchMeasurement> kSession = {
+const std::vector<Measurement> kSession = {
     variance(2.0, 401.5),
     count(Setup::FalseAlarm, 1.0, 20.0, 2),
     variance(0.5, 25.3),

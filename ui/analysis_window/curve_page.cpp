@@ -244,7 +244,7 @@ void CurvePage::runFinished(bool complete) {
 QStringList CurvePage::replayCommands() const {
     QStringList commands;
     for (const JournalSeries& s : m_shownSeries)
-        commands << seriesCommand(s);
+        commands << QString::fromStdString(session::seriesCommand(s));
     return commands;
 }
 

@@ -63,7 +63,7 @@ void DistributionPage::runFinished(bool complete) {
 QStringList DistributionPage::replayCommands() const {
     if (!m_shownSeries)
         return {};
-    return {seriesCommand(*m_shownSeries)};
+    return {QString::fromStdString(session::seriesCommand(*m_shownSeries))};
 }
 
 // For example «Распределение, K=2,5, серий 10».

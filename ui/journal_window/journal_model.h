@@ -4,7 +4,8 @@
 // the session. Each row carries the command that replays it alone.
 #pragma once
 
-#include "measured_figures.h"
+#include "journal_format.h"
+#include "session.h"
 
 #include <QAbstractTableModel>
 #include <QByteArray>
@@ -17,82 +18,24 @@
 #include <optional>
 #include <vector>
 
-// What one measurement of the main window gave: the setup, the gain and threshold the model ran
-// with, the reading of the three instruments, and the generator's steps since seeding before it.
-struct JournalMeasurement {
-    detector::Setup setup = detector::Setup::Variance;
-    double gain = 0.0;
-    double threshold = 0.0;
-    detector::Reading reading;
-    std::uint64_t position = 0;
-};
-
-// FROM:TO:STEP of the setting a series sweeps, as the user gave them.
-struct SweptRange {
-    double from = 0.0;
-    double to = 0.0;
-    double step = 1.0;
-};
-
-// One `detector-measure series` command that reproduces (a part of) a completed analysis run,
-// with the sum of every count in the table that command prints.
-struct JournalSeries {
-    enum class Kind {
-        FalseAlarmOverThreshold,
-        DetectionOverThreshold,
-        DetectionOverGain,
-        Roc,
-        // The distributions' trials are those of an ROC at one threshold.
-        Distribution
-    };
-    Kind kind = Kind::FalseAlarmOverThreshold;
-    std::uint32_t seed = 0;
-    long runs = 1;
-    double gain = 0.0;      // the fixed K; unused over K
-    double threshold = 0.0; // the fixed H over K, and the distributions' H
-    SweptRange range;       // the swept H, or K over K; unused for the distributions
-    std::int64_t total = 0;
-};
-
-// The series command of the tool that prints the run's table, as its journal row gives it.
-QString seriesCommand(const JournalSeries& series);
+// What one measurement of the main window gave, and a run of the analysis window: the session's
+// own types.
+using JournalMeasurement = detector::Measurement;
+using SweptRange = session::SweptRange;
+using JournalSeries = session::Series;
 
 class JournalModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column {
-        Number,
-        Time,
-        Setup,
-        Gain,
-        Threshold,
-        Recorder,
-        Trials,
-        Counter,
-        Estimate,
-        EstimateLow,
-        EstimateHigh,
-        ProbabilityTheory,
-        ReadingTheory,
-        ReadingLow,
-        ReadingHigh,
-        Agreement,
-        Seed,
-        Position,
-        SeriesTotal,
-        Command,
-        Student,
-        Group,
-        Variant,
-        ColumnCount
-    };
+    // The columns by number: JournalModel::Student and the rest.
+    using enum session::Column;
 
     // The clock stamps each row; tests give a fixed one.
     using Clock = std::function<QTime()>;
     explicit JournalModel(Clock clock = {}, QObject* parent = nullptr);
 
-    void setSeed(std::uint32_t seed) { m_seed = seed; }
-    std::uint32_t seed() const { return m_seed; }
+    void setSeed(std::uint32_t seed) { m_session.seed = seed; }
+    std::uint32_t seed() const { return m_session.seed; }
 
     // Who made the session and which variant of the lab: every row and the replay text carry
     // them as they are when written. The variant is 1 to 99, or none.
@@ -101,7 +44,7 @@ public:
     void setVariant(std::optional<int> variant);
     const QString& student() const { return m_student; }
     const QString& group() const { return m_group; }
-    std::optional<int> variant() const { return m_variant; }
+    std::optional<int> variant() const { return m_session.variant; }
 
     // Appends the measurement's row, the reading shown as the displays show it.
     void add(const JournalMeasurement& measurement);
@@ -112,13 +55,11 @@ public:
     void clear();
     // The bench measurements of the rows shown, in their order: what the figures and the report
     // draw.
-    const std::vector<detector::analysis::BenchMeasurement>& measurements() const {
-        return m_measurements;
-    }
+    const std::vector<detector::Measurement>& measurements() const { return m_measurements; }
     // How many measurements and series the session has made, cleared ones included.
-    int measurementCount() const {
-        return static_cast<int>(m_replay.size() + m_seriesCommands.size());
-    }
+    int measurementCount() const { return static_cast<int>(m_session.entries.size()); }
+    // The session the journal shows.
+    const session::Session& record() const { return m_session; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -139,20 +80,15 @@ public:
     QString replayCommand() const;
 
 private:
-    QStringList header() const;
-    QString cell(int row, int column) const;
-    QStringList rowCells(int row) const;
-    QString studentLine() const;
-    void append(const QStringList& row);
+    const session::Entry& shownEntry(int row) const;
+    void append(session::Entry entry);
 
     Clock m_clock;
-    std::uint32_t m_seed = 0;
-    int m_nextNumber = 1;
-    std::vector<QStringList> m_rows;
-    std::vector<detector::analysis::BenchMeasurement> m_measurements;
-    QStringList m_replay;
-    QStringList m_seriesCommands;
+    session::Session m_session;
     QString m_student;
     QString m_group;
-    std::optional<int> m_variant;
+    // The cells of the rows shown, made once as each row comes; who made the session is read
+    // as it is now.
+    std::vector<QStringList> m_cells;
+    std::vector<detector::Measurement> m_measurements;
 };
