@@ -15,8 +15,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
-#include <QGuiApplication>
-#include <QScreen>
 
 namespace {
 
@@ -99,8 +97,9 @@ void TForm1::connectHandlers() {
 }
 
 void TForm1::centreOnScreen() {
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - frameGeometry().center() + pos());
+    const QRect area = platform::availableScreenArea(*this);
+    if (area.isValid())
+        move(area.center() - frameGeometry().center() + pos());
 }
 
 void TForm1::FormCreate() {
