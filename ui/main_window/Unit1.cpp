@@ -233,8 +233,9 @@ void TForm1::showReading(detector::Setup setup, const detector::Reading& reading
     ui.StaticText1->setText(shown.counter);
 }
 
+// The journal keeps clear of the band with the setup list, the measure button and the fields.
 void TForm1::openJournal() {
-    m_journal.open();
+    m_journal.open(QRect(ui.Panel1->mapToGlobal(QPoint(0, 0)), ui.Panel1->size()));
 }
 
 AnalysisWindow& TForm1::analysis() {
