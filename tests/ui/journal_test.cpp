@@ -651,6 +651,26 @@ TEST_F(Journal, MenuOpensTheOneJournalOfTheWindow) {
     EXPECT_EQ(journal().rowCount(), 1);
 }
 
+// The fields of who made the session take at most the longest name, typed or pasted, and their
+// tooltips say so; the journal's rows hold what the fields hold.
+TEST_F(Journal, NameFieldsStopAtTheLongestName) {
+    ui().N21->trigger();
+    const QString longer(detector::kLongestName + 50, u'ж');
+    const QString longest = longer.left(detector::kLongestName);
+    for (QLineEdit* field : {journalUi().studentEdit, journalUi().groupEdit}) {
+        const std::string name = field->objectName().toStdString();
+        EXPECT_TRUE(field->toolTip().endsWith(" (не более 200 символов)")) << name;
+        field->setFocus();
+        QGuiApplication::clipboard()->setText(longer);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(field->text(), longest) << name;
+        QTest::keyClick(field, Qt::Key_A);
+        EXPECT_EQ(field->text(), longest) << name;
+    }
+    measure(ui().N5, 1, 25);
+    EXPECT_EQ(cells(journal(), 0).mid(JournalModel::Student, 2), (QStringList{longest, longest}));
+}
+
 TEST(JournalSeed, HeaderAndCommandShowTheSessionsSeed) {
     const platform::ScopedService<platform::setScreenSizeSource> screen(
         [] { return QSize(1920, 1080); });

@@ -7,6 +7,7 @@
 #include "question_box.h"
 #include "save_dialog.h"
 #include "screen.h"
+#include "setup.h"
 #include "window_keys.h"
 
 #include <QHeaderView>
@@ -51,6 +52,12 @@ JournalWindow::JournalWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     // Who and which variant stand in the header above the table; the files have them in columns.
     for (int column : {JournalModel::Student, JournalModel::Group, JournalModel::Variant})
         ui.table->setColumnHidden(column, true);
+    // A longer name is cut at the limit, typed or pasted; the tooltip says where it is.
+    for (QLineEdit* name : {ui.studentEdit, ui.groupEdit}) {
+        name->setMaxLength(detector::kLongestName);
+        name->setToolTip(name->toolTip() +
+                         QStringLiteral(" (не более %1 символов)").arg(detector::kLongestName));
+    }
     ui.variantEdit->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[1-9][0-9]?")), ui.variantEdit));
     ui.table->resizeColumnsToContents();
