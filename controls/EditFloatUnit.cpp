@@ -139,6 +139,10 @@ bool TEditFloat::GetModify() {
     return FModify;
 }
 
+bool TEditFloat::holdsNumber() const {
+    return editfloat::numberOf(text(), platform::decimalSeparator()).has_value();
+}
+
 void TEditFloat::SetVal0(double value) {
     const editfloat::Kept kept = editfloat::keepWithinLimits(value, FVal, settings());
     for (const editfloat::Correction correction : kept.corrections)

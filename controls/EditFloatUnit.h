@@ -33,6 +33,9 @@ public:
     // Commits the text: converts it, corrects or restores a bad entry, rewrites the text.
     // True when the committed value differs from the one before.
     bool GetModify();
+    // Whether the text reads as a number, as the next commit will read it: a text that does not
+    // is corrected or restored by that commit, with its message.
+    bool holdsNumber() const;
 
     bool CorrType() const { return FCorrType; }
     void SetCorrType(bool value) { FCorrType = value; }

@@ -60,11 +60,15 @@ QString textOf(double value, const Settings& settings, QChar separator) {
                                 settings);
 }
 
+std::optional<double> numberOf(const QString& text, QChar separator) {
+    return platform::textToNumber(withSeparator(text, separator), separator);
+}
+
 Commit commit(const QString& text, double previous, const Settings& settings, QChar separator) {
     Commit result;
     result.normalised = withSeparator(text, separator);
     double candidate = previous;
-    if (const std::optional<double> number = platform::textToNumber(result.normalised, separator)) {
+    if (const std::optional<double> number = numberOf(text, separator)) {
         candidate = *number;
     } else if (settings.corrType) {
         result.corrections.push_back(Correction::BadTextCorrected);

@@ -5,6 +5,7 @@
 #include <QChar>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace editfloat {
@@ -39,6 +40,10 @@ QString withSeparator(QString text, QChar separator);
 
 // The text that shows a value, with the separator.
 QString textOf(double value, const Settings& settings, QChar separator);
+
+// The number a text gives as a commit reads it (its first decimal mark taken for the
+// separator); none for a text that is no number, which a commit corrects or restores.
+std::optional<double> numberOf(const QString& text, QChar separator);
 
 // A commit of the field's text over the value committed before it.
 struct Commit {

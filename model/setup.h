@@ -36,6 +36,11 @@ inline constexpr double kMaxThreshold = 5000.0;
 // The generator's seed is any 32-bit whole number.
 inline constexpr std::uint32_t kLargestSeed = 4294967295u;
 
+// The longest name of the student or of the group that a session takes (--student, --group and
+// the journal's fields), in characters as Qt's text fields count them (UTF-16 units): room for
+// any real name, far short of a name that fills pages of the lab report.
+inline constexpr int kLongestName = 200;
+
 // The seed of the analysis window's run number `run` (1, 2, ... in the order the runs of the
 // session complete) in a session of the given seed: the session's seed plus the run's number,
 // modulo 2^32. A session started with the same seed thus gives the same runs.

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 
 #include <utility>
 
@@ -20,6 +21,16 @@ Seam<QSize()>& screenSeam() {
     return seam;
 }
 
+QRect windowsScreenArea(const QWidget& window) {
+    const QScreen* screen = window.screen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+Seam<QRect(const QWidget&)>& areaSeam() {
+    static Seam<QRect(const QWidget&)> seam(windowsScreenArea);
+    return seam;
+}
+
 } // namespace
 
 QSize screenSize() {
@@ -28,6 +39,14 @@ QSize screenSize() {
 
 ScreenSizeSource setScreenSizeSource(ScreenSizeSource source) {
     return screenSeam().replace(std::move(source));
+}
+
+QRect availableScreenArea(const QWidget& window) {
+    return areaSeam()(window);
+}
+
+ScreenAreaSource setScreenAreaSource(ScreenAreaSource source) {
+    return areaSeam().replace(std::move(source));
 }
 
 } // namespace platform

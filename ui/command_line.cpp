@@ -2,6 +2,10 @@
 
 #include "command_arguments.h"
 #include "ordered_pieces.h"
+#include "setup.h"
+#include "variants.h"
+
+#include <QString>
 
 #include <algorithm>
 #include <iostream>
@@ -17,11 +21,9 @@ std::string quoted(std::string_view argument) {
     return arguments::quotedArgument(argument, arguments::LineEscapes::Coded);
 }
 
-// The variants of a lab are numbered 1 to 99.
-constexpr std::uint64_t kLargestVariant = 99;
-
 // A name for the journal's header: one line of text; a control character would break the
-// journal's rows and the replay text.
+// journal's rows and the replay text. Its length is counted as the journal's field counts it,
+// which would cut a longer name without a word.
 std::string nameValue(std::string_view option, std::string_view text) {
     const bool control = std::any_of(text.begin(), text.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
@@ -30,6 +32,11 @@ std::string nameValue(std::string_view option, std::string_view text) {
     if (control)
         throw arguments::UsageError{std::string(option) + ": недопустимое значение " +
                                     quoted(text) + "; допускается одна строка текста"};
+    if (QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).size() >
+        detector::kLongestName)
+        throw arguments::UsageError{std::string(option) + ": недопустимое значение " +
+                                    quoted(text) + "; допускается не более " +
+                                    std::to_string(detector::kLongestName) + " символов"};
     return std::string(text);
 }
 
@@ -60,7 +67,8 @@ StartOptions readOptions(const std::vector<std::string_view>& args) {
             options.group = nameValue(list.name(), list.value());
         else if (list.name() == "--variant")
             options.variant = static_cast<int>(arguments::wholeInRange(
-                list.name(), list.value(), 1, kLargestVariant, arguments::LineEscapes::Coded));
+                list.name(), list.value(), 1, detector::analysis::kMaxVariantNumber,
+                arguments::LineEscapes::Coded));
         else if (list.argument().starts_with("-"))
             throw arguments::UsageError{"неизвестный параметр " + quoted(list.argument())};
         else
@@ -88,13 +96,17 @@ StartOptions parseCommandLine(const std::vector<std::string_view>& args) {
 }
 
 std::string helpText() {
+    const std::string longestName = std::to_string(detector::kLongestName);
     return "Использование: detector-lab [--seed N] [--student ТЕКСТ] [--group ТЕКСТ] "
            "[--variant N]\n"
            "Исследование обнаружителя сигналов: учебная модель лабораторной установки.\n"
            "  --seed N    начальное значение генератора, 0..4294967295 (по умолчанию — часы);\n"
            "              с одним и тем же N измерения сеанса повторяются в точности\n"
-           "  --student ТЕКСТ  студент, --group ТЕКСТ  группа, --variant N  вариант (1..99):\n"
-           "              в заголовок журнала, в каждую строку его файла и в команду проверки\n"
+           "  --student ТЕКСТ  студент, --group ТЕКСТ  группа (одна строка, не более " +
+           longestName +
+           " символов),\n"
+           "  --variant N  вариант (1..99): в заголовок журнала, в каждую строку его файла\n"
+           "              и в команду проверки\n"
            "  --version   версия программы\n"
            "  --help      эта справка\n";
 }

@@ -2,15 +2,14 @@
 # Runs the installed program on an X server of its own and keeps a journal as a student would:
 # three measurements with different setups, K and H typed into the fields, then the journal:
 # its table copied and read back with xclip, saved as CSV through the real dialog, and its
-# replay command run with the installed detector-measure, reading by reading.
+# replay command run with the installed detector-measure, reading by reading. Then, with the
+# journal open beside the main window, a K typed and measured by F5 without leaving the field.
 # Every wait is bounded; the program and the X server go on every way out.
 # Usage: journal_test.sh PREFIX ARTIFACTS_DIR
 set -euo pipefail
 prefix=$(realpath "$1") artifacts=$2
 source "$(dirname "$0")/x_session.sh"
 
-
-# in_journal X Y: a left click at a point of the journal window.
 
 require_tools Xvfb xdotool xclip import
 start_x_server
@@ -35,8 +34,18 @@ shot journal
 shot journal-window "$journal_id"
 buttons_y=$((journal_height - 23))
 
-# "Копировать" with nothing selected: the whole journal as a table.
+# "Копировать" with the newest row selected, as the journal opens: that row alone.
 printf 'old text' | clip -i >/dev/null 2>&1
+in_journal 52 "$buttons_y"
+wait_until 10 "journal's newest row on the clipboard" clipboard_starts_with "№"
+[ "$(clip -o | tail -n 1 | cut -f 1,3-5)" = $'3\tВероятность правильного обнаружения\t3\t120' ] ||
+    fail "the newest row is not the one selected: $(clip -o | tail -n 1)"
+[ "$(clip -o | wc -l)" -eq 2 ] || fail "more than the selected row was copied"
+
+# Ctrl+A in the table, then "Копировать": the whole journal as a table.
+printf 'old text' | clip -i >/dev/null 2>&1
+in_journal 200 $((buttons_y - 45))
+xdo key ctrl+a
 in_journal 52 "$buttons_y"
 wait_until 10 "journal table on the clipboard" clipboard_starts_with "№"
 clip -o >"$artifacts/journal.tsv"
@@ -85,12 +94,22 @@ while IFS=$'\t' read -r number _ setup _ _ recorder trials counter _; do
 done <"$artifacts/journal.tsv"
 shot replayed
 
-# The journal stays open while the student goes on: a fourth measurement adds a row.
-measure
+# The journal stays open while the student goes on: K typed into its field and F5 pressed at
+# once, without leaving the field, measures with that K. The main window keeps the keyboard, the
+# field still holding the typed K, and the journal selects the new row, which "Копировать" takes.
+click $((305 + 48 + 60)) $((menu_height + 2 + 32 + 15))
+type_over_field 4.5
+xdo key F5
+wait_until 10 "the typed K in the field that kept the focus" field_holds 4.5
+printf 'old text' | clip -i >/dev/null 2>&1
 in_journal 52 "$buttons_y"
-wait_until 30 "a fourth row in the copied journal" \
-    eval '[ "$(clip -o 2>/dev/null | wc -l)" -eq 5 ]'
-shot journal-four-rows "$journal_id"
+wait_until 30 "the fourth row on the clipboard" \
+    eval '[ "$(clip -o 2>/dev/null | tail -n 1 | cut -f 1)" = 4 ]'
+clip -o >"$artifacts/row-4.tsv"
+cat "$artifacts/row-4.tsv"
+[ "$(tail -n 1 "$artifacts/row-4.tsv" | cut -f 3-5)" = $'Вероятность правильного обнаружения\t4,5\t120' ] ||
+    fail "the row measured by F5 does not have the typed K = 4,5"
+shot journal-four-rows
 
 # "Выход" ends the program, the journal with it.
 open_menu "$FILE_MENU"

@@ -124,18 +124,22 @@ open_menu() {
     wait_until 10 "drop-down menu" more_windows_than "$before"
 }
 
-# open_journal: "Анализ" > "Журнал измерений…"; the journal opens beside the main window, which
-# an X server without a window manager puts at the top left, over the main window: it is moved
-# below the main window's menu bar. Sets journal_id, journal_x, journal_y and journal_height.
+# open_journal: "Анализ" > "Журнал измерений…"; the journal opens beside the main window, on the
+# screen and clear of the main window's band of the setup list, the measure button and the fields
+# (the menu bar plus 100 high): to its right, or lower down. Sets journal_id, journal_x,
+# journal_y and journal_height.
 open_journal() {
     open_menu "$ANALYSIS_MENU"
     xdo key Down Return
     wait_until 10 "journal window" find_window "Журнал измерений"
-    journal_id=$ID
-    xdo windowmove "$journal_id" 0 $((main_y + menu_height + 110))
-    wait_until 5 "journal window below the menu bar" \
-        eval 'find_window "Журнал измерений" && [ "$Y" -gt "$main_y" ]'
-    journal_x=$X journal_y=$Y journal_height=$HEIGHT
+    journal_id=$ID journal_x=$X journal_y=$Y journal_height=$HEIGHT
+    local screen_width screen_height
+    read -r screen_width screen_height < <(xdo getdisplaygeometry)
+    [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "$screen_width" ] &&
+        [ $((Y + HEIGHT)) -le "$screen_height" ] ||
+        fail "the journal at $X,$Y ${WIDTH}x$HEIGHT is not within the screen"
+    [ "$X" -ge $((main_x + main_width)) ] || [ "$Y" -ge $((main_y + menu_height + 100)) ] ||
+        fail "the journal at $X,$Y covers the main window's fields"
 }
 
 # measure: clicks "Выполнить измерение", the button below the setup list.
@@ -201,13 +205,14 @@ clipboard_starts_with() { clip -o 2>/dev/null | head -n 1 | grep -q "^$1"; }
 
 program_ended() { test -f "$work/app.status"; }
 
-# start_x_server: an X server of our own on the first free display, 1024 x 768 so that the
-# main window is not maximised; clears the artifacts and makes the program's folders.
+# start_x_server [WIDTHxHEIGHT]: an X server of our own on the first free display, by default
+# 1024 x 768 so that the main window is not maximised; clears the artifacts and makes the
+# program's folders.
 start_x_server() {
     rm -rf "$artifacts"
     mkdir -p "$artifacts" "$work/home" "$work/runtime" "$work/saved"
     chmod 700 "$work/runtime"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
+    Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp -noreset 3>"$work/display" \
         >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     wait_until 10 "display number from Xvfb" test -s "$work/display"

@@ -14,6 +14,8 @@
 #include "theory.h"
 #include "worker_wait.h"
 
+#include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QAreaSeries>
 #include <QBoxLayout>
 #include <QCategoryAxis>
@@ -26,6 +28,7 @@
 #include <QGraphicsTextItem>
 #include <QLabel>
 #include <QLegendMarker>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QProcess>
 #include <QProgressBar>
@@ -875,6 +878,62 @@ TEST_F(Analysis, FieldsHoldTheBenchsLimits) {
 
 // Pictures and data go to the chosen files, SVG or PNG by the extension; a failed write is
 // reported with the file's name.
+// A screen reader names each input field of the window by the label in front of it in its row,
+// as that label reads at the moment (the range's labels follow the kind of curve): the field is
+// labelled by it, and a line edit or spin box takes its text for a name. (A combo box's name
+// under X11 is its chosen item, as Qt gives it there; the label comes with the relation.) A field
+// with no label in front of it says what it is for in its description.
+TEST_F(Analysis, EveryInputFieldIsNamedByItsLabel) {
+    const auto labelInFront = [](const QWidget& field) -> QLabel* {
+        for (const QLayout* layout : field.parentWidget()->findChildren<QLayout*>()) {
+            const int at = layout->indexOf(&field);
+            if (at >= 0)
+                return at > 0 ? qobject_cast<QLabel*>(layout->itemAt(at - 1)->widget()) : nullptr;
+        }
+        return nullptr;
+    };
+    // The line edits inside spin boxes and combo boxes are parts of those, not fields.
+    const auto isInput = [](const QWidget* w) {
+        const QWidget* parent = w->parentWidget();
+        return qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w) ||
+               (qobject_cast<const QLineEdit*>(w) &&
+                !qobject_cast<const QAbstractSpinBox*>(parent) &&
+                !qobject_cast<const QComboBox*>(parent));
+    };
+    QComboBox& kinds = *curves().form().curveKind;
+    std::set<QString> labelled;
+    for (int kind = 0; kind < kinds.count(); ++kind) {
+        kinds.setCurrentIndex(kind);
+        for (QWidget* field : window->findChildren<QWidget*>()) {
+            if (!isInput(field))
+                continue;
+            const std::string where =
+                field->objectName().toStdString() + ", curve " + std::to_string(kind);
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
+            ASSERT_NE(accessible, nullptr) << where;
+            QLabel* label = labelInFront(*field);
+            if (!label) {
+                EXPECT_FALSE(accessible->text(QAccessible::Description).isEmpty()) << where;
+                continue;
+            }
+            labelled.insert(label->text());
+            const auto relations = accessible->relations(QAccessible::Label);
+            EXPECT_EQ(relations.size(), 1) << where;
+            if (!relations.empty()) {
+                EXPECT_EQ(relations.front().first->object(), label) << where;
+            }
+            if (!qobject_cast<QComboBox*>(field)) {
+                EXPECT_EQ(accessible->text(QAccessible::Name), label->text()) << where;
+            }
+        }
+    }
+    // Every field of the three pages and «Мои измерения» was seen, the range in both readings.
+    for (const char* label :
+         {"K", "H, мВ", "H от", "K от", "H до", "K до", "шаг H", "шаг K", "Серий",
+          "Серий по 1000 опытов", "Начальное значение", "Ещё K (через «;»)", "Кривая", "Рисунок"})
+        EXPECT_EQ(labelled.count(QString::fromUtf8(label)), 1u) << label;
+}
+
 TEST_F(Analysis, SavesPicturesAndData) {
     QTemporaryDir dir;
     window->open();

@@ -145,8 +145,23 @@ TEST(CommandLineTexts, HelpNamesEveryOptionAndVersionTheProject) {
     EXPECT_EQ(lab::versionText(), "detector-lab " DETECTOR_LAB_VERSION "\n");
 }
 
-// Who made the session: any one line of text, and a variant from 1 to 99.
+std::string repeated(std::string_view piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+// Who made the session: any one line of text up to 200 characters as the journal's fields count
+// them (a character beyond the Basic Multilingual Plane counts twice, whatever its bytes), and a
+// variant from 1 to 99.
 TEST(CommandLineStudent, NamesAndVariantOrOneLineWhy) {
+    const std::string longest = repeated("ж", 200);
+    const std::string tooLong = repeated("ж", 201);
+    const std::string longestGroup = repeated("x", 200);
+    const std::string groupTooLong = repeated("x", 201);
+    const std::string astral = repeated("😀", 100);
+    const std::string astralTooLong = repeated("😀", 101);
     struct Case {
         std::vector<std::string_view> args;
         std::string student, group;
@@ -186,6 +201,26 @@ TEST(CommandLineStudent, NamesAndVariantOrOneLineWhy) {
          "detector-lab: --student: недопустимое значение \"two\\x0alines\"; допускается одна "
          "строка текста"},
         {{"--group"}, "", "", std::nullopt, "detector-lab: --group: не указано значение"},
+        {{"--student", longest, "--group", longestGroup}, longest, longestGroup, std::nullopt, ""},
+        {{"--student", astral}, astral, "", std::nullopt, ""},
+        {{"--student", tooLong},
+         "",
+         "",
+         std::nullopt,
+         "detector-lab: --student: недопустимое значение \"" + repeated("ж", 60) +
+             "…\"; допускается не более 200 символов"},
+        {{"--group", groupTooLong},
+         "",
+         "",
+         std::nullopt,
+         "detector-lab: --group: недопустимое значение \"" + repeated("x", 60) +
+             "…\"; допускается не более 200 символов"},
+        {{"--student", astralTooLong},
+         "",
+         "",
+         std::nullopt,
+         "detector-lab: --student: недопустимое значение \"" + repeated("😀", 60) +
+             "…\"; допускается не более 200 символов"},
     };
     for (const Case& c : cases) {
         const StartOptions options = lab::parseCommandLine(c.args);
@@ -275,10 +310,16 @@ TEST(DetectorLabProgram, AnswersOptionsWithoutAWindow) {
          "detector-lab: --seed: недопустимое значение \"abc\"; допускается целое число от 0 до "
          "4294967295" +
              hint},
+        // A name of 10 000 characters would fill pages of the report.
+        {{"--student", QString(10000, u'я')},
+         2,
+         "",
+         "detector-lab: --student: недопустимое значение \"" + repeated("я", 60) +
+             "…\"; допускается не более 200 символов" + hint},
     };
     for (const ProgramCase& c : cases) {
         const Finished finished = runProgram(c.args);
-        const std::string shown = c.args.join(' ').toStdString();
+        const std::string shown = c.args.join(' ').left(80).toStdString();
         EXPECT_EQ(finished.status, c.status) << shown;
         EXPECT_EQ(finished.out, c.out) << shown;
         EXPECT_EQ(finished.err, c.err) << shown;

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -477,6 +478,10 @@ TEST_F(Journal, CopyingPutsRowsAndTheCommandOnTheClipboard) {
     measure(ui().N7, 1, 25);
     QClipboard* clipboard = QGuiApplication::clipboard();
 
+    // The newest row stands selected: the button copies it, and with nothing selected, all.
+    journalUi().copyButton->click();
+    EXPECT_EQ(clipboard->text(), journal().tsv({2}));
+    journalUi().table->clearSelection();
     journalUi().copyButton->click();
     EXPECT_EQ(clipboard->text(), journal().tsv());
 
@@ -489,6 +494,157 @@ TEST_F(Journal, CopyingPutsRowsAndTheCommandOnTheClipboard) {
     journalUi().replayButton->click();
     EXPECT_EQ(clipboard->text(), journal().replayCommand());
     EXPECT_TRUE(messages.texts().empty());
+}
+
+// Each new row is selected alone and scrolled into view, however many came before it, and
+// whether Ctrl was held for the measurement or not.
+TEST_F(Journal, NewRowIsSelectedAndScrolledIntoView) {
+    window->show();
+    ui().N21->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window->journal()));
+    QTableView& table = *journalUi().table;
+    const auto selectedRows = [&table] {
+        std::vector<int> rows;
+        for (const QModelIndex& index : table.selectionModel()->selectedRows())
+            rows.push_back(index.row());
+        return rows;
+    };
+    const auto rowInView = [&table](int row) {
+        const QRect shown = table.visualRect(table.model()->index(row, 0));
+        return shown.isValid() && table.viewport()->rect().contains(shown);
+    };
+    for (int i = 0; i < 60; ++i)
+        journal().add(JournalMeasurement{detector::Setup::FalseAlarm, 1, 25, {0, 1000, 6}, 0});
+    EXPECT_EQ(selectedRows(), std::vector<int>{59});
+    EXPECT_EQ(table.currentIndex().row(), 59);
+    EXPECT_TRUE(rowInView(59));
+    EXPECT_FALSE(rowInView(0));
+
+    // Scrolled back to the top and one row chosen by hand, then a measurement by Ctrl+Enter.
+    table.scrollToTop();
+    table.selectRow(3);
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ui().EditFloat1->setFocus();
+    QTest::keyClick(ui().EditFloat1, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(journal().rowCount(), 61);
+    EXPECT_EQ(selectedRows(), std::vector<int>{60});
+    EXPECT_TRUE(rowInView(60));
+}
+
+// Rows added while the journal was closed are in view when it opens.
+TEST_F(Journal, OpeningShowsTheNewestRow) {
+    for (int i = 0; i < 40; ++i)
+        journal().add(JournalMeasurement{detector::Setup::FalseAlarm, 1, 25, {0, 1000, 6}, 0});
+    ui().N21->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window->journal()));
+    QTableView& table = *journalUi().table;
+    const QRect shown = table.visualRect(journal().index(39, 0));
+    EXPECT_TRUE(table.viewport()->rect().contains(shown)) << ::testing::PrintToString(shown);
+}
+
+// A measurement adds its row to the open journal while the main window keeps the keyboard: the
+// student types the next value straight away.
+TEST_F(Journal, MainWindowKeepsTheFocusWhenARowIsAdded) {
+    window->show();
+    ui().N21->trigger();
+    JournalWindow& journalWindow = window->journal();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&journalWindow));
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const struct {
+        const char* name;
+        std::function<void()> measure;
+        QWidget* focused;
+    } ways[] = {
+        {"F5 in K", [this] { QTest::keyClick(ui().EditFloat1, Qt::Key_F5); }, ui().EditFloat1},
+        {"Ctrl+Enter in H",
+         [this] { QTest::keyClick(ui().EditFloat2, Qt::Key_Enter, Qt::ControlModifier); },
+         ui().EditFloat2},
+        {"the button", [this] { QTest::mouseClick(ui().Button2, Qt::LeftButton); }, ui().Button2},
+    };
+    for (const auto& way : ways) {
+        way.focused->setFocus();
+        const int before = journal().rowCount();
+        way.measure();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(journal().rowCount(), before + 1) << way.name;
+        EXPECT_EQ(QApplication::activeWindow(), window.get()) << way.name;
+        EXPECT_EQ(QApplication::focusWidget(), way.focused) << way.name;
+        EXPECT_TRUE(journalWindow.isVisible()) << way.name;
+    }
+}
+
+// The journal opens beside the main window within the screen's available area, and never over
+// the fields, the setup list or the measure button: to the right where there is room, below
+// where there is room, else at the foot of the screen over the main window's lower part.
+TEST(JournalPlace, BesideTheMainWindowAndClearOfItsFields) {
+    enum class Side { Right, Below, Foot };
+    struct Screen {
+        QRect area;
+        Side side;
+    };
+    const Screen screens[] = {
+        {{0, 0, 1920, 1080}, Side::Right},
+        {{0, 0, 1280, 1024}, Side::Below},
+        // A second screen to the right of the first.
+        {{1920, 0, 1280, 1024}, Side::Below},
+        {{0, 0, 1024, 768}, Side::Foot},
+        // A panel along the top of the screen.
+        {{0, 32, 1024, 736}, Side::Foot},
+        // The main window is maximised on a screen this small.
+        {{0, 0, 800, 600}, Side::Foot},
+    };
+    for (const Screen& screen : screens) {
+        const std::string name = QStringLiteral("%1x%2+%3+%4")
+                                     .arg(screen.area.width())
+                                     .arg(screen.area.height())
+                                     .arg(screen.area.x())
+                                     .arg(screen.area.y())
+                                     .toStdString();
+        const platform::ScopedService<platform::setScreenSizeSource> size(
+            [&] { return screen.area.size(); });
+        const platform::ScopedService<platform::setScreenAreaSource> area(
+            [&](const QWidget&) { return screen.area; });
+        {
+            TForm1 window(0u);
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            window.form().N21->trigger();
+            const JournalWindow& journal = window.journal();
+            const QRect main = window.frameGeometry();
+            const QRect placed = journal.frameGeometry();
+            EXPECT_TRUE(screen.area.contains(placed))
+                << name << " " << ::testing::PrintToString(placed);
+            const Ui::TForm1& form = window.form();
+            for (const QWidget* control : std::initializer_list<const QWidget*>{
+                     form.EditFloat1, form.EditFloat2, form.Button2, form.ComboBox1}) {
+                const QRect onScreen(control->mapToGlobal(QPoint(0, 0)), control->size());
+                EXPECT_FALSE(placed.intersects(onScreen))
+                    << name << " " << control->objectName().toStdString() << " "
+                    << ::testing::PrintToString(onScreen);
+            }
+            switch (screen.side) {
+            case Side::Right:
+                EXPECT_EQ(placed.topLeft(), main.topRight() + QPoint(1, 0)) << name;
+                break;
+            case Side::Below:
+                EXPECT_EQ(placed.top(), main.bottom() + 1) << name;
+                break;
+            case Side::Foot:
+                EXPECT_EQ(placed.bottom(), screen.area.bottom()) << name;
+                break;
+            }
+            if (screen.side != Side::Foot) {
+                EXPECT_FALSE(placed.intersects(main))
+                    << name << " " << ::testing::PrintToString(placed) << " "
+                    << ::testing::PrintToString(main);
+            }
+            // Shown on every screen with its buttons and a few rows of the table.
+            EXPECT_GE(journal.height(), journal.minimumSizeHint().height()) << name;
+        }
+        platform::setScreenCursor(platform::ScreenCursor::Default);
+    }
 }
 
 TEST(JournalWindowAlone, ReplayCommandOfNoMeasurementsIsRefused) {
@@ -518,6 +674,26 @@ TEST_F(Journal, MenuOpensTheOneJournalOfTheWindow) {
     // The main window goes on taking measurements while the journal is open.
     measure(ui().N5, 1, 25);
     EXPECT_EQ(journal().rowCount(), 1);
+}
+
+// The fields of who made the session take at most the longest name, typed or pasted, and their
+// tooltips say so; the journal's rows hold what the fields hold.
+TEST_F(Journal, NameFieldsStopAtTheLongestName) {
+    ui().N21->trigger();
+    const QString longer(detector::kLongestName + 50, u'ж');
+    const QString longest = longer.left(detector::kLongestName);
+    for (QLineEdit* field : {journalUi().studentEdit, journalUi().groupEdit}) {
+        const std::string name = field->objectName().toStdString();
+        EXPECT_TRUE(field->toolTip().endsWith(" (не более 200 символов)")) << name;
+        field->setFocus();
+        QGuiApplication::clipboard()->setText(longer);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(field->text(), longest) << name;
+        QTest::keyClick(field, Qt::Key_A);
+        EXPECT_EQ(field->text(), longest) << name;
+    }
+    measure(ui().N5, 1, 25);
+    EXPECT_EQ(cells(journal(), 0).mid(JournalModel::Student, 2), (QStringList{longest, longest}));
 }
 
 TEST(JournalSeed, HeaderAndCommandShowTheSessionsSeed) {

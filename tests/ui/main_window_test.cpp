@@ -1,4 +1,5 @@
 #include "Unit1.h"
+#include "journal_model.h"
 #include "message_box.h"
 #include "qt_printers.h"
 #include "screen.h"
@@ -7,6 +8,7 @@
 #include "setup.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -254,6 +256,166 @@ TEST_F(MainWindow, F5AndCtrlEnterMeasureWithTheCommittedValues) {
         ui().StaticText2->clear();
         QTest::keyClick(ui().EditFloat2, key.key(), key.keyboardModifiers());
         EXPECT_EQ(ui().StaticText2->text(), "1000") << QKeySequence(key).toString().toStdString();
+    }
+}
+
+// The three shortcuts of «Выполнить измерение», as a student presses them in a field.
+struct Shortcut {
+    const char* name;
+    QKeyCombination key;
+};
+const Shortcut kShortcuts[] = {
+    {"F5", QKeyCombination(Qt::Key_F5)},
+    {"Ctrl+Return", QKeyCombination(Qt::ControlModifier, Qt::Key_Return)},
+    {"Ctrl+Enter", QKeyCombination(Qt::ControlModifier, Qt::Key_Enter)}};
+
+const QString kAboveMaxCorrected =
+    "Введённое значение параметра больше максимально-допустимого.\n Произведена коррекция.";
+const QString kAboveMaxRestored = "Введённое значение параметра больше максимально-допустимого.\n"
+                                  " Прежнее значение параметра восстановлено.";
+const QString kBadTextCorrected =
+    "Строка ввода имеет некорректный формат или пуста. \n Произведена коррекция.";
+const QString kBadTextRestored =
+    "Строка ввода имеет некорректный формат или пуста. \n Значение параметра восстановлено.";
+
+// Types the text over the field's text, as a student does, without leaving the field.
+void typeOver(TEditFloat* field, const char* text) {
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+}
+
+// A shortcut pressed while typing measures what the field shows: the row has the typed K or H,
+// and the field keeps the focus for the next value.
+TEST_F(MainWindow, ShortcutsMeasureTheValueTypedIntoTheField) {
+    const JournalModel& journal = window->journal().journal();
+    for (const Shortcut& shortcut : kShortcuts) {
+        struct Typed {
+            TEditFloat* field;
+            const char* text;
+            double gain, threshold;
+        };
+        for (const Typed& typed :
+             {Typed{ui().EditFloat1, "2.5", 2.5, 25.0}, Typed{ui().EditFloat2, "40", 2.5, 40.0}}) {
+            typeOver(typed.field, typed.text);
+            const size_t before = journal.measurements().size();
+            QTest::keyClick(typed.field, shortcut.key.key(), shortcut.key.keyboardModifiers());
+            ASSERT_EQ(journal.measurements().size(), before + 1) << shortcut.name;
+            EXPECT_EQ(journal.measurements().back().gain, typed.gain) << shortcut.name;
+            EXPECT_EQ(journal.measurements().back().threshold, typed.threshold) << shortcut.name;
+            EXPECT_EQ(QApplication::focusWidget(), typed.field) << shortcut.name;
+            EXPECT_EQ(typed.field->text(), typed.text) << shortcut.name;
+        }
+        typeOver(ui().EditFloat1, "1");
+        typeOver(ui().EditFloat2, "25");
+        QTest::keyClick(ui().EditFloat2, Qt::Key_Tab);
+    }
+    EXPECT_EQ(window->model().FGain, 1.0);
+    EXPECT_EQ(window->model().FThreshold, 25.0);
+}
+
+// A value out of range is corrected or restored, with the same message, as leaving the field
+// would do it; the measurement then takes the value the field was left with. Leaving the field
+// afterwards says nothing more.
+TEST_F(MainWindow, ShortcutsCommitAValueOutOfRangeAsLeavingTheFieldWould) {
+    struct Case {
+        bool gainField;
+        bool correct; // the field's mode: correct a bad entry, or restore the value before it
+        const char* typed;
+        double kept;
+        QString message;
+    };
+    const Case cases[] = {
+        {true, true, "2000", 1000.0, kAboveMaxCorrected},
+        {true, false, "2000", 3.0, kAboveMaxRestored},
+        {false, true, "9999", 5000.0, kAboveMaxCorrected},
+        {false, false, "9999", 40.0, kAboveMaxRestored},
+    };
+    platform::MessageRecorder messages;
+    const JournalModel& journal = window->journal().journal();
+    for (const Shortcut& shortcut : kShortcuts) {
+        for (const Case& c : cases) {
+            TEditFloat* field = c.gainField ? ui().EditFloat1 : ui().EditFloat2;
+            const double& committed =
+                c.gainField ? window->model().FGain : window->model().FThreshold;
+            const std::string name = std::string(shortcut.name) + " " + c.typed +
+                                     (c.correct ? " corrected" : " restored");
+            field->SetCorrType(c.correct);
+            field->SetVal(c.gainField ? 3.0 : 40.0);
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Tab);
+
+            // Left by Tab.
+            typeOver(field, c.typed);
+            messages.clear();
+            QTest::keyClick(field, Qt::Key_Tab);
+            const std::vector<QString> leftMessages = messages.texts();
+            const QString leftText = field->text();
+            EXPECT_EQ(leftMessages, std::vector<QString>{c.message}) << name;
+            EXPECT_EQ(committed, c.kept) << name;
+
+            // Committed by the shortcut.
+            field->SetVal(c.gainField ? 3.0 : 40.0);
+            typeOver(field, c.typed);
+            messages.clear();
+            const size_t before = journal.measurements().size();
+            QTest::keyClick(field, shortcut.key.key(), shortcut.key.keyboardModifiers());
+            EXPECT_EQ(messages.texts(), leftMessages) << name;
+            EXPECT_EQ(field->text(), leftText) << name;
+            EXPECT_EQ(field->Val(), c.kept) << name;
+            ASSERT_EQ(journal.measurements().size(), before + 1) << name;
+            const detector::analysis::BenchMeasurement& row = journal.measurements().back();
+            EXPECT_EQ(c.gainField ? row.gain : row.threshold, c.kept) << name;
+
+            QTest::keyClick(field, Qt::Key_Tab);
+            EXPECT_EQ(messages.texts(), leftMessages) << name << ": a second message on leaving";
+        }
+    }
+}
+
+// A text that is no number gets the field's message and the field's correction or restoration,
+// as leaving would give, but no measurement: the value it ends with is not one the student
+// typed. The generator stays where it was.
+TEST_F(MainWindow, ShortcutsMeasureNothingWithATextThatIsNoNumber) {
+    struct Case {
+        bool gainField;
+        bool correct;
+        const char* typed;
+        double kept;
+        QString message;
+    };
+    // Typing brings in only digits and one decimal mark; a pasted text may be anything.
+    const Case cases[] = {
+        {true, true, "", 500.0, kBadTextCorrected},
+        {true, false, "1,2,", 3.0, kBadTextRestored},
+        {false, true, "1,2,", 2500.0, kBadTextCorrected},
+        {false, false, "", 40.0, kBadTextRestored},
+    };
+    platform::MessageRecorder messages;
+    const JournalModel& journal = window->journal().journal();
+    ui().N6->trigger();
+    for (const Shortcut& shortcut : kShortcuts) {
+        for (const Case& c : cases) {
+            TEditFloat* field = c.gainField ? ui().EditFloat1 : ui().EditFloat2;
+            const std::string name = std::string(shortcut.name) + " '" + c.typed + "'" +
+                                     (c.correct ? " corrected" : " restored");
+            field->SetCorrType(c.correct);
+            field->SetVal(c.gainField ? 3.0 : 40.0);
+            typeOver(field, "");
+            QGuiApplication::clipboard()->setText(c.typed);
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+            ASSERT_EQ(field->text(), c.typed) << name;
+            messages.clear();
+            const auto noise = window->model().noise().state();
+            QTest::keyClick(field, shortcut.key.key(), shortcut.key.keyboardModifiers());
+            EXPECT_EQ(messages.texts(), std::vector<QString>{c.message}) << name;
+            EXPECT_EQ(field->Val(), c.kept) << name;
+            EXPECT_TRUE(journal.measurements().empty()) << name;
+            EXPECT_EQ(displays(), QStringList({"0", "0", "0"})) << name;
+            EXPECT_EQ(window->model().noise().state(), noise) << name;
+            EXPECT_EQ(QApplication::focusWidget(), field) << name;
+        }
     }
 }
 

@@ -322,6 +322,48 @@ TEST_F(Manual, F1OpensTheManual) {
     EXPECT_EQ(window->manual().windowTitle(), "Методические указания");
 }
 
+// The manual opens at the form's size, 1060 x 680, where the screen has room for it, and never
+// larger than the screen's available area, frame and all, where it has not; a size the student
+// gave it is kept likewise.
+TEST_F(Manual, OpensNoLargerThanTheScreen) {
+    struct Screen {
+        QRect area;
+        bool widthCut;
+        bool heightCut;
+    };
+    const Screen screens[] = {
+        {{0, 0, 1920, 1080}, false, false},
+        {{0, 0, 1024, 768}, true, false},
+        // A panel along the top of the screen.
+        {{0, 32, 1024, 736}, true, false},
+        {{0, 0, 1280, 600}, false, true},
+        {{1920, 0, 800, 600}, true, true},
+    };
+    ManualWindow& manual = window->manual();
+    for (const Screen& screen : screens) {
+        const std::string name = ::testing::PrintToString(screen.area);
+        const platform::ScopedService<platform::setScreenAreaSource> area(
+            [&](const QWidget&) { return screen.area; });
+        manual.resize(1060, 680);
+        ui().helpManual->trigger();
+        ASSERT_TRUE(manual.isVisible()) << name;
+        const QSize framed = manual.frameGeometry().size();
+        EXPECT_TRUE(screen.widthCut ? framed.width() == screen.area.width()
+                                    : manual.width() == 1060)
+            << name << " " << framed.width();
+        EXPECT_TRUE(screen.heightCut ? framed.height() == screen.area.height()
+                                     : manual.height() == 680)
+            << name << " " << framed.height();
+        manual.close();
+    }
+    // Made smaller by the student, it opens as it was left.
+    const platform::ScopedService<platform::setScreenAreaSource> large(
+        [](const QWidget&) { return QRect(0, 0, 1920, 1080); });
+    manual.resize(700, 500);
+    ui().helpManual->trigger();
+    EXPECT_EQ(manual.size(), QSize(700, 500));
+}
+
 TEST_F(Manual, AboutTellsTheVersionAndTheSessionsSeed) {
     platform::MessageRecorder messages;
     ui().helpAbout->trigger();

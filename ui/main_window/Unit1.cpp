@@ -11,11 +11,10 @@
 #include "screen.h"
 #include "screen_cursor.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
-#include <QGuiApplication>
-#include <QScreen>
 
 namespace {
 
@@ -68,10 +67,11 @@ void TForm1::connectHandlers() {
     };
     connect(ui.ComboBox1, &QComboBox::activated, this, guard(&TForm1::ComboBox1Change));
     connect(ui.Button2, &QPushButton::clicked, this, guard(&TForm1::Button2Click));
-    // F5 and Ctrl+Enter measure from anywhere in the window as the menu's item does, with the
-    // fields' committed values.
+    // F5 and Ctrl+Enter measure from anywhere in the window as the menu's item does, but first
+    // commit the field being edited (eventFilter): the keys measure what the fields show.
     ui.N9->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return),
                          QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    ui.N9->installEventFilter(this);
     connect(ui.N9, &QAction::triggered, this, guard(&TForm1::Button2Click));
     connect(ui.N19, &QAction::triggered, this, guard(&TForm1::Button2Click));
     connect(ui.EditFloat1, &TEditFloat::OnExit, this, guard(&TForm1::EditFloat1Exit));
@@ -97,8 +97,9 @@ void TForm1::connectHandlers() {
 }
 
 void TForm1::centreOnScreen() {
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - frameGeometry().center() + pos());
+    const QRect area = platform::availableScreenArea(*this);
+    if (area.isValid())
+        move(area.center() - frameGeometry().center() + pos());
 }
 
 void TForm1::FormCreate() {
@@ -163,6 +164,36 @@ void TForm1::closeEvent(QCloseEvent* event) {
     QCoreApplication::quit();
 }
 
+// A shortcut reaches its item as a shortcut event, which a click on the item never is: the
+// menu itself still measures with the values last committed, as it always has.
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui.N9 && event->type() == QEvent::Shortcut) {
+        bool measure = false;
+        platform::runHandler([&] { measure = commitFieldBeingEdited(); });
+        // Taken here, the event never triggers the item: nothing is measured.
+        return !measure;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// Commits the field that has the keyboard focus exactly as leaving it would, message and all.
+// False when its text was no number: the field has said so, and the value it then corrected to
+// or kept is not one the student asked to measure with.
+bool TForm1::commitFieldBeingEdited() {
+    const QWidget* editing = QApplication::focusWidget();
+    if (editing == ui.EditFloat1) {
+        const bool number = ui.EditFloat1->holdsNumber();
+        EditFloat1Exit();
+        return number;
+    }
+    if (editing == ui.EditFloat2) {
+        const bool number = ui.EditFloat2->holdsNumber();
+        EditFloat2Exit();
+        return number;
+    }
+    return true;
+}
+
 void TForm1::EditFloat1Exit() {
     ui.EditFloat1->GetModify();
     m_model->FGain = ui.EditFloat1->Val();
@@ -202,8 +233,9 @@ void TForm1::showReading(detector::Setup setup, const detector::Reading& reading
     ui.StaticText1->setText(shown.counter);
 }
 
+// The journal keeps clear of the band with the setup list, the measure button and the fields.
 void TForm1::openJournal() {
-    m_journal.open();
+    m_journal.open(QRect(ui.Panel1->mapToGlobal(QPoint(0, 0)), ui.Panel1->size()));
 }
 
 AnalysisWindow& TForm1::analysis() {

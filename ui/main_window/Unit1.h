@@ -75,10 +75,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Sees the shortcuts of «Выполнить измерение» before the item triggers.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void connectHandlers();
+    bool commitFieldBeingEdited();
     void loadPictures();
     void centreOnScreen();
     void selectSetup(detector::Setup setup);

@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "number_box.h"
+#include "screen.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -73,9 +74,23 @@ void ManualWindow::fillContents() {
 }
 
 void ManualWindow::open() {
+    if (!isVisible())
+        fitToScreen();
     show();
     raise();
     activateWindow();
+}
+
+// No larger than the screen's available area, frame and all: the form's size (or the one the
+// student gave it) where the screen has room for it. Where the window goes is the desktop's
+// choice. Before its first showing the window has no frame: the main window's tells what the
+// desktop puts round a window.
+void ManualWindow::fitToScreen() {
+    const QWidget& reference = parentWidget() ? *parentWidget() : *this;
+    const QSize frame = reference.frameGeometry().size() - reference.geometry().size();
+    const QSize room = platform::availableScreenArea(reference).size() - frame;
+    if (room.isValid())
+        resize(size().boundedTo(room));
 }
 
 void ManualWindow::contentsClicked() {

@@ -27,7 +27,8 @@ public:
 
     Ui::ManualWindow& form() { return ui; }
 
-    // Shows the window, or brings it to the front when it is open already.
+    // Shows the window no larger than the screen's available area, or brings it to the front
+    // when it is open already.
     void open();
     // Follows a link of the text: a section of the manual ("#name") or a task ("action:name").
     // Throws a message for the user for a link that leads nowhere.
@@ -41,6 +42,7 @@ public:
 private:
     void connectHandlers();
     void fillContents();
+    void fitToScreen();
     void runTask(const QString& name);
     void contentsClicked();
     void focusFindBar();
