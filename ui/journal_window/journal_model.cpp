@@ -49,8 +49,6 @@ void JournalModel::setVariant(std::optional<int> variant) {
 }
 
 void JournalModel::add(const JournalMeasurement& m) {
-    // Before the row, so that those who hear of the row find its measurement.
-    m_measurements.push_back(m);
     append({0, {}, m});
 }
 
@@ -59,13 +57,35 @@ void JournalModel::add(const JournalSeries& s) {
 }
 
 void JournalModel::append(session::Entry entry) {
-    entry.number = static_cast<int>(m_session.entries.size()) + 1;
+    // The numbers go on from the last row's, a reopened journal's too.
+    entry.number = m_session.entries.empty() ? 1 : m_session.entries.back().number + 1;
     entry.time = m_clock().toString(QStringLiteral("HH:mm:ss")).toStdString();
     m_session.entries.push_back(std::move(entry));
     const int at = rowCount();
     beginInsertRows({}, at, at);
-    m_cells.push_back(fromStd(session::rowCells(m_session, m_session.entries.back())));
+    showRow(m_session.entries.back());
     endInsertRows();
+}
+
+// The measurement goes in before the row is announced, so that those who hear of the row find it.
+void JournalModel::showRow(const session::Entry& entry) {
+    if (const auto* m = std::get_if<detector::Measurement>(&entry.made))
+        m_measurements.push_back(*m);
+    m_cells.push_back(fromStd(session::rowCells(m_session, entry)));
+}
+
+void JournalModel::restore(session::Session restored) {
+    beginResetModel();
+    m_session = std::move(restored);
+    m_session.firstShown = 0;
+    m_student = QString::fromStdString(m_session.student);
+    m_group = QString::fromStdString(m_session.group);
+    m_cells.clear();
+    m_measurements.clear();
+    for (const session::Entry& entry : m_session.entries)
+        showRow(entry);
+    m_savedEntries = m_session.entries.size();
+    endResetModel();
 }
 
 void JournalModel::clear() {

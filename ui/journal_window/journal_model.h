@@ -60,6 +60,14 @@ public:
     int measurementCount() const { return static_cast<int>(m_session.entries.size()); }
     // The session the journal shows.
     const session::Session& record() const { return m_session; }
+    // Shows a session read back from a file, every row of it, as the session to go on with.
+    void restore(session::Session session);
+    // Whether rows are shown that no saved file holds yet: made since the last save or restore.
+    bool hasUnsavedRows() const {
+        return rowCount() > 0 && m_savedEntries != m_session.entries.size();
+    }
+    // The rows shown are in a file now.
+    void markSaved() { m_savedEntries = m_session.entries.size(); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -82,6 +90,7 @@ public:
 private:
     const session::Entry& shownEntry(int row) const;
     void append(session::Entry entry);
+    void showRow(const session::Entry& entry);
 
     Clock m_clock;
     session::Session m_session;
@@ -91,4 +100,6 @@ private:
     // as it is now.
     std::vector<QStringList> m_cells;
     std::vector<detector::Measurement> m_measurements;
+    // How many entries the session had when it was last saved or restored.
+    std::size_t m_savedEntries = 0;
 };
