@@ -241,6 +241,11 @@ JournalRow journalRow(const RowCells& cells, std::size_t line) {
     return row;
 }
 
+std::string tooWide(const CsvRecord& record) {
+    return "в строке " + std::to_string(record.line) + " больше " + std::to_string(kMostFields) +
+           " полей, это не журнал";
+}
+
 // Each distinct non-empty text among the rows' in order, joined by " / ".
 std::string distinctTexts(const std::vector<JournalRow>& rows, std::string JournalRow::*field) {
     std::vector<std::string> seen;
@@ -264,13 +269,19 @@ std::optional<double> cellNumber(std::string_view cell) {
 }
 
 std::variant<JournalFile, FileProblem> readJournal(std::string_view bytes) {
-    auto read = readCsv(bytes, kJournalTitles);
-    if (const auto* problem = std::get_if<CsvProblem>(&read))
+    const auto text = csvText(bytes, kJournalTitles);
+    if (const auto* problem = std::get_if<CsvProblem>(&text))
         return FileProblem{problem->reason};
-    const CsvTable& table = std::get<CsvTable>(read);
+    CsvReader reader(std::get<CsvText>(text).text, std::get<CsvText>(text).separator);
+    CsvRecord record;
+    // Separators and quotes with nothing between them hold no header either.
+    if (!reader.next(record))
+        return FileProblem{"файл пуст"};
+    if (record.tooWide)
+        return FileProblem{tooWide(record)};
     std::map<std::string, std::size_t, std::less<>> columns;
-    for (std::size_t i = 0; i < table.records.front().size(); ++i)
-        columns.emplace(squeezedSpaces(table.records.front()[i]), i);
+    for (std::size_t i = 0; i < record.fields.size(); ++i)
+        columns.emplace(squeezedSpaces(record.fields[i]), i);
     std::vector<std::string> missing;
     for (const std::string_view title : {titles::kSetup, titles::kSeed})
         if (!columns.contains(title))
@@ -280,8 +291,14 @@ std::variant<JournalFile, FileProblem> readJournal(std::string_view bytes) {
     if (!missing.empty())
         return FileProblem{"не журнал: в заголовке нет столбцов " + missing[0] + ", " + missing[1]};
     JournalFile file;
-    for (std::size_t i = 1; i < table.records.size(); ++i)
-        file.rows.push_back(journalRow(RowCells(columns, table.records[i]), table.lines[i]));
+    while (reader.next(record)) {
+        if (record.tooWide)
+            return FileProblem{tooWide(record)};
+        if (file.rows.size() == kMostRows)
+            return FileProblem{"в файле больше " + std::to_string(kMostRows) +
+                               " строк, это не журнал одного сеанса"};
+        file.rows.push_back(journalRow(RowCells(columns, record.fields), record.line));
+    }
     file.student = distinctTexts(file.rows, &JournalRow::student);
     file.group = distinctTexts(file.rows, &JournalRow::group);
     file.variant = distinctTexts(file.rows, &JournalRow::variant);

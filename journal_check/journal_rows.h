@@ -78,7 +78,12 @@ struct JournalFile {
     std::string variant;
 };
 
-// Why a file is no journal (empty, not text, not UTF-8, no journal header), in Russian.
+// The most rows a file may hold: far more than one session makes, and few enough that their
+// replay stays within what a check may take (see journal_replay.h).
+inline constexpr std::size_t kMostRows = 100000;
+
+// Why a file is no journal (empty, not text, not UTF-8, no journal header, too many rows or
+// fields), in Russian.
 struct FileProblem {
     std::string reason;
 };

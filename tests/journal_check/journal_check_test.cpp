@@ -349,6 +349,9 @@ TEST(JournalFiles, ThatAreNoJournalAreRefusedWithTheReason) {
     for (auto& row : withoutSeed.rows)
         row.resize(16);
     withoutSeed.header.resize(16);
+    std::string tooManyRows = "Установка;Начальное значение\n";
+    for (std::size_t i = 0; i <= journal::kMostRows; ++i)
+        tooManyRows += "Измерение дисперсии;1\n";
     const struct {
         const char* name;
         std::string bytes;
@@ -358,7 +361,8 @@ TEST(JournalFiles, ThatAreNoJournalAreRefusedWithTheReason) {
         {"only a byte-order mark and line ends", "\xEF\xBB\xBF\r\n\r\n", "файл пуст"},
         // Found by the fuzz target: no record with anything in it left no header to read.
         {"only separators", ";;", "файл пуст"},
-        {"only a quote", "\"", "файл пуст"},
+        // A quote that nothing ends is the text as written, as a spreadsheet shows it.
+        {"only a quote", "\"", "не журнал"},
         {"binary", std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16), "двоичный файл"},
         {"Latin-1 text", "\xB9;\xC2\xF0\xE5\xEC\xFF\r\n",
          "не в кодировке UTF-8 (байт 0xB9 в строке 1)"},
@@ -367,6 +371,11 @@ TEST(JournalFiles, ThatAreNoJournalAreRefusedWithTheReason) {
          "не журнал: в заголовке нет столбцов «Установка», «Начальное значение»"},
         {"a journal saved before it carried seeds", written(withoutSeed, kJournalStyle),
          "не журнал: в заголовке нет столбца «Начальное значение»"},
+        {"a row of more fields than a journal has",
+         "Установка;Начальное значение\n" + std::string(2000, ';'),
+         "в строке 2 больше 1000 полей, это не журнал"},
+        {"more rows than a session makes", tooManyRows,
+         "в файле больше 100000 строк, это не журнал одного сеанса"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -383,23 +392,64 @@ TEST(JournalFiles, AHeaderWithoutRowsHasNoneToCheck) {
     EXPECT_TRUE(readOrFail(written(sheet, kJournalStyle)).rows.empty());
 }
 
-TEST(CsvRecords, QuotesSeparatorsAndLineEnds) {
+// The records as a spreadsheet reads them: each case was checked against LibreOffice's reading
+// of the same bytes. A quote opens a quoted field only at the field's start; one anywhere else is
+// an ordinary character, so it cannot run a field on into the rows after it.
+TEST(CsvRecords, SplitAsASpreadsheetSplitsThem) {
+    using Records = std::vector<std::vector<std::string>>;
     const struct {
         std::string text;
         char separator;
-        std::vector<std::string> fields;
+        Records records;
     } cases[] = {
-        {"a;b;c\r\nnext", ';', {"a", "b", "c"}},
-        {"\"a;b\";\"say \"\"hi\"\"\"\n", ';', {"a;b", "say \"hi\""}},
-        {"\"two\r\nlines\",x", ',', {"two\r\nlines", "x"}},
-        {"a\t\tb", '\t', {"a", "", "b"}},
-        {"\"open to the end;", ';', {"open to the end;"}},
-        {"\"closed\"tail;x", ';', {"closedtail", "x"}},
+        {"a;b;c\r\nnext", ';', {{"a", "b", "c"}, {"next"}}},
+        {"\"a;b\";\"say \"\"hi\"\"\"\n", ';', {{"a;b", "say \"hi\""}}},
+        {"\"two\r\nlines\",x", ',', {{"two\r\nlines", "x"}}},
+        {"a\t\tb", '\t', {{"a", "", "b"}}},
+        {"a\rb\r", ';', {{"a"}, {"b"}}},
+        {"\"\";x;\"\"\"\"", ';', {{"", "x", "\""}}},
+        {"1;ok\"\n2;b\n3;c", ';', {{"1", "ok\""}, {"2", "b"}, {"3", "c"}}},
+        {"a;b\"c;x\"y\"z", ';', {{"a", "b\"c", "x\"y\"z"}}},
+        // Spaces before the opening quote are dropped, those after the closing one kept.
+        {"  \"sp;ace\"  ;x", ';', {{"sp;ace  ", "x"}}},
+        // A quoted field that no quote ends is the text as written, up to the separator.
+        {"\"closed\"tail;x", ';', {{"\"closed\"tail", "x"}}},
+        {" \"a\"b\"c;d", ';', {{"\"a\"b\"c", "d"}}},
+        {"\"a\"\t;b", ';', {{"\"a\"\t", "b"}}},
+        {"\"u\"\";v\n13;w", ';', {{"\"u\"\"", "v"}, {"13", "w"}}},
+        {"\"open to the end;x\n2;y", ';', {{"\"open to the end", "x"}, {"2", "y"}}},
+        // ... and never takes the line after it.
+        {"3;\"ab\ncd\"ef;g", ';', {{"3", "\"ab"}, {"cd\"ef", "g"}}},
+        {"3;\"ab\ncd\";g", ';', {{"3", "ab\ncd", "g"}}},
     };
     for (const auto& c : cases) {
-        std::size_t at = 0;
-        EXPECT_EQ(journal::readRecord(c.text, at, c.separator), c.fields) << c.text;
+        SCOPED_TRACE(c.text);
+        journal::CsvReader reader(c.text, c.separator);
+        Records records;
+        for (journal::CsvRecord record; reader.next(record);)
+            records.push_back(record.fields);
+        EXPECT_EQ(records, c.records);
     }
+}
+
+TEST(CsvRecords, StartAtTheirLinesAndSkipBlankOnes) {
+    journal::CsvReader reader("h\r\n\r\n\"two\r\nlines\";x\r\n;;\rnext\n", ';');
+    std::vector<std::size_t> lines;
+    for (journal::CsvRecord record; reader.next(record);)
+        lines.push_back(record.line);
+    EXPECT_EQ(lines, (std::vector<std::size_t>{1, 3, 6}));
+}
+
+TEST(CsvRecords, KeepAtMostTheFieldsOfAJournalAndSayWhenThereWereMore) {
+    const std::string text = std::string(5000, ';') + "\nx";
+    journal::CsvReader reader(text, ';');
+    journal::CsvRecord record;
+    ASSERT_TRUE(reader.next(record));
+    EXPECT_EQ(record.fields.size(), journal::kMostFields);
+    EXPECT_TRUE(record.tooWide);
+    ASSERT_TRUE(reader.next(record));
+    EXPECT_EQ(record.fields, std::vector<std::string>{"x"});
+    EXPECT_FALSE(record.tooWide);
 }
 
 journal::CheckedFile checkedFile(std::string name, const Sheet& sheet) {
