@@ -1,19 +1,16 @@
 #include "verify_command.h"
 
 #include "command_arguments.h"
+#include "handed_in_file.h"
 #include "journal_replay.h"
 #include "measure_path.h"
 #include "ordered_pieces.h"
 #include "record_output.h"
 #include "series_command.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 
@@ -25,9 +22,6 @@ using arguments::UsageError;
 using journal::CheckedFile;
 using journal::Outcome;
 using journal::Verdict;
-
-// A journal is a few hundred bytes a row; a file beyond this is no journal.
-constexpr off_t kLargestFile = 64 * 1024 * 1024;
 
 struct VerifyOptions {
     bool json = false;
@@ -61,51 +55,6 @@ VerifyOptions parseVerifyArguments(const std::vector<std::string_view>& args) {
     if (!options.threads)
         options.threads = arguments::threadsFromEnvironment().value_or(detector::hardwareThreads());
     return options;
-}
-
-std::string readProblem(int error) {
-    switch (error) {
-    case ENOENT:
-        return "нет такого файла";
-    case EACCES:
-        return "нет доступа к файлу";
-    case EISDIR:
-        return "это папка, а не файл";
-    default:
-        return std::strerror(error);
-    }
-}
-
-struct FileBytes {
-    std::string bytes;
-    std::string problem; // why it could not be read, when it could not
-};
-
-FileBytes readFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {{}, readProblem(errno)};
-    FileBytes file;
-    struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode))
-        file.problem = readProblem(EISDIR);
-    else if (status.st_size > kLargestFile)
-        file.problem = "файл больше 64 МБ, это не журнал";
-    char buffer[65536];
-    while (file.problem.empty()) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            file.problem = readProblem(errno);
-        else if (got == 0)
-            break;
-        else if (file.bytes.append(buffer, static_cast<std::size_t>(got)).size() >
-                 static_cast<std::size_t>(kLargestFile))
-            file.problem = "файл больше 64 МБ, это не журнал";
-    }
-    ::close(fd);
-    return file;
 }
 
 std::string jsonString(std::string_view text) {
@@ -214,11 +163,7 @@ int runVerifyCommand(const std::vector<std::string_view>& args, std::string_view
     std::vector<CheckedFile> files;
     bool unreadable = false;
     for (const std::string& name : options.files) {
-        const FileBytes bytes = readFile(name);
-        auto read = bytes.problem.empty()
-                        ? journal::readJournal(bytes.bytes)
-                        : std::variant<journal::JournalFile, journal::FileProblem>(
-                              journal::FileProblem{bytes.problem});
+        auto read = journal::readJournalFile(name);
         if (const auto* problem = std::get_if<journal::FileProblem>(&read)) {
             reportUnreadable(options, name, problem->reason);
             unreadable = true;

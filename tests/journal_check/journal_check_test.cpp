@@ -1,5 +1,6 @@
 // Reading journal files as the journal and spreadsheets write them, and the verdicts of their
 // replayed rows.
+#include "handed_in_file.h"
 #include "journal_csv.h"
 #include "journal_replay.h"
 #include "journal_rows.h"
@@ -8,7 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -450,6 +456,63 @@ TEST(CsvRecords, KeepAtMostTheFieldsOfAJournalAndSayWhenThereWereMore) {
     ASSERT_TRUE(reader.next(record));
     EXPECT_EQ(record.fields, std::vector<std::string>{"x"});
     EXPECT_FALSE(record.tooWide);
+}
+
+// A folder of its own for the files a test makes, removed with what it holds.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = testing::TempDir() + "journal-check-XXXXXX";
+        m_path = ::mkdtemp(pattern.data()) ? pattern : "";
+    }
+    ~ScratchFolder() { std::filesystem::remove_all(m_path); }
+    std::string operator/(std::string_view name) const { return m_path + "/" + std::string(name); }
+
+private:
+    std::string m_path;
+};
+
+// Only a regular file is read: a pipe, a device or a link to one is refused at once, before a
+// byte is read (a pipe with no writer would otherwise keep the check waiting for ever, and
+// /dev/zero would fill its memory), and so is a file past the size of any journal.
+TEST(HandedInFiles, AreReadOnlyWhenRegularAndOfAJournalsSize) {
+    ScratchFolder folder;
+    ASSERT_EQ(::mkfifo((folder / "pipe.csv").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (folder / "zero.csv").c_str()), 0);
+    ASSERT_EQ(::symlink("loop.csv", (folder / "loop.csv").c_str()), 0);
+    ASSERT_EQ(::mkdir((folder / "folder.csv").c_str(), 0700), 0);
+    {
+        std::FILE* large = std::fopen((folder / "large.csv").c_str(), "w");
+        ASSERT_NE(large, nullptr);
+        ASSERT_EQ(::ftruncate(::fileno(large), journal::kLargestFile + 1), 0);
+        std::fclose(large);
+        std::FILE* small = std::fopen((folder / "small.csv").c_str(), "w");
+        std::fputs("a;b\n", small);
+        std::fclose(small);
+    }
+    const struct {
+        std::string path;
+        std::string problem; // empty when the file is read
+    } cases[] = {
+        {folder / "small.csv", ""},
+        {folder / "missing.csv", "нет такого файла"},
+        {folder / "folder.csv", "это папка, а не файл"},
+        {folder / "pipe.csv", "это канал (FIFO), а не файл"},
+        {"/dev/zero", "это устройство, а не файл"},
+        {folder / "zero.csv", "это устройство, а не файл"},
+        {folder / "loop.csv", "символические ссылки на пути замыкаются в круг"},
+        {folder / std::string(300, 'x'), "слишком длинное имя файла"},
+        {folder / "small.csv/x", "часть пути — не папка"},
+        {folder / "large.csv", "файл больше 64 МБ, это не журнал"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto read = journal::readHandedInFile(c.path);
+        if (c.problem.empty())
+            EXPECT_EQ(std::get<std::string>(read), "a;b\n");
+        else
+            EXPECT_EQ(std::get<journal::FileProblem>(read).reason, c.problem);
+    }
 }
 
 journal::CheckedFile checkedFile(std::string name, const Sheet& sheet) {
