@@ -93,6 +93,8 @@ std::string rowLine(const VerifyOptions& options, const std::string& name,
                            std::string(outcomeKey(verdict.outcome)) + "\"";
         if (verdict.outcome == Outcome::Unchecked)
             line += ",\"reason\":" + jsonString(verdict.reason);
+        if (!verdict.precisionNote.empty())
+            line += ",\"precision_warning\":" + jsonString(verdict.precisionNote);
         if (!verdict.variantNote.empty())
             line += ",\"variant_warning\":" + jsonString(verdict.variantNote);
         if (verdict.outcome == Outcome::Mismatch) {

@@ -3,6 +3,7 @@
 #include "command_arguments.h"
 #include "detector_model.h"
 #include "generator_position.h"
+#include "number_text.h"
 #include "ordered_pieces.h"
 #include "variants.h"
 
@@ -16,44 +17,60 @@ namespace {
 
 using detector::Setup;
 
-// A number as a display shows it, fixed decimals and a decimal comma.
-std::string displayText(double value, int decimals) {
-    char text[400];
-    const auto result =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-    std::string shown(text, result.ptr);
-    if (const std::size_t point = shown.find('.'); point != std::string::npos)
-        shown[point] = ',';
-    return shown;
-}
-
-// A cell matches a display when it reads as the same number: trailing zeros dropped, more
-// digits, a full stop for the comma all read alike.
-void compare(std::vector<Difference>& differences, std::string_view what, const ShownValue& cell,
-             const std::string& shown) {
-    if (cellNumber(shown) != cell.value)
-        differences.push_back({std::string(what), cell.text, shown});
-}
-
 Verdict verdictOf(std::vector<Difference> differences) {
     if (differences.empty())
-        return {Outcome::Match, {}, {}, {}};
-    return {Outcome::Mismatch, std::move(differences), {}, {}};
+        return {Outcome::Match, {}, {}, {}, {}};
+    return {Outcome::Mismatch, std::move(differences), {}, {}, {}};
 }
+
+// The replayed readings against the cells: each matches when the replayed value, rounded to the
+// cell's last digit, is the cell's number. A matching cell that stops short of a digit the program
+// writes (and not only of its trailing zeros) proves less, and is noted.
+class ReadingComparison {
+public:
+    // writtenPlace: the place of the last digit the program writes of the reading.
+    void compare(std::string_view what, const ShownValue& cell, const Digits& replayed,
+                 int writtenPlace) {
+        const Digits atCell = roundedTo(replayed, cell.digits.lastPlace);
+        if (!sameNumber(atCell, cell.digits)) {
+            m_differences.push_back({std::string(what), cell.text, decimalText(atCell)});
+            return;
+        }
+        const Digits written = roundedTo(replayed, writtenPlace);
+        if (cell.digits.lastPlace > lastFractionPlace(written))
+            m_shortCells += (m_shortCells.empty() ? "" : ", ") + std::string(what) + " " +
+                            cell.text + " вместо " + decimalText(written);
+    }
+
+    Verdict verdict() const {
+        Verdict verdict = verdictOf(m_differences);
+        if (verdict.outcome == Outcome::Match && !m_shortCells.empty())
+            verdict.precisionNote =
+                "внимание: записано с меньшей точностью, чем пишет программа (" + m_shortCells +
+                "), совпадение доказывает меньше";
+        return verdict;
+    }
+
+private:
+    std::vector<Difference> m_differences;
+    std::string m_shortCells;
+};
 
 Verdict replayBench(const JournalRow& row, const BenchRow& bench, detector::DetectorModel& model) {
     detector::startAt(model, row.seed, bench.position);
     model.FGain = bench.gain;
     model.FThreshold = bench.threshold;
     const detector::Reading reading = detector::measure(model, bench.setup);
-    // The recorder shows the variance with two decimals and "0" for the counting setups.
-    const std::string recorder =
-        bench.setup == Setup::Variance ? displayText(reading.recorder, 2) : "0";
-    std::vector<Difference> differences;
-    compare(differences, "регистратор", bench.recorder, recorder);
-    compare(differences, "количество опытов", bench.trials, std::to_string(reading.trials));
-    compare(differences, "счётчик", bench.counter, std::to_string(reading.counter));
-    return verdictOf(std::move(differences));
+    // The recorder shows the variance with two decimals and "0" for the counting setups, which
+    // leave it at 0; the counts are whole.
+    const int recorderPlace = bench.setup == Setup::Variance ? -numbers::kReadingDecimals : 0;
+    ReadingComparison comparison;
+    comparison.compare("регистратор", bench.recorder, exactDigits(reading.recorder), recorderPlace);
+    comparison.compare("количество опытов", bench.trials,
+                       exactDigits(static_cast<std::uint64_t>(reading.trials)), 0);
+    comparison.compare("счётчик", bench.counter,
+                       exactDigits(static_cast<std::uint64_t>(reading.counter)), 0);
+    return comparison.verdict();
 }
 
 Verdict replaySeries(const JournalRow& row, const SeriesRow& series,
@@ -63,7 +80,7 @@ Verdict replaySeries(const JournalRow& row, const SeriesRow& series,
     try {
         request = settings.readSeries({series.words.begin(), series.words.end()});
     } catch (const arguments::UsageError& error) {
-        return {Outcome::Unchecked, {}, "команда проверки не читается: " + error.message, {}};
+        return {Outcome::Unchecked, {}, "команда проверки не читается: " + error.message, {}, {}};
     }
     if (request.seed != row.seed)
         return verdictOf({{"начальное значение", std::to_string(row.seed),
@@ -74,7 +91,7 @@ Verdict replaySeries(const JournalRow& row, const SeriesRow& series,
     const auto rows = analysis::drawSeries(
         request, [&](long) { return !settings.stop || !settings.stop->load(); });
     if (!rows)
-        return {Outcome::Unchecked, {}, "проверка остановлена", {}};
+        return {Outcome::Unchecked, {}, "проверка остановлена", {}, {}};
     const std::int64_t total = detector::analysis::seriesTotal(*rows);
     if (total == series.total)
         return verdictOf({});
@@ -100,7 +117,7 @@ std::string variantNote(const JournalRow& row) {
 
 Verdict replayRow(const JournalRow& row, const ReplaySettings& settings,
                   detector::DetectorModel& model) {
-    Verdict verdict{Outcome::Unchecked, {}, row.problem, {}};
+    Verdict verdict{Outcome::Unchecked, {}, row.problem, {}, {}};
     if (const auto* bench = std::get_if<BenchRow>(&row.replay))
         verdict = replayBench(row, *bench, model);
     else if (const auto* series = std::get_if<SeriesRow>(&row.replay))
@@ -140,8 +157,9 @@ std::string verdictDetail(const Verdict& verdict) {
     for (const Difference& d : verdict.differences)
         detail += (detail.empty() ? "" : "; ") + d.what + ": в журнале " + d.journal +
                   ", при повторе " + d.replay;
-    if (!verdict.variantNote.empty())
-        detail += (detail.empty() ? "" : "; ") + verdict.variantNote;
+    for (const std::string& note : {verdict.precisionNote, verdict.variantNote})
+        if (!note.empty())
+            detail += (detail.empty() ? "" : "; ") + note;
     return detail;
 }
 

@@ -1,6 +1,6 @@
 // Replaying a journal's rows and judging them: a bench row from its seed and generator position,
-// its readings compared as the displays show them; a series row by its command, its total
-// compared. The rows run side by side on threads, their verdicts handed on in order.
+// each reading compared to as many digits as its cell carries; a series row by its command, its
+// total compared. The rows run side by side on threads, their verdicts handed on in order.
 #pragma once
 
 #include "journal_rows.h"
@@ -29,6 +29,9 @@ struct Verdict {
     Outcome outcome = Outcome::Unchecked;
     std::vector<Difference> differences; // when it does not match
     std::string reason;                  // why it is not checked
+    // A matching bench row with a reading written to fewer digits than the program writes (not
+    // only without its trailing zeros): a warning beside the verdict; empty otherwise.
+    std::string precisionNote;
     // A bench row whose K and H belong to none of its variant's tasks: a warning beside the
     // verdict, which it does not change; empty otherwise.
     std::string variantNote;
@@ -63,7 +66,7 @@ bool replayRows(std::span<const JournalRow> rows, const ReplaySettings& settings
 // «совпадает», «не совпадает» or «не проверяется».
 std::string_view outcomeWord(Outcome outcome);
 // What the verdict adds to its word: each difference as «счётчик: в журнале 9, при повторе 8»,
-// or the reason it is not checked; empty for a match.
+// or the reason it is not checked, then its warnings; empty for a match without them.
 std::string verdictDetail(const Verdict& verdict);
 
 // A journal file with the verdicts of its rows, by the name it was given.

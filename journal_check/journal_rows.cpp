@@ -1,5 +1,6 @@
 #include "journal_rows.h"
 
+#include "cell_numbers.h"
 #include "command_arguments.h"
 #include "journal_csv.h"
 
@@ -35,53 +36,11 @@ std::string quoted(std::string_view text) {
     return "«" + std::string(text) + "»";
 }
 
-bool isDigit(char c) {
-    return std::isdigit(static_cast<unsigned char>(c)) != 0;
-}
-
-// The cell with its spaces between digit groups taken out, as a spreadsheet may group them.
-std::string withoutGroupSpaces(std::string_view cell) {
-    const std::string squeezed = squeezedSpaces(cell);
-    std::string text;
-    for (std::size_t i = 0; i < squeezed.size(); ++i)
-        if (squeezed[i] != ' ' || i == 0 || i + 1 == squeezed.size() || !isDigit(squeezed[i - 1]) ||
-            !isDigit(squeezed[i + 1]))
-            text += squeezed[i];
-    return text;
-}
-
-// A whole number as digits, with a fraction of zeros allowed ("1000,0" as a spreadsheet may
-// write it).
-std::optional<std::uint64_t> cellWhole(std::string_view cell, std::uint64_t limit) {
-    std::string text = withoutGroupSpaces(cell);
-    if (const std::size_t point = text.find_first_of(".,"); point != std::string::npos) {
-        if (text.find_first_not_of('0', point + 1) != std::string::npos)
-            return std::nullopt;
-        text.resize(point);
-    }
-    return arguments::parseWhole(text, limit);
-}
-
-// The significant digits of a number's text before its exponent.
-int significantDigits(std::string_view text) {
-    text = text.substr(0, text.find_first_of("eE"));
-    const std::size_t first = text.find_first_of("123456789");
-    if (first == std::string_view::npos)
-        return 1;
-    return static_cast<int>(
-        std::count_if(text.begin() + static_cast<std::ptrdiff_t>(first), text.end(), isDigit));
-}
-
-// Whether a whole number, written with as many significant digits as the cell has, is the
-// cell: a spreadsheet writes a whole number above 2^53 as 9,22337203685478E+018.
+// Whether a whole number, rounded to the cell's last digit, is the cell: a spreadsheet writes a
+// whole number above 2^53 as 9,22337203685478E+018.
 bool roundsToCell(std::uint64_t whole, std::string_view cell) {
-    const std::optional<double> shown = cellNumber(cell);
-    if (!shown)
-        return false;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*e", significantDigits(withoutGroupSpaces(cell)) - 1,
-                  static_cast<double>(whole));
-    return std::strtod(text, nullptr) == *shown;
+    const std::optional<Digits> shown = cellDigits(cell);
+    return shown && sameNumber(roundedTo(exactDigits(whole), shown->lastPlace), *shown);
 }
 
 // The command's words, whitespace between them.
@@ -164,10 +123,10 @@ ShownValue shownCell(const RowCells& cells, std::string_view title) {
     const std::string cell = cells[title];
     if (cell.empty())
         throw RowProblem{"нет показания в столбце " + quoted(title)};
-    const std::optional<double> value = cellNumber(cell);
-    if (!value)
+    const std::optional<Digits> digits = cellDigits(cell);
+    if (!digits)
         throw RowProblem{"недопустимое показание " + quoted(cell) + " в столбце " + quoted(title)};
-    return {cell, *value};
+    return {cell, *digits};
 }
 
 BenchRow benchRow(const RowCells& cells, Setup setup) {
@@ -259,14 +218,6 @@ std::string distinctTexts(const std::vector<JournalRow>& rows, std::string Journ
 }
 
 } // namespace
-
-std::optional<double> cellNumber(std::string_view cell) {
-    std::string text = withoutGroupSpaces(cell);
-    std::replace(text.begin(), text.end(), ',', '.');
-    if (std::count(text.begin(), text.end(), '.') > 1)
-        return std::nullopt;
-    return arguments::parseNumber(text);
-}
 
 std::variant<JournalFile, FileProblem> readJournal(std::string_view bytes) {
     const auto text = csvText(bytes, kJournalTitles);

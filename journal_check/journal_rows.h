@@ -3,6 +3,7 @@
 // row that cannot be replayed, why. Columns are found by their header titles in any order.
 #pragma once
 
+#include "cell_numbers.h"
 #include "setup.h"
 
 #include <cstddef>
@@ -33,10 +34,10 @@ inline constexpr std::string_view kGroup = "Группа";
 inline constexpr std::string_view kVariant = "Вариант";
 } // namespace titles
 
-// A reading of a bench row: the cell's text as written and the number it reads as.
+// A reading of a bench row: the cell's text as written and its digits.
 struct ShownValue {
     std::string text;
-    double value = 0.0;
+    Digits digits;
 };
 
 // A measurement of the main window, replayed from its seed and position.
@@ -91,8 +92,5 @@ struct FileProblem {
 // Reads a journal's CSV bytes into typed rows. A file that is no journal is a problem; a row
 // that cannot be replayed (no seed, a malformed cell) keeps its problem and the others go on.
 std::variant<JournalFile, FileProblem> readJournal(std::string_view bytes);
-
-// A cell as a number: a decimal comma or full stop, spaces between digit groups, an exponent.
-std::optional<double> cellNumber(std::string_view cell);
 
 } // namespace journal

@@ -1,5 +1,6 @@
 // Reading journal files as the journal and spreadsheets write them, and the verdicts of their
 // replayed rows.
+#include "detector_model.h"
 #include "handed_in_file.h"
 #include "journal_csv.h"
 #include "journal_replay.h"
@@ -265,7 +266,7 @@ TEST(JournalVariants, EachRowGetsItsVerdict) {
          kJournalStyle, allMatch({"8", "7", "5", "4", "3", "1"})},
         {"more digits, an exponent and spaces between digit groups",
          [](Sheet& s) {
-             s.cell("1", "Регистратор, мВ²") = "617,870000000000001";
+             s.cell("1", "Регистратор, мВ²") = "617,865673255330080";
              s.cell("4", "Регистратор, мВ²") = "1,1177E+03";
              s.cell("2", "Количество опытов") = "1 000";
              s.cell("3", "Положение генератора") = "4\u00A0802\u00A0400";
@@ -322,6 +323,118 @@ TEST(JournalVariants, EachRowGetsItsVerdict) {
         EXPECT_EQ(file.student, "Иванов Иван");
         EXPECT_EQ(file.group, "ФР-21; подгруппа \"б\"");
         EXPECT_EQ(file.variant, "7");
+    }
+}
+
+// A variance row of seed 42 at K = 2,5 and H = 40 whose recorder cell is written as given: at
+// position 0 the recorder reads 617,8656732553300798826967366039752960205078125 exactly, at
+// 28828800 606,0987162738483675639145076274871826171875.
+journal::JournalRow varianceRow(const std::string& recorder, std::uint64_t position = 0) {
+    journal::JournalRow row;
+    row.seed = 42;
+    journal::BenchRow bench;
+    bench.position = position;
+    bench.gain = 2.5;
+    bench.threshold = 40;
+    const auto shown = [](std::string text) {
+        const auto digits = journal::cellDigits(text);
+        EXPECT_TRUE(digits) << text;
+        return journal::ShownValue{text, digits.value_or(journal::Digits{})};
+    };
+    bench.recorder = shown(recorder);
+    bench.trials = shown("1");
+    bench.counter = shown("0");
+    row.replay = bench;
+    return row;
+}
+
+journal::Verdict replayed(const journal::JournalRow& row) {
+    detector::DetectorModel model(0);
+    return journal::replayRow(row, replaySettings(), model);
+}
+
+std::string withFullStop(std::string text) {
+    std::replace(text.begin(), text.end(), ',', '.');
+    return text;
+}
+
+// A reading matches when the replayed value, rounded to as many decimals as its cell carries, is
+// the cell's number: one unit more or less in the last written digit does not match, whatever the
+// decimals and the separator. Fewer decimals than the program writes still match, with a warning.
+TEST(ReadingDigits, MatchAtTheCellsOwnDecimalsAndNoOther) {
+    const struct {
+        std::string exact, less, more; // the recorder rounded, and one unit less and more
+    } decimals[] = {
+        {"618", "617", "619"},
+        {"617,9", "617,8", "618,0"},
+        {"617,87", "617,86", "617,88"},
+        {"617,866", "617,865", "617,867"},
+        {"617,8657", "617,8656", "617,8658"},
+        {"617,86567", "617,86566", "617,86568"},
+        {"617,865673", "617,865672", "617,865674"},
+        {"617,8656733", "617,8656732", "617,8656734"},
+        {"617,86567326", "617,86567325", "617,86567327"},
+        {"617,865673255", "617,865673254", "617,865673256"},
+        {"617,8656732553", "617,8656732552", "617,8656732554"},
+        {"617,86567325533", "617,86567325532", "617,86567325534"},
+        {"617,865673255330", "617,865673255329", "617,865673255331"},
+        {"617,8656732553301", "617,8656732553300", "617,8656732553302"},
+        {"617,86567325533008", "617,86567325533007", "617,86567325533009"},
+        {"617,865673255330080", "617,865673255330079", "617,865673255330081"},
+        {"617,8656732553300799", "617,8656732553300798", "617,8656732553300800"},
+        {"617,86567325533007988", "617,86567325533007987", "617,86567325533007989"},
+    };
+    for (const auto& d : decimals)
+        for (const bool fullStop : {false, true}) {
+            const auto cell = [&](const std::string& text) {
+                return fullStop ? withFullStop(text) : text;
+            };
+            SCOPED_TRACE(cell(d.exact));
+            const journal::Verdict match = replayed(varianceRow(cell(d.exact)));
+            EXPECT_EQ(match.outcome, Outcome::Match) << journal::verdictDetail(match);
+            // Fewer than the two decimals the recorder shows prove less.
+            const std::size_t comma = d.exact.find(',');
+            const bool short_ = comma == std::string::npos || d.exact.size() - comma - 1 < 2;
+            EXPECT_EQ(match.precisionNote.empty(), !short_) << match.precisionNote;
+            for (const std::string& other : {d.less, d.more}) {
+                const journal::Verdict verdict = replayed(varianceRow(cell(other)));
+                EXPECT_EQ(verdict.outcome, Outcome::Mismatch);
+                EXPECT_EQ(journal::verdictDetail(verdict),
+                          "регистратор: в журнале " + cell(other) + ", при повторе " + d.exact);
+            }
+        }
+}
+
+TEST(ReadingDigits, ExponentFormsAndTrailingZeros) {
+    const struct {
+        std::string recorder;
+        std::uint64_t position;
+        Outcome outcome;
+        std::string detail;
+    } cases[] = {
+        // A spreadsheet's exponent form: the mantissa's decimals less the exponent are the cell's.
+        {"6,17866E+002", 0, Outcome::Match, ""},
+        {"6.1786567325533E+02", 0, Outcome::Match, ""},
+        {"6,1786567325534E+002", 0, Outcome::Mismatch,
+         "регистратор: в журнале 6,1786567325534E+002, при повторе 617,86567325533"},
+        {"6,2E+02", 0, Outcome::Match,
+         "внимание: записано с меньшей точностью, чем пишет программа (регистратор 6,2E+02 вместо "
+         "617,87), совпадение доказывает меньше"},
+        {"6,3E+02", 0, Outcome::Mismatch, "регистратор: в журнале 6,3E+02, при повторе 620"},
+        // 606,10 that lost its trailing zero is as good as written whole.
+        {"606,10", 28828800, Outcome::Match, ""},
+        {"606,1", 28828800, Outcome::Match, ""},
+        {"6,061E+02", 28828800, Outcome::Match, ""},
+        {"606", 28828800, Outcome::Match,
+         "внимание: записано с меньшей точностью, чем пишет программа (регистратор 606 вместо "
+         "606,10), совпадение доказывает меньше"},
+        {"606,2", 28828800, Outcome::Mismatch, "регистратор: в журнале 606,2, при повторе 606,1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.recorder);
+        const journal::Verdict verdict = replayed(varianceRow(c.recorder, c.position));
+        EXPECT_EQ(verdict.outcome, c.outcome);
+        EXPECT_EQ(journal::verdictDetail(verdict), c.detail);
     }
 }
 

@@ -1,5 +1,7 @@
 // libFuzzer target: any bytes through the journal's CSV reading and row parsing, as verify reads a
-// handed-in file; every separator over the same bytes as records; and each field as a number.
+// handed-in file; every separator over the same bytes as records; and each field as a number,
+// rounded.
+#include "cell_numbers.h"
 #include "journal_csv.h"
 #include "journal_rows.h"
 
@@ -21,8 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // Records come in the file's order, each within its bounds.
             if (record.line <= line || record.fields.size() > journal::kMostFields)
                 __builtin_trap();
-            for (const std::string& field : record.fields)
+            for (const std::string& field : record.fields) {
                 (void)journal::cellNumber(field);
+                if (const auto digits = journal::cellDigits(field))
+                    (void)journal::decimalText(journal::roundedTo(*digits, digits->lastPlace + 1));
+            }
         }
     }
     return 0;
