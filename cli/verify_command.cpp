@@ -144,6 +144,11 @@ void checkFile(const VerifyOptions& options, CheckedFile& file) {
         return true;
     });
     writeRecord(STDOUT_FILENO, summaryLine(options, file));
+    for (const std::string& warning : journal::fileWarnings(file))
+        writeRecord(STDOUT_FILENO, options.json
+                                       ? "{\"type\":\"warning\",\"file\":" + jsonString(file.name) +
+                                             ",\"text\":" + jsonString(warning) + "}\n"
+                                       : "Внимание: " + warning + "\n");
 }
 
 void reportUnreadable(const VerifyOptions& options, const std::string& name,

@@ -194,6 +194,23 @@ std::string summaryText(const CheckedFile& file) {
            std::to_string(counts.unchecked);
 }
 
+std::vector<std::string> fileWarnings(const CheckedFile& file) {
+    std::vector<std::string> warnings;
+    const JournalFile& journal = file.journal;
+    if (journal.formulaCellCount > 0) {
+        std::string places;
+        for (const CellPlace& place : journal.formulaCells)
+            places += (places.empty() ? "" : "; ") + std::string("строка ") +
+                      std::to_string(place.line) + ", " + place.column;
+        if (journal.formulaCellCount > journal.formulaCells.size())
+            places +=
+                " и ещё " + std::to_string(journal.formulaCellCount - journal.formulaCells.size());
+        warnings.push_back("в файле " + file.name +
+                           " ячейки, которые электронная таблица выполнит как формулы: " + places);
+    }
+    return warnings;
+}
+
 namespace {
 
 std::string rowPlace(const CheckedFile& file, const JournalRow& row) {

@@ -90,6 +90,9 @@ FileCounts countVerdicts(const std::vector<Verdict>& verdicts);
 // проверяются 1».
 std::string summaryText(const CheckedFile& file);
 
+// What a file itself warns of: its cells that a spreadsheet would run as formulas.
+std::vector<std::string> fileWarnings(const CheckedFile& file);
+
 // The rows that cannot belong to one honest session of one student: the same seed in files of
 // different students, and the same row (seed and position, or series command) twice.
 std::vector<std::string> crossFileWarnings(std::span<const CheckedFile> files);

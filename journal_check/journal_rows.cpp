@@ -3,6 +3,7 @@
 #include "cell_numbers.h"
 #include "command_arguments.h"
 #include "journal_csv.h"
+#include "sheet_text.h"
 
 #include <algorithm>
 #include <array>
@@ -188,9 +189,9 @@ JournalRow journalRow(const RowCells& cells, std::size_t line) {
     JournalRow row;
     row.line = line;
     row.number = cells[titles::kNumber];
-    row.student = cells[titles::kStudent];
-    row.group = cells[titles::kGroup];
-    row.variant = cells[titles::kVariant];
+    row.student = typedText(cells[titles::kStudent]);
+    row.group = typedText(cells[titles::kGroup]);
+    row.variant = typedText(cells[titles::kVariant]);
     try {
         fillReplay(row, cells);
     } catch (const RowProblem& problem) {
@@ -198,6 +199,29 @@ JournalRow journalRow(const RowCells& cells, std::size_t line) {
         row.problem = problem.reason;
     }
     return row;
+}
+
+// Whether a spreadsheet would run the cell as a formula: it starts as one would, and is not a
+// number with its sign («-5», «+7»).
+bool runsAsFormula(std::string_view cell) {
+    return startsLikeFormula(cell) &&
+           !((cell.front() == '+' || cell.front() == '-') && cellNumber(cell));
+}
+
+// Counts the record's cells that would run as formulas, and names the first of them.
+void findFormulaCells(const CsvRecord& record, const std::vector<std::string>& header,
+                      JournalFile& file) {
+    for (std::size_t i = 0; i < record.fields.size(); ++i) {
+        if (!runsAsFormula(record.fields[i]))
+            continue;
+        if (++file.formulaCellCount > kNamedFormulaCells)
+            continue;
+        const std::string title = i < header.size() ? squeezedSpaces(header[i]) : "";
+        const bool known =
+            std::find(kJournalTitles.begin(), kJournalTitles.end(), title) != kJournalTitles.end();
+        file.formulaCells.push_back(
+            {record.line, known ? quoted(title) : "столбец " + std::to_string(i + 1)});
+    }
 }
 
 std::string tooWide(const CsvRecord& record) {
@@ -230,9 +254,10 @@ std::variant<JournalFile, FileProblem> readJournal(std::string_view bytes) {
         return FileProblem{"файл пуст"};
     if (record.tooWide)
         return FileProblem{tooWide(record)};
+    const std::vector<std::string> header = record.fields;
     std::map<std::string, std::size_t, std::less<>> columns;
-    for (std::size_t i = 0; i < record.fields.size(); ++i)
-        columns.emplace(squeezedSpaces(record.fields[i]), i);
+    for (std::size_t i = 0; i < header.size(); ++i)
+        columns.emplace(squeezedSpaces(header[i]), i);
     std::vector<std::string> missing;
     for (const std::string_view title : {titles::kSetup, titles::kSeed})
         if (!columns.contains(title))
@@ -242,12 +267,14 @@ std::variant<JournalFile, FileProblem> readJournal(std::string_view bytes) {
     if (!missing.empty())
         return FileProblem{"не журнал: в заголовке нет столбцов " + missing[0] + ", " + missing[1]};
     JournalFile file;
+    findFormulaCells(record, header, file);
     while (reader.next(record)) {
         if (record.tooWide)
             return FileProblem{tooWide(record)};
         if (file.rows.size() == kMostRows)
             return FileProblem{"в файле больше " + std::to_string(kMostRows) +
                                " строк, это не журнал одного сеанса"};
+        findFormulaCells(record, header, file);
         file.rows.push_back(journalRow(RowCells(columns, record.fields), record.line));
     }
     file.student = distinctTexts(file.rows, &JournalRow::student);

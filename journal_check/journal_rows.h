@@ -66,10 +66,20 @@ struct JournalRow {
     std::uint32_t seed = 0;
     std::variant<std::monostate, BenchRow, SeriesRow> replay; // nothing when it cannot be
     std::string problem; // why the row cannot be replayed, when it cannot
+    // As the student typed them, the mark that keeps a spreadsheet from running them taken off.
     std::string student;
     std::string group;
     std::string variant;
 };
+
+// Where a cell stands in its file.
+struct CellPlace {
+    std::size_t line = 0;
+    std::string column; // the journal's title of the column, or «столбец N» for any other
+};
+
+// How many of a file's cells that would run as formulas it names; the others it counts.
+inline constexpr std::size_t kNamedFormulaCells = 10;
 
 struct JournalFile {
     std::vector<JournalRow> rows;
@@ -77,6 +87,10 @@ struct JournalFile {
     std::string student;
     std::string group;
     std::string variant;
+    // The cells of the file, header included, that a spreadsheet would run as formulas: the
+    // first kNamedFormulaCells of them, and how many there are.
+    std::vector<CellPlace> formulaCells;
+    std::size_t formulaCellCount = 0;
 };
 
 // The most rows a file may hold: far more than one session makes, and few enough that their

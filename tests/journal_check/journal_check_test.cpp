@@ -6,6 +6,7 @@
 #include "journal_replay.h"
 #include "journal_rows.h"
 #include "series_command.h"
+#include "sheet_text.h"
 #include "variants.h"
 
 #include <gtest/gtest.h>
@@ -323,6 +324,75 @@ TEST(JournalVariants, EachRowGetsItsVerdict) {
         EXPECT_EQ(file.student, "Иванов Иван");
         EXPECT_EQ(file.group, "ФР-21; подгруппа \"б\"");
         EXPECT_EQ(file.variant, "7");
+    }
+}
+
+// Typed text that starts like a formula is written behind an invisible mark; the check reads it
+// back without the mark, as it was typed.
+TEST(TypedText, IsReadWithoutItsMark) {
+    Sheet sheet = sessionSheet();
+    for (auto& row : sheet.rows) {
+        row[20] = journal::sheetText("=Иванов");
+        row[21] = journal::sheetText("-ФР-21");
+        row[22] = journal::sheetText("+7");
+    }
+    const journal::JournalFile file = readOrFail(written(sheet, kJournalStyle));
+    EXPECT_EQ(file.student, "=Иванов");
+    EXPECT_EQ(file.group, "-ФР-21");
+    EXPECT_EQ(file.variant, "+7");
+    EXPECT_EQ(file.formulaCellCount, 0u);
+}
+
+// A cell that a spreadsheet would run as a formula is named in one warning for its file, the
+// first ten by line and column, the rest counted.
+TEST(FormulaCells, AreNamedInOneWarningPerFile) {
+    const auto warningsOf = [](const std::function<void(Sheet&)>& edit) {
+        Sheet sheet = sessionSheet();
+        edit(sheet);
+        return journal::fileWarnings({"ivanov.csv", readOrFail(written(sheet, kJournalStyle)), {}});
+    };
+    const std::string head =
+        "в файле ivanov.csv ячейки, которые электронная таблица выполнит как формулы: ";
+    const struct {
+        const char* name;
+        std::function<void(Sheet&)> edit;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"the journal's own cells", [](Sheet&) {}, {}},
+        {"numbers with their signs",
+         [](Sheet& s) {
+             s.cell("1", "Теория, мВ²") = "-5";
+             s.cell("2", "Оценка P") = "+0,028";
+             s.cell("3", "P от (95 %)") = "-1,5E-03";
+         },
+         {}},
+        {"each start of a formula",
+         [](Sheet& s) {
+             s.cell("1", "Студент") = "=HYPERLINK(\"http://x\";\"Иванов\")";
+             s.cell("2", "Группа") = "@SUM(A1)";
+             s.cell("3", "Вариант") = "+A1";
+             s.cell("4", "Время") = "-1+2";
+             s.cell("5", "Согласие") = "\tда";
+             // A line end of its own, quoted: the next row starts a line later.
+             s.cell("6", "Команда проверки") = "\rcmd";
+             s.header.push_back("Примечание");
+             s.rows[6].push_back("=1+1");
+         },
+         {head + "строка 2, «Студент»; строка 3, «Группа»; строка 4, «Вариант»; строка 5, "
+                 "«Время»; строка 6, «Согласие»; строка 7, «Команда проверки»; строка 9, "
+                 "столбец 24"}},
+        {"more than ten",
+         [](Sheet& s) {
+             for (auto& row : s.rows)
+                 row[20] = row[21] = row[22] = "=1";
+         },
+         {head + "строка 2, «Студент»; строка 2, «Группа»; строка 2, «Вариант»; строка 3, "
+                 "«Студент»; строка 3, «Группа»; строка 3, «Вариант»; строка 4, «Студент»; "
+                 "строка 4, «Группа»; строка 4, «Вариант»; строка 5, «Студент» и ещё 14"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(warningsOf(c.edit), c.warnings);
     }
 }
 

@@ -132,6 +132,8 @@ void VerifyWindow::showEnd(bool complete) {
         unchecked += counts.unchecked;
         ui.summaryText->appendPlainText(fromStd(file.name) + QStringLiteral(": ") +
                                         fromStd(journal::summaryText(file)));
+        for (const std::string& warning : journal::fileWarnings(file))
+            ui.summaryText->appendPlainText(QStringLiteral("Внимание: ") + fromStd(warning));
     }
     for (const std::string& warning : journal::crossFileWarnings(m_worker.files()))
         ui.summaryText->appendPlainText(QStringLiteral("Внимание: ") + fromStd(warning));
