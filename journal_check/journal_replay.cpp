@@ -7,7 +7,6 @@
 #include "ordered_pieces.h"
 #include "variants.h"
 
-#include <charconv>
 #include <map>
 #include <memory>
 #include <set>
@@ -101,18 +100,24 @@ Verdict replaySeries(const JournalRow& row, const SeriesRow& series,
 } // namespace
 
 std::string variantNote(const JournalRow& row) {
+    namespace analysis = detector::analysis;
     const auto* bench = std::get_if<BenchRow>(&row.replay);
-    int number = 0;
-    const char* end = row.variant.data() + row.variant.size();
-    const auto [ptr, error] = std::from_chars(row.variant.data(), end, number);
-    if (!bench || row.variant.empty() || error != std::errc() || ptr != end)
+    if (!bench || row.variant.empty())
         return {};
-    const std::optional<detector::analysis::Variant> variant =
-        detector::analysis::findVariant(number);
-    if (!variant ||
-        detector::analysis::variantTask(*variant, bench->setup, bench->gain, bench->threshold))
+    const std::optional<std::uint64_t> number = cellWhole(row.variant, UINT64_MAX);
+    if (!number)
+        return "внимание: вариант «" + row.variant +
+               "» не читается как номер, K и H не сверены с заданиями";
+    const std::optional<analysis::Variant> variant =
+        *number <= static_cast<std::uint64_t>(analysis::kMaxVariantNumber)
+            ? analysis::findVariant(static_cast<int>(*number))
+            : std::nullopt;
+    if (!variant)
+        return "внимание: варианта " + std::to_string(*number) + " нет (номера от 1 до " +
+               std::to_string(analysis::kMaxVariantNumber) + "), K и H не сверены с заданиями";
+    if (analysis::variantTask(*variant, bench->setup, bench->gain, bench->threshold))
         return {};
-    return "внимание: K и H не из заданий варианта " + row.variant;
+    return "внимание: K и H не из заданий варианта " + std::to_string(*number);
 }
 
 Verdict replayRow(const JournalRow& row, const ReplaySettings& settings,

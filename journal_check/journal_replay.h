@@ -49,8 +49,10 @@ struct ReplaySettings {
     const std::atomic<bool>* stop = nullptr; // when set and true, the replay ends soon
 };
 
-// Whether a bench row's setup, K and H belong to a task of the variant its row names: empty when
-// they do, or when the row names no variant of the table; otherwise the warning.
+// Whether a bench row's setup, K and H belong to a task of the variant its row names, read as
+// other whole-number cells are («7», «7,0», «+7»): empty when they do or when the row names no
+// variant; otherwise the warning, which also says when the variant cannot be read or is none of
+// the table's.
 std::string variantNote(const JournalRow& row);
 
 // Replays one row on the model (which it seeds and moves as the row says).

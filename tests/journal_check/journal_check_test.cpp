@@ -729,8 +729,9 @@ TEST(CrossFileWarnings, NoneForOneHonestSession) {
 
 } // namespace
 
-// A bench row whose K and H are none of its variant's tasks gets a warning beside its verdict;
-// a row of its tasks, a row without a variant, one beyond the table and a series row get none.
+// A bench row whose K and H are none of its variant's tasks gets a warning beside its verdict,
+// and so does one whose variant cannot be read or is none of the table's: either way its tasks
+// go unchecked. A row of its tasks, a row without a variant and a series row get none.
 TEST(VariantNotes, WarnOfABenchRowOutsideItsVariantsTasks) {
     const detector::analysis::Variant seventh = *detector::analysis::findVariant(7);
     const auto benchRow = [](std::string variant, detector::Setup setup, double gain,
@@ -745,21 +746,28 @@ TEST(VariantNotes, WarnOfABenchRowOutsideItsVariantsTasks) {
         return row;
     };
     using detector::Setup;
-    const std::pair<journal::JournalRow, bool> cases[] = {
-        {benchRow("7", Setup::Variance, seventh.varianceGains[0], 25), false},
-        {benchRow("7", Setup::Variance, 0.123, 25), true},
-        {benchRow("7", Setup::Detection, 0.123, 4999), true},
-        {benchRow("", Setup::Variance, 0.123, 25), false},
-        {benchRow("100", Setup::Variance, 0.123, 25), false},
-        {benchRow("7x", Setup::Variance, 0.123, 25), false},
+    const std::string outside = "внимание: K и H не из заданий варианта 7";
+    const std::pair<journal::JournalRow, std::string> cases[] = {
+        {benchRow("7", Setup::Variance, seventh.varianceGains[0], 25), ""},
+        {benchRow("7", Setup::Variance, 0.123, 25), outside},
+        {benchRow("7", Setup::Detection, 0.123, 4999), outside},
+        {benchRow("", Setup::Variance, 0.123, 25), ""},
+        // The variant read as any whole-number cell, as a spreadsheet may write it.
+        {benchRow("7,0", Setup::Variance, seventh.varianceGains[0], 25), ""},
+        {benchRow("+7", Setup::Variance, 0.123, 25), outside},
+        {benchRow("7.0", Setup::Variance, 0.123, 25), outside},
+        {benchRow("7E+00", Setup::Variance, 0.123, 25), outside},
+        {benchRow("100", Setup::Variance, 0.123, 25),
+         "внимание: варианта 100 нет (номера от 1 до 99), K и H не сверены с заданиями"},
+        {benchRow("0", Setup::Variance, 0.123, 25),
+         "внимание: варианта 0 нет (номера от 1 до 99), K и H не сверены с заданиями"},
+        {benchRow("7x", Setup::Variance, 0.123, 25),
+         "внимание: вариант «7x» не читается как номер, K и H не сверены с заданиями"},
+        {benchRow("7,5", Setup::Variance, 0.123, 25),
+         "внимание: вариант «7,5» не читается как номер, K и H не сверены с заданиями"},
     };
-    for (const auto& [row, warned] : cases) {
-        const std::string note = journal::variantNote(row);
-        EXPECT_EQ(!note.empty(), warned) << row.variant << " " << note;
-        if (warned) {
-            EXPECT_EQ(note, "внимание: K и H не из заданий варианта 7");
-        }
-    }
+    for (const auto& [row, note] : cases)
+        EXPECT_EQ(journal::variantNote(row), note) << row.variant;
     journal::JournalRow series;
     series.variant = "7";
     series.replay = journal::SeriesRow{};
@@ -767,5 +775,5 @@ TEST(VariantNotes, WarnOfABenchRowOutsideItsVariantsTasks) {
     journal::Verdict verdict;
     verdict.outcome = journal::Outcome::Match;
     verdict.variantNote = journal::variantNote(cases[1].first);
-    EXPECT_EQ(journal::verdictDetail(verdict), "внимание: K и H не из заданий варианта 7");
+    EXPECT_EQ(journal::verdictDetail(verdict), outside);
 }
