@@ -59,17 +59,14 @@ VerifyOptions parseVerifyArguments(const std::vector<std::string_view>& args) {
 
 std::string jsonString(std::string_view text) {
     std::string json = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\')
-            json += std::string("\\") + c;
-        else if (static_cast<unsigned char>(c) < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
-            json += escape;
-        } else
-            json += c;
-    }
-    return json + "\"";
+    json += arguments::jsonText(text);
+    return json += '"';
+}
+
+// A line of the text output: what it shows of a handed-in file (names, cells) may hold control
+// characters, which reach the terminal only as escapes.
+std::string textLine(std::string_view text) {
+    return arguments::shownText(text) + "\n";
 }
 
 std::string_view outcomeKey(Outcome outcome) {
@@ -110,9 +107,10 @@ std::string rowLine(const VerifyOptions& options, const std::string& name,
         return line + "}\n";
     }
     const std::string detail = journal::verdictDetail(verdict);
-    return "  № " + (row.number.empty() ? std::string("—") : row.number) + " (строка " +
-           std::to_string(row.line) + "): " + std::string(journal::outcomeWord(verdict.outcome)) +
-           (detail.empty() ? "" : " — " + detail) + "\n";
+    return textLine("  № " + (row.number.empty() ? std::string("—") : row.number) + " (строка " +
+                    std::to_string(row.line) +
+                    "): " + std::string(journal::outcomeWord(verdict.outcome)) +
+                    (detail.empty() ? "" : " — " + detail));
 }
 
 std::string summaryLine(const VerifyOptions& options, const CheckedFile& file) {
@@ -127,13 +125,24 @@ std::string summaryLine(const VerifyOptions& options, const CheckedFile& file) {
                ",\"matching\":" + std::to_string(counts.matching) +
                ",\"mismatching\":" + std::to_string(counts.mismatching) +
                ",\"unchecked\":" + std::to_string(counts.unchecked) + "}\n";
-    return "Итог " + file.name + ": " + journal::summaryText(file) + "\n";
+    return textLine("Итог " + file.name + ": " + journal::summaryText(file));
+}
+
+// A warning about one file (named in JSON) or across files.
+std::string warningLine(const VerifyOptions& options, const std::string& warning,
+                        const std::string* file = nullptr) {
+    if (!options.json)
+        return textLine("Внимание: " + warning);
+    std::string line = "{\"type\":\"warning\"";
+    if (file)
+        line += ",\"file\":" + jsonString(*file);
+    return line + ",\"text\":" + jsonString(warning) + "}\n";
 }
 
 // Replays one file's rows, writing each verdict as soon as it and those before it are known.
 void checkFile(const VerifyOptions& options, CheckedFile& file) {
     if (!options.json)
-        writeRecord(STDOUT_FILENO, "Файл " + file.name + "\n");
+        writeRecord(STDOUT_FILENO, textLine("Файл " + file.name));
     journal::ReplaySettings settings;
     settings.threads = *options.threads;
     settings.path = detector::measurePathFromEnvironment();
@@ -145,10 +154,7 @@ void checkFile(const VerifyOptions& options, CheckedFile& file) {
     });
     writeRecord(STDOUT_FILENO, summaryLine(options, file));
     for (const std::string& warning : journal::fileWarnings(file))
-        writeRecord(STDOUT_FILENO, options.json
-                                       ? "{\"type\":\"warning\",\"file\":" + jsonString(file.name) +
-                                             ",\"text\":" + jsonString(warning) + "}\n"
-                                       : "Внимание: " + warning + "\n");
+        writeRecord(STDOUT_FILENO, warningLine(options, warning, &file.name));
 }
 
 void reportUnreadable(const VerifyOptions& options, const std::string& name,
@@ -156,7 +162,7 @@ void reportUnreadable(const VerifyOptions& options, const std::string& name,
     if (options.json)
         writeRecord(STDOUT_FILENO, "{\"type\":\"file\",\"file\":" + jsonString(name) +
                                        ",\"error\":" + jsonString(reason) + "}\n");
-    writeRecord(STDERR_FILENO, "detector-measure verify: " + name + ": " + reason + "\n");
+    writeRecord(STDERR_FILENO, textLine("detector-measure verify: " + name + ": " + reason));
 }
 
 } // namespace
@@ -180,9 +186,7 @@ int runVerifyCommand(const std::vector<std::string_view>& args, std::string_view
         checkFile(options, files.back());
     }
     for (const std::string& warning : journal::crossFileWarnings(files))
-        writeRecord(STDOUT_FILENO,
-                    options.json ? "{\"type\":\"warning\",\"text\":" + jsonString(warning) + "}\n"
-                                 : "Внимание: " + warning + "\n");
+        writeRecord(STDOUT_FILENO, warningLine(options, warning));
     if (unreadable)
         return 2;
     for (const CheckedFile& file : files) {

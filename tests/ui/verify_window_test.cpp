@@ -136,6 +136,34 @@ TEST(VerifyWindow, NamesAFileItCannotReadAndChecksTheOthers) {
         "good.csv: студент Иванов"));
 }
 
+// What a file brings reaches the window only as text: control characters in its name and cells
+// are shown escaped, as the tool shows them. A cell that would run as a formula is named below the
+// table, and a reading written to fewer digits than the program writes matches with a warning.
+TEST(VerifyWindow, ShowsAFilesTextEscapedAndItsWarnings) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = writeFile(dir, QString::fromUtf8("esc\x1b[31m.csv"),
+                                   kHeader +
+                                       benchRow("1", "Измерение дисперсии", "2,5", "40", "617,9",
+                                                "1", "0", "0", "\x1b[2JИванов") +
+                                       benchRow("2", "Вероятность ложной тревоги", "1,5", "30", "0",
+                                                "1000", "28", "2402400", "=HYPERLINK(1)"));
+    VerifyWindow window;
+    QSignalSpy finished(&window.worker(), &VerifyWorker::finished);
+    window.checkFiles({path});
+    ASSERT_TRUE(finished.wait(60000));
+    ASSERT_EQ(window.form().verdictTable->rowCount(), 2);
+    EXPECT_EQ(tableRow(window, 0),
+              QStringList({"esc\\x1b[31m.csv", "1", "2", "совпадает",
+                           "внимание: записано с меньшей точностью, чем пишет программа "
+                           "(регистратор 617,9 вместо 617,87), совпадение доказывает меньше"}));
+    EXPECT_EQ(window.form().summaryText->toPlainText(),
+              "esc\\x1b[31m.csv: студент \\x1b[2JИванов / =HYPERLINK(1), группа ФР-21, вариант "
+              "7; строк 2, проверено 2, совпадают 2, не совпадают 0, не проверяются 0\n"
+              "Внимание: в файле esc\\x1b[31m.csv ячейки, которые электронная таблица выполнит "
+              "как формулы: строка 3, «Студент»");
+}
+
 TEST(VerifyWindow, StopEndsTheCheckAndSaysSo) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
