@@ -189,11 +189,9 @@ int runVerifyCommand(const std::vector<std::string_view>& args, std::string_view
         writeRecord(STDOUT_FILENO, warningLine(options, warning));
     if (unreadable)
         return 2;
-    for (const CheckedFile& file : files) {
-        const journal::FileCounts counts = journal::countVerdicts(file.verdicts);
-        if (counts.mismatching || counts.unchecked)
+    for (const CheckedFile& file : files)
+        if (!journal::countVerdicts(file.verdicts).passes())
             return 1;
-    }
     return 0;
 }
 

@@ -202,6 +202,9 @@ std::string summaryText(const CheckedFile& file) {
 std::vector<std::string> fileWarnings(const CheckedFile& file) {
     std::vector<std::string> warnings;
     const JournalFile& journal = file.journal;
+    if (journal.rows.empty())
+        warnings.push_back("в файле " + file.name +
+                           " нет ни одной строки журнала, проверять нечего");
     if (journal.formulaCellCount > 0) {
         std::string places;
         for (const CellPlace& place : journal.formulaCells)

@@ -84,6 +84,10 @@ struct FileCounts {
     std::size_t matching = 0;
     std::size_t mismatching = 0;
     std::size_t unchecked = 0;
+
+    // Whether the file shows its rows to be what the program measured: it has rows, and every
+    // one of them matches.
+    bool passes() const { return rows > 0 && mismatching == 0 && unchecked == 0; }
 };
 
 FileCounts countVerdicts(const std::vector<Verdict>& verdicts);
@@ -92,7 +96,8 @@ FileCounts countVerdicts(const std::vector<Verdict>& verdicts);
 // проверяются 1».
 std::string summaryText(const CheckedFile& file);
 
-// What a file itself warns of: its cells that a spreadsheet would run as formulas.
+// What a file itself warns of: that it has no rows to check, and its cells that a spreadsheet
+// would run as formulas.
 std::vector<std::string> fileWarnings(const CheckedFile& file);
 
 // The rows that cannot belong to one honest session of one student: the same seed in files of

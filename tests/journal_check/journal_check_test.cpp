@@ -575,10 +575,16 @@ TEST(JournalFiles, ThatAreNoJournalAreRefusedWithTheReason) {
     }
 }
 
-TEST(JournalFiles, AHeaderWithoutRowsHasNoneToCheck) {
+// A file with a header and no rows proves nothing: it does not pass, and says why.
+TEST(JournalFiles, AHeaderWithoutRowsHasNoneToCheckAndDoesNotPass) {
     Sheet sheet = sessionSheet();
     sheet.rows.clear();
-    EXPECT_TRUE(readOrFail(written(sheet, kJournalStyle)).rows.empty());
+    const journal::CheckedFile file{"empty.csv", readOrFail(written(sheet, kJournalStyle)), {}};
+    EXPECT_TRUE(file.journal.rows.empty());
+    EXPECT_FALSE(journal::countVerdicts(file.verdicts).passes());
+    EXPECT_EQ(journal::fileWarnings(file),
+              std::vector<std::string>{
+                  "в файле empty.csv нет ни одной строки журнала, проверять нечего"});
 }
 
 // The records as a spreadsheet reads them: each case was checked against LibreOffice's reading
