@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@ struct VerifyOptions {
     bool json = false;
     bool help = false;
     std::optional<unsigned> threads;
+    std::uint64_t budget = journal::kDefaultWorkBudget;
     std::vector<std::string> files;
 };
 
@@ -45,6 +47,8 @@ VerifyOptions parseVerifyArguments(const std::vector<std::string_view>& args) {
             options.json = true;
         else if (arg == "--threads")
             options.threads = arguments::threadsValue(arg, list.value());
+        else if (arg == "--budget")
+            options.budget = arguments::wholeInRange(arg, list.value(), 1, UINT64_MAX);
         else if (arg.starts_with("-") && arg.size() > 1)
             throw UsageError{"verify: неизвестный параметр " + quotedArgument(list.argument())};
         else
@@ -139,14 +143,19 @@ std::string warningLine(const VerifyOptions& options, const std::string& warning
     return line + ",\"text\":" + jsonString(warning) + "}\n";
 }
 
-// Replays one file's rows, writing each verdict as soon as it and those before it are known.
-void checkFile(const VerifyOptions& options, CheckedFile& file) {
-    if (!options.json)
-        writeRecord(STDOUT_FILENO, textLine("Файл " + file.name));
+journal::ReplaySettings replaySettings(const VerifyOptions& options) {
     journal::ReplaySettings settings;
     settings.threads = *options.threads;
     settings.path = detector::measurePathFromEnvironment();
     settings.readSeries = seriesRequest;
+    return settings;
+}
+
+// Replays one file's rows, writing each verdict as soon as it and those before it are known.
+void checkFile(const VerifyOptions& options, const journal::ReplaySettings& settings,
+               CheckedFile& file) {
+    if (!options.json)
+        writeRecord(STDOUT_FILENO, textLine("Файл " + file.name));
     journal::replayRows(file.journal.rows, settings, [&](std::size_t index, const Verdict& v) {
         file.verdicts.push_back(v);
         writeRecord(STDOUT_FILENO, rowLine(options, file.name, file.journal.rows[index], v));
@@ -173,17 +182,21 @@ int runVerifyCommand(const std::vector<std::string_view>& args, std::string_view
         writeRecord(STDOUT_FILENO, usage);
         return 0;
     }
+    const journal::ReplaySettings settings = replaySettings(options);
     std::vector<CheckedFile> files;
     bool unreadable = false;
     for (const std::string& name : options.files) {
-        auto read = journal::readJournalFile(name);
+        auto read = journal::readJournalFile(name, settings, options.budget);
         if (const auto* problem = std::get_if<journal::FileProblem>(&read)) {
-            reportUnreadable(options, name, problem->reason);
+            reportUnreadable(options, name,
+                             problem->reason + (problem->tooMuchWork
+                                                    ? "; проверить его можно с --budget N"
+                                                    : ""));
             unreadable = true;
             continue;
         }
         files.push_back({name, std::move(std::get<journal::JournalFile>(read)), {}});
-        checkFile(options, files.back());
+        checkFile(options, settings, files.back());
     }
     for (const std::string& warning : journal::crossFileWarnings(files))
         writeRecord(STDOUT_FILENO, warningLine(options, warning));

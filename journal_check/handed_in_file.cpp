@@ -104,11 +104,18 @@ std::variant<std::string, FileProblem> readHandedInFile(const std::string& path)
     }
 }
 
-std::variant<JournalFile, FileProblem> readJournalFile(const std::string& path) {
+std::variant<JournalFile, FileProblem>
+readJournalFile(const std::string& path, const ReplaySettings& settings, std::uint64_t budget) {
     auto bytes = readHandedInFile(path);
     if (auto* problem = std::get_if<FileProblem>(&bytes))
         return std::move(*problem);
-    return readJournal(std::get<std::string>(bytes));
+    auto read = readJournal(std::get<std::string>(bytes));
+    if (const auto* file = std::get_if<JournalFile>(&read)) {
+        const ReplayWork work = replayWork(file->rows, settings, budget);
+        if (work.measurements > budget)
+            return FileProblem{workRefusal(work, budget), true};
+    }
+    return read;
 }
 
 } // namespace journal

@@ -1,11 +1,13 @@
-// Reading a journal file that a student handed in, by its path: only a regular file, and only so
-// many bytes, so that no file can keep the check waiting or fill its memory; and why a file cannot
-// be read, in Russian.
+// Reading a journal file that a student handed in, by its path: only a regular file, only so many
+// bytes and only so much work to replay, so that no file can keep the check waiting or fill its
+// memory; and why a file is not checked, in Russian.
 #pragma once
 
+#include "journal_replay.h"
 #include "journal_rows.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <variant>
 
@@ -19,8 +21,10 @@ inline constexpr std::size_t kLargestFile = 64 * 1024 * 1024;
 // bytes, however many it says it has.
 std::variant<std::string, FileProblem> readHandedInFile(const std::string& path);
 
-// The file read as a journal, or why it cannot be.
-std::variant<JournalFile, FileProblem> readJournalFile(const std::string& path);
+// The file read as a journal whose replay asks for no more work than the budget's measurements
+// (as replayWork counts them), or why it is not checked.
+std::variant<JournalFile, FileProblem>
+readJournalFile(const std::string& path, const ReplaySettings& settings, std::uint64_t budget);
 
 // A system error (errno) as the check says it.
 std::string systemProblem(int error);

@@ -7,6 +7,8 @@
 #include "ordered_pieces.h"
 #include "variants.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
@@ -143,6 +145,71 @@ bool replayRows(std::span<const JournalRow> rows, const ReplaySettings& settings
                                                 return false;
                                             return take(index, verdict);
                                         });
+}
+
+namespace {
+
+std::uint64_t seriesWork(const SeriesRow& series, const SeriesReader& readSeries) {
+    namespace analysis = detector::analysis;
+    analysis::SeriesRequest request;
+    try {
+        request = readSeries({series.words.begin(), series.words.end()});
+    } catch (const arguments::UsageError&) {
+        return kRefusedSeriesWork;
+    }
+    const std::size_t points = request.overGains ? request.gains.size() : request.thresholds.size();
+    const std::uint64_t tableRows = points * (request.kind == analysis::SeriesKind::Roc ? 2 : 1);
+    return static_cast<std::uint64_t>(analysis::seriesRunCount(request)) +
+           (tableRows + kTableRowsPerMeasurement - 1) / kTableRowsPerMeasurement;
+}
+
+// «40 с», «5 мин», «3 ч», «12 сут».
+std::string durationText(double seconds) {
+    const struct {
+        double seconds;
+        const char* unit;
+    } units[] = {{86400, "сут"}, {3600, "ч"}, {60, "мин"}};
+    for (const auto& unit : units)
+        if (seconds >= 1.5 * unit.seconds)
+            return std::to_string(std::llround(seconds / unit.seconds)) + " " + unit.unit;
+    return std::to_string(std::max(1LL, std::llround(seconds))) + " с";
+}
+
+} // namespace
+
+ReplayWork replayWork(std::span<const JournalRow> rows, const ReplaySettings& settings,
+                      std::uint64_t budget) {
+    // The bench rows are counted at once; only the series rows' commands take reading.
+    ReplayWork work;
+    std::vector<const SeriesRow*> series;
+    for (const JournalRow& row : rows) {
+        work.measurements += std::holds_alternative<BenchRow>(row.replay);
+        if (const auto* seriesRow = std::get_if<SeriesRow>(&row.replay))
+            series.push_back(seriesRow);
+    }
+    std::size_t summed = 0;
+    const auto makeWorker = [&] {
+        return [&](std::size_t index) { return seriesWork(*series[index], settings.readSeries); };
+    };
+    if (work.measurements <= budget)
+        detector::orderedParallelMap(series.size(), settings.threads, makeWorker,
+                                     [&](std::size_t, std::uint64_t measurements) {
+                                         work.measurements += measurements;
+                                         ++summed;
+                                         return work.measurements <= budget &&
+                                                !(settings.stop && settings.stop->load());
+                                     });
+    work.partial = summed < series.size();
+    return work;
+}
+
+std::string workRefusal(const ReplayWork& work, std::uint64_t budget) {
+    const std::string about = work.partial ? "не менее " : "около ";
+    const double seconds =
+        static_cast<double>(work.measurements) * detector::analysis::kSecondsPerRun;
+    return "проверка займёт " + about + std::to_string(work.measurements) +
+           " измерений по 1000 опытов (" + about + durationText(seconds) +
+           " на одном ядре), больше допустимых " + std::to_string(budget);
 }
 
 std::string_view outcomeWord(Outcome outcome) {

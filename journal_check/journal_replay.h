@@ -6,8 +6,10 @@
 #include "journal_rows.h"
 #include "measure_path.h"
 #include "trial_draws.h"
+#include "value_range.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -64,6 +66,32 @@ Verdict replayRow(const JournalRow& row, const ReplaySettings& settings,
 // stop flag, ends the replay; true when every verdict was taken.
 bool replayRows(std::span<const JournalRow> rows, const ReplaySettings& settings,
                 const std::function<bool(std::size_t, const Verdict&)>& take);
+
+// The work of replaying rows is counted in measurements of 1000 trials, each about
+// detector::analysis::kSecondsPerRun on one core: a bench row is one measurement, a series row
+// its runs as analysis counts them and its table's rows, each row's count and exact interval about
+// 1/kTableRowsPerMeasurement of a measurement (measured: 10 001 rows take 40 ms, a run 2 ms).
+inline constexpr std::uint64_t kTableRowsPerMeasurement = 400;
+// A series command that its reader refuses may have built two ranges of the most values first.
+inline constexpr std::uint64_t kRefusedSeriesWork =
+    2 * detector::analysis::kMaxRangeValues / kTableRowsPerMeasurement;
+// The most work a file may ask for unless the check is told otherwise: about a minute on one core,
+// far more than a lab's tasks ask (their curves take 20 to 50 runs a value), far less than the
+// days that a few hundred bytes naming the widest series could ask for.
+inline constexpr std::uint64_t kDefaultWorkBudget = 20000;
+
+struct ReplayWork {
+    std::uint64_t measurements = 0;
+    bool partial = false; // the summing stopped before the last row: the work is at least this
+};
+
+// The work of replaying the rows, summed on settings.threads threads (reading each series row's
+// command, which is work of its own) up to the first sum past the budget, or the stop flag.
+ReplayWork replayWork(std::span<const JournalRow> rows, const ReplaySettings& settings,
+                      std::uint64_t budget);
+
+// Why the replay of a file is refused: its work, with the time it takes, past the budget.
+std::string workRefusal(const ReplayWork& work, std::uint64_t budget);
 
 // «совпадает», «не совпадает» or «не проверяется».
 std::string_view outcomeWord(Outcome outcome);

@@ -98,9 +98,10 @@ struct JournalFile {
 inline constexpr std::size_t kMostRows = 100000;
 
 // Why a file is no journal (empty, not text, not UTF-8, no journal header, too many rows or
-// fields), in Russian.
+// fields), or is not checked, in Russian.
 struct FileProblem {
     std::string reason;
+    bool tooMuchWork = false; // its replay would take more than the check was told to allow
 };
 
 // Reads a journal's CSV bytes into typed rows. A file that is no journal is a problem; a row

@@ -533,6 +533,63 @@ TEST(JournalReplay, VerdictsAreTheSameOnAnyNumberOfThreads) {
         EXPECT_EQ(details(threads), one) << threads << " threads";
 }
 
+// The work a file asks for is summed before anything is replayed, in measurements of 1000 trials:
+// one a bench row; a series row its runs and, for every 400 rows of its table, one more.
+TEST(ReplayWork, IsSummedBeforeTheReplayAndRefusedPastTheBudget) {
+    const auto workOf = [](const std::function<void(Sheet&)>& edit, std::uint64_t budget) {
+        Sheet sheet = sessionSheet();
+        edit(sheet);
+        const journal::JournalFile file = readOrFail(written(sheet, kJournalStyle));
+        return journal::replayWork(file.rows, replaySettings(), budget);
+    };
+    const auto none = [](Sheet&) {};
+    const auto oneSeries = [](std::string command) {
+        return [command](Sheet& s) {
+            s.rows.resize(6);
+            s.rows.erase(s.rows.begin(), s.rows.begin() + 5);
+            s.rows[0][19] = "detector-measure series " + command;
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void(Sheet&)> edit;
+        std::uint64_t budget;
+        std::uint64_t measurements;
+        bool partial;
+        std::string refusal; // empty within the budget
+    } cases[] = {
+        // 5 bench rows; 2 runs + 1; an ROC's 1 run of each kind + 1; 3 gains of 1 run + 1.
+        {"the session", none, 15, 15, false, ""},
+        {"the session past its budget", none, 14, 15, false,
+         "проверка займёт около 15 измерений по 1000 опытов (около 1 с на одном ядре), больше "
+         "допустимых 14"},
+        {"summing stopped at the first series row past the budget", none, 7, 8, true,
+         "проверка займёт не менее 8 измерений по 1000 опытов (не менее 1 с на одном ядре), "
+         "больше допустимых 7"},
+        {"one row of 10 001 gains",
+         oneSeries("--seed 7 --runs 9 --gain 0:1000:0.1 --threshold 25 "
+                   "detection"),
+         journal::kDefaultWorkBudget, 90035, false,
+         "проверка займёт около 90035 измерений по 1000 опытов (около 5 мин на одном ядре), "
+         "больше допустимых 20000"},
+        {"a row of 10 001 thresholds", oneSeries("--seed 7 --threshold -5000:5000:1 roc"),
+         journal::kDefaultWorkBudget, 2 + 51, false, ""},
+        {"a command its reader refuses after reading two ranges",
+         oneSeries("--seed 7 --gain 0:1000:0.1 --threshold 0:5000:0.5 detection"),
+         journal::kDefaultWorkBudget, journal::kRefusedSeriesWork, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const journal::ReplayWork work = workOf(c.edit, c.budget);
+        EXPECT_EQ(work.measurements, c.measurements);
+        EXPECT_EQ(work.partial, c.partial);
+        EXPECT_EQ(work.measurements > c.budget, !c.refusal.empty());
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(journal::workRefusal(work, c.budget), c.refusal);
+        }
+    }
+}
+
 TEST(JournalFiles, ThatAreNoJournalAreRefusedWithTheReason) {
     Sheet withoutSeed = sessionSheet();
     for (auto& row : withoutSeed.rows)

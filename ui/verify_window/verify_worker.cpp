@@ -52,10 +52,18 @@ void VerifyWorker::check(const QStringList& paths, unsigned threads, std::uint64
             },
             Qt::QueuedConnection);
     };
+    journal::ReplaySettings settings;
+    settings.threads = threads;
+    settings.path = detector::measurePathFromEnvironment();
+    settings.readSeries = cli::seriesRequest;
+    settings.stop = &m_stop;
     std::vector<journal::CheckedFile> files;
     long total = 0;
     for (const QString& path : paths) {
-        auto read = journal::readJournalFile(QFile::encodeName(path).toStdString());
+        if (m_stop)
+            return;
+        auto read = journal::readJournalFile(QFile::encodeName(path).toStdString(), settings,
+                                             journal::kDefaultWorkBudget);
         if (const auto* unreadable = std::get_if<journal::FileProblem>(&read)) {
             post([this, path, reason = QString::fromStdString(unreadable->reason)] {
                 emit fileUnreadable(QFileInfo(path).fileName(), reason);
@@ -70,11 +78,6 @@ void VerifyWorker::check(const QStringList& paths, unsigned threads, std::uint64
     }
     post([this, total] { emit rowsToCheck(total); });
 
-    journal::ReplaySettings settings;
-    settings.threads = threads;
-    settings.path = detector::measurePathFromEnvironment();
-    settings.readSeries = cli::seriesRequest;
-    settings.stop = &m_stop;
     bool complete = true;
     for (journal::CheckedFile& file : files) {
         const QString name = QString::fromStdString(file.name);
