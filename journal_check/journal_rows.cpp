@@ -7,10 +7,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 
 namespace journal {
@@ -70,11 +67,13 @@ std::optional<std::string> optionValue(const std::vector<std::string>& words,
     return std::nullopt;
 }
 
+// The columns of a journal by their titles, whitespace made single spaces.
+using Columns = std::map<std::string, std::size_t, std::less<>>;
+
 // A row's cells by their column titles.
 class RowCells {
 public:
-    RowCells(const std::map<std::string, std::size_t, std::less<>>& columns,
-             const std::vector<std::string>& record)
+    RowCells(const Columns& columns, const std::vector<std::string>& record)
         : m_columns(columns), m_record(record) {}
 
     std::string operator[](std::string_view title) const {
@@ -85,7 +84,7 @@ public:
     }
 
 private:
-    const std::map<std::string, std::size_t, std::less<>>& m_columns;
+    const Columns& m_columns;
     const std::vector<std::string>& m_record;
 };
 
@@ -229,6 +228,24 @@ std::string tooWide(const CsvRecord& record) {
            " полей, это не журнал";
 }
 
+// The header's columns by their titles, or why it is no journal's header.
+std::variant<Columns, FileProblem> headerColumns(const CsvRecord& header) {
+    if (header.tooWide)
+        return FileProblem{tooWide(header)};
+    Columns columns;
+    for (std::size_t i = 0; i < header.fields.size(); ++i)
+        columns.emplace(squeezedSpaces(header.fields[i]), i);
+    std::vector<std::string> missing;
+    for (const std::string_view title : {titles::kSetup, titles::kSeed})
+        if (!columns.contains(title))
+            missing.push_back(quoted(title));
+    if (missing.size() == 1)
+        return FileProblem{"не журнал: в заголовке нет столбца " + missing[0]};
+    if (!missing.empty())
+        return FileProblem{"не журнал: в заголовке нет столбцов " + missing[0] + ", " + missing[1]};
+    return columns;
+}
+
 // Each distinct non-empty text among the rows' in order, joined by " / ".
 std::string distinctTexts(const std::vector<JournalRow>& rows, std::string JournalRow::*field) {
     std::vector<std::string> seen;
@@ -252,20 +269,10 @@ std::variant<JournalFile, FileProblem> readJournal(std::string_view bytes) {
     // Separators and quotes with nothing between them hold no header either.
     if (!reader.next(record))
         return FileProblem{"файл пуст"};
-    if (record.tooWide)
-        return FileProblem{tooWide(record)};
     const std::vector<std::string> header = record.fields;
-    std::map<std::string, std::size_t, std::less<>> columns;
-    for (std::size_t i = 0; i < header.size(); ++i)
-        columns.emplace(squeezedSpaces(header[i]), i);
-    std::vector<std::string> missing;
-    for (const std::string_view title : {titles::kSetup, titles::kSeed})
-        if (!columns.contains(title))
-            missing.push_back(quoted(title));
-    if (missing.size() == 1)
-        return FileProblem{"не журнал: в заголовке нет столбца " + missing[0]};
-    if (!missing.empty())
-        return FileProblem{"не журнал: в заголовке нет столбцов " + missing[0] + ", " + missing[1]};
+    auto columns = headerColumns(record);
+    if (const auto* problem = std::get_if<FileProblem>(&columns))
+        return *problem;
     JournalFile file;
     findFormulaCells(record, header, file);
     while (reader.next(record)) {
@@ -275,7 +282,8 @@ std::variant<JournalFile, FileProblem> readJournal(std::string_view bytes) {
             return FileProblem{"в файле больше " + std::to_string(kMostRows) +
                                " строк, это не журнал одного сеанса"};
         findFormulaCells(record, header, file);
-        file.rows.push_back(journalRow(RowCells(columns, record.fields), record.line));
+        file.rows.push_back(
+            journalRow(RowCells(std::get<Columns>(columns), record.fields), record.line));
     }
     file.student = distinctTexts(file.rows, &JournalRow::student);
     file.group = distinctTexts(file.rows, &JournalRow::group);
