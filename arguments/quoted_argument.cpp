@@ -63,6 +63,10 @@ bool needsEscape(std::uint32_t c) {
            (c >= 0x2066 && c <= 0x2069);
 }
 
+// How a character is written: inside a quoted argument, as text shown on its own, or inside a
+// JSON string.
+enum class Form { Quoted, Shown, Json };
+
 std::string escapeOf(std::uint32_t c, LineEscapes lineEscapes) {
     if (lineEscapes == LineEscapes::Named) {
         if (c == '\n')
@@ -75,17 +79,20 @@ std::string escapeOf(std::uint32_t c, LineEscapes lineEscapes) {
     return c < 0x80 ? hexEscape("\\x%02x", c) : hexEscape("\\u%04x", c);
 }
 
-ShownCharacter nextCharacter(std::string_view rest, LineEscapes lineEscapes) {
+ShownCharacter nextCharacter(std::string_view rest, LineEscapes lineEscapes, Form form) {
     const Decoded decoded = decodeUtf8(rest);
     if (decoded.length == 0) {
-        const std::string text = hexEscape("\\x%02x", static_cast<unsigned char>(rest[0]));
+        // JSON has no escape for a byte: the backslash of the text "\xff" is escaped instead.
+        const std::string text = hexEscape(form == Form::Json ? "\\\\x%02x" : "\\x%02x",
+                                           static_cast<unsigned char>(rest[0]));
         return {1, text, text.size()};
     }
     const std::uint32_t c = decoded.codePoint;
-    if (c == '"' || c == '\\')
+    if ((c == '"' || c == '\\') && form != Form::Shown)
         return {1, std::string("\\") + static_cast<char>(c), 2};
     if (needsEscape(c)) {
-        const std::string text = escapeOf(c, lineEscapes);
+        const std::string text =
+            form == Form::Json ? hexEscape("\\u%04x", c) : escapeOf(c, lineEscapes);
         return {decoded.length, text, text.size()};
     }
     return {decoded.length, std::string(rest.substr(0, decoded.length)), 1};
@@ -97,7 +104,7 @@ std::string quotedArgument(std::string_view argument, LineEscapes lineEscapes) {
     std::string shown = "\"";
     std::size_t width = 0;
     while (!argument.empty()) {
-        const ShownCharacter next = nextCharacter(argument, lineEscapes);
+        const ShownCharacter next = nextCharacter(argument, lineEscapes, Form::Quoted);
         if (width + next.width > kShownArgumentLength) {
             shown += "…";
             break;
@@ -107,6 +114,29 @@ std::string quotedArgument(std::string_view argument, LineEscapes lineEscapes) {
         argument.remove_prefix(next.bytes);
     }
     return shown + '"';
+}
+
+namespace {
+
+std::string escaped(std::string_view text, LineEscapes lineEscapes, Form form) {
+    std::string shown;
+    shown.reserve(text.size());
+    while (!text.empty()) {
+        const ShownCharacter next = nextCharacter(text, lineEscapes, form);
+        shown += next.text;
+        text.remove_prefix(next.bytes);
+    }
+    return shown;
+}
+
+} // namespace
+
+std::string shownText(std::string_view text, LineEscapes lineEscapes) {
+    return escaped(text, lineEscapes, Form::Shown);
+}
+
+std::string jsonText(std::string_view text) {
+    return escaped(text, LineEscapes::Coded, Form::Json);
 }
 
 } // namespace arguments

@@ -1,19 +1,17 @@
 #include "verify_command.h"
 
 #include "command_arguments.h"
+#include "handed_in_file.h"
 #include "journal_replay.h"
 #include "measure_path.h"
 #include "ordered_pieces.h"
 #include "record_output.h"
 #include "series_command.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 
@@ -26,13 +24,11 @@ using journal::CheckedFile;
 using journal::Outcome;
 using journal::Verdict;
 
-// A journal is a few hundred bytes a row; a file beyond this is no journal.
-constexpr off_t kLargestFile = 64 * 1024 * 1024;
-
 struct VerifyOptions {
     bool json = false;
     bool help = false;
     std::optional<unsigned> threads;
+    std::uint64_t budget = journal::kDefaultWorkBudget;
     std::vector<std::string> files;
 };
 
@@ -51,6 +47,8 @@ VerifyOptions parseVerifyArguments(const std::vector<std::string_view>& args) {
             options.json = true;
         else if (arg == "--threads")
             options.threads = arguments::threadsValue(arg, list.value());
+        else if (arg == "--budget")
+            options.budget = arguments::wholeInRange(arg, list.value(), 1, UINT64_MAX);
         else if (arg.starts_with("-") && arg.size() > 1)
             throw UsageError{"verify: неизвестный параметр " + quotedArgument(list.argument())};
         else
@@ -63,64 +61,16 @@ VerifyOptions parseVerifyArguments(const std::vector<std::string_view>& args) {
     return options;
 }
 
-std::string readProblem(int error) {
-    switch (error) {
-    case ENOENT:
-        return "нет такого файла";
-    case EACCES:
-        return "нет доступа к файлу";
-    case EISDIR:
-        return "это папка, а не файл";
-    default:
-        return std::strerror(error);
-    }
-}
-
-struct FileBytes {
-    std::string bytes;
-    std::string problem; // why it could not be read, when it could not
-};
-
-FileBytes readFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {{}, readProblem(errno)};
-    FileBytes file;
-    struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode))
-        file.problem = readProblem(EISDIR);
-    else if (status.st_size > kLargestFile)
-        file.problem = "файл больше 64 МБ, это не журнал";
-    char buffer[65536];
-    while (file.problem.empty()) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            file.problem = readProblem(errno);
-        else if (got == 0)
-            break;
-        else if (file.bytes.append(buffer, static_cast<std::size_t>(got)).size() >
-                 static_cast<std::size_t>(kLargestFile))
-            file.problem = "файл больше 64 МБ, это не журнал";
-    }
-    ::close(fd);
-    return file;
-}
-
 std::string jsonString(std::string_view text) {
     std::string json = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\')
-            json += std::string("\\") + c;
-        else if (static_cast<unsigned char>(c) < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
-            json += escape;
-        } else
-            json += c;
-    }
-    return json + "\"";
+    json += arguments::jsonText(text);
+    return json += '"';
+}
+
+// A line of the text output: what it shows of a handed-in file (names, cells) may hold control
+// characters, which reach the terminal only as escapes.
+std::string textLine(std::string_view text) {
+    return arguments::shownText(text) + "\n";
 }
 
 std::string_view outcomeKey(Outcome outcome) {
@@ -144,6 +94,8 @@ std::string rowLine(const VerifyOptions& options, const std::string& name,
                            std::string(outcomeKey(verdict.outcome)) + "\"";
         if (verdict.outcome == Outcome::Unchecked)
             line += ",\"reason\":" + jsonString(verdict.reason);
+        if (!verdict.precisionNote.empty())
+            line += ",\"precision_warning\":" + jsonString(verdict.precisionNote);
         if (!verdict.variantNote.empty())
             line += ",\"variant_warning\":" + jsonString(verdict.variantNote);
         if (verdict.outcome == Outcome::Mismatch) {
@@ -159,9 +111,10 @@ std::string rowLine(const VerifyOptions& options, const std::string& name,
         return line + "}\n";
     }
     const std::string detail = journal::verdictDetail(verdict);
-    return "  № " + (row.number.empty() ? std::string("—") : row.number) + " (строка " +
-           std::to_string(row.line) + "): " + std::string(journal::outcomeWord(verdict.outcome)) +
-           (detail.empty() ? "" : " — " + detail) + "\n";
+    return textLine("  № " + (row.number.empty() ? std::string("—") : row.number) + " (строка " +
+                    std::to_string(row.line) +
+                    "): " + std::string(journal::outcomeWord(verdict.outcome)) +
+                    (detail.empty() ? "" : " — " + detail));
 }
 
 std::string summaryLine(const VerifyOptions& options, const CheckedFile& file) {
@@ -176,23 +129,41 @@ std::string summaryLine(const VerifyOptions& options, const CheckedFile& file) {
                ",\"matching\":" + std::to_string(counts.matching) +
                ",\"mismatching\":" + std::to_string(counts.mismatching) +
                ",\"unchecked\":" + std::to_string(counts.unchecked) + "}\n";
-    return "Итог " + file.name + ": " + journal::summaryText(file) + "\n";
+    return textLine("Итог " + file.name + ": " + journal::summaryText(file));
 }
 
-// Replays one file's rows, writing each verdict as soon as it and those before it are known.
-void checkFile(const VerifyOptions& options, CheckedFile& file) {
+// A warning about one file (named in JSON) or across files.
+std::string warningLine(const VerifyOptions& options, const std::string& warning,
+                        const std::string* file = nullptr) {
     if (!options.json)
-        writeRecord(STDOUT_FILENO, "Файл " + file.name + "\n");
+        return textLine("Внимание: " + warning);
+    std::string line = "{\"type\":\"warning\"";
+    if (file)
+        line += ",\"file\":" + jsonString(*file);
+    return line + ",\"text\":" + jsonString(warning) + "}\n";
+}
+
+journal::ReplaySettings replaySettings(const VerifyOptions& options) {
     journal::ReplaySettings settings;
     settings.threads = *options.threads;
     settings.path = detector::measurePathFromEnvironment();
     settings.readSeries = seriesRequest;
+    return settings;
+}
+
+// Replays one file's rows, writing each verdict as soon as it and those before it are known.
+void checkFile(const VerifyOptions& options, const journal::ReplaySettings& settings,
+               CheckedFile& file) {
+    if (!options.json)
+        writeRecord(STDOUT_FILENO, textLine("Файл " + file.name));
     journal::replayRows(file.journal.rows, settings, [&](std::size_t index, const Verdict& v) {
         file.verdicts.push_back(v);
         writeRecord(STDOUT_FILENO, rowLine(options, file.name, file.journal.rows[index], v));
         return true;
     });
     writeRecord(STDOUT_FILENO, summaryLine(options, file));
+    for (const std::string& warning : journal::fileWarnings(file))
+        writeRecord(STDOUT_FILENO, warningLine(options, warning, &file.name));
 }
 
 void reportUnreadable(const VerifyOptions& options, const std::string& name,
@@ -200,7 +171,7 @@ void reportUnreadable(const VerifyOptions& options, const std::string& name,
     if (options.json)
         writeRecord(STDOUT_FILENO, "{\"type\":\"file\",\"file\":" + jsonString(name) +
                                        ",\"error\":" + jsonString(reason) + "}\n");
-    writeRecord(STDERR_FILENO, "detector-measure verify: " + name + ": " + reason + "\n");
+    writeRecord(STDERR_FILENO, textLine("detector-measure verify: " + name + ": " + reason));
 }
 
 } // namespace
@@ -211,33 +182,29 @@ int runVerifyCommand(const std::vector<std::string_view>& args, std::string_view
         writeRecord(STDOUT_FILENO, usage);
         return 0;
     }
+    const journal::ReplaySettings settings = replaySettings(options);
     std::vector<CheckedFile> files;
     bool unreadable = false;
     for (const std::string& name : options.files) {
-        const FileBytes bytes = readFile(name);
-        auto read = bytes.problem.empty()
-                        ? journal::readJournal(bytes.bytes)
-                        : std::variant<journal::JournalFile, journal::FileProblem>(
-                              journal::FileProblem{bytes.problem});
+        auto read = journal::readJournalFile(name, settings, options.budget);
         if (const auto* problem = std::get_if<journal::FileProblem>(&read)) {
-            reportUnreadable(options, name, problem->reason);
+            reportUnreadable(options, name,
+                             problem->reason + (problem->tooMuchWork
+                                                    ? "; проверить его можно с --budget N"
+                                                    : ""));
             unreadable = true;
             continue;
         }
         files.push_back({name, std::move(std::get<journal::JournalFile>(read)), {}});
-        checkFile(options, files.back());
+        checkFile(options, settings, files.back());
     }
     for (const std::string& warning : journal::crossFileWarnings(files))
-        writeRecord(STDOUT_FILENO,
-                    options.json ? "{\"type\":\"warning\",\"text\":" + jsonString(warning) + "}\n"
-                                 : "Внимание: " + warning + "\n");
+        writeRecord(STDOUT_FILENO, warningLine(options, warning));
     if (unreadable)
         return 2;
-    for (const CheckedFile& file : files) {
-        const journal::FileCounts counts = journal::countVerdicts(file.verdicts);
-        if (counts.mismatching || counts.unchecked)
+    for (const CheckedFile& file : files)
+        if (!journal::countVerdicts(file.verdicts).passes())
             return 1;
-    }
     return 0;
 }
 

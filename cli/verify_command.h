@@ -7,11 +7,12 @@
 
 namespace cli {
 
-// Reads the arguments after "verify" ([--json] [--threads N] FILE...), checks the files and
-// writes the verdicts to standard output; a file that cannot be read gets one line on standard
-// error. Returns the exit status: 0 when every checked row matches, 1 when any row does not
-// match or cannot be checked, 2 when a file cannot be read. Throws arguments::UsageError for
-// arguments that cannot be used and OutputError when a write fails.
+// Reads the arguments after "verify" ([--json] [--threads N] [--budget N] FILE...), checks the
+// files and writes the verdicts to standard output; a file that cannot be read, or whose replay
+// would take more than the budget's measurements, gets one line on standard error. Returns the exit
+// status: 0 when every checked row matches, 1 when any row does not match or cannot be checked or a
+// file has no rows, 2 when a file is not checked. Throws arguments::UsageError for arguments that
+// cannot be used and OutputError when a write fails.
 int runVerifyCommand(const std::vector<std::string_view>& args, std::string_view usage);
 
 } // namespace cli

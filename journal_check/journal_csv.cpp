@@ -40,8 +40,17 @@ std::size_t utf8Length(std::string_view text, std::size_t at) {
     return length;
 }
 
+// Line ends are LF, CRLF or a lone CR.
+std::size_t lineEndsIn(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < text.size(); ++at)
+        count += text[at] == '\n' ||
+                 (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'));
+    return count;
+}
+
 std::size_t lineAt(std::string_view text, std::size_t at) {
-    return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + at, '\n'));
+    return 1 + lineEndsIn(text.substr(0, at));
 }
 
 std::string hexByte(char c) {
@@ -71,44 +80,6 @@ bool isLineEnd(char c) {
     return c == '\n' || c == '\r';
 }
 
-// Moves past one line end: CRLF, LF or a lone CR.
-void skipLineEnd(std::string_view text, std::size_t& at) {
-    if (at < text.size() && text[at] == '\r')
-        ++at;
-    if (at < text.size() && text[at] == '\n')
-        ++at;
-}
-
-bool isBlank(const std::vector<std::string>& record) {
-    return std::all_of(record.begin(), record.end(),
-                       [](const std::string& field) { return squeezedSpaces(field).empty(); });
-}
-
-std::size_t titlesUnder(std::string_view text, char separator,
-                        std::span<const std::string_view> titles) {
-    std::size_t at = 0;
-    std::size_t found = 0;
-    for (const std::string& field : readRecord(text, at, separator))
-        if (std::find(titles.begin(), titles.end(), squeezedSpaces(field)) != titles.end())
-            ++found;
-    return found;
-}
-
-char separatorOf(std::string_view text, std::span<const std::string_view> titles) {
-    char best = ';';
-    std::size_t most = 0;
-    for (const char separator : {';', ',', '\t'})
-        if (const std::size_t found = titlesUnder(text, separator, titles); found > most) {
-            best = separator;
-            most = found;
-        }
-    return best;
-}
-
-} // namespace
-
-namespace {
-
 // The width of the whitespace character at `at`: a space, tab or line break, a no-break space
 // (U+00A0) or a narrow no-break space (U+202F); 0 for any other.
 std::size_t spaceWidth(std::string_view text, std::size_t at) {
@@ -120,6 +91,33 @@ std::size_t spaceWidth(std::string_view text, std::size_t at) {
     if (c == '\xE2' && at + 2 < text.size() && text[at + 1] == '\x80' && text[at + 2] == '\xAF')
         return 3;
     return 0;
+}
+
+bool isBlank(const CsvRecord& record) {
+    return std::all_of(record.fields.begin(), record.fields.end(),
+                       [](const std::string& field) { return squeezedSpaces(field).empty(); });
+}
+
+std::size_t titlesUnder(std::string_view text, char separator,
+                        std::span<const std::string_view> titles) {
+    CsvRecord header;
+    if (!CsvReader(text, separator).next(header))
+        return 0;
+    return static_cast<std::size_t>(
+        std::count_if(header.fields.begin(), header.fields.end(), [&](const std::string& field) {
+            return std::find(titles.begin(), titles.end(), squeezedSpaces(field)) != titles.end();
+        }));
+}
+
+char separatorOf(std::string_view text, std::span<const std::string_view> titles) {
+    char best = ';';
+    std::size_t most = 0;
+    for (const char separator : {';', ',', '\t'})
+        if (const std::size_t found = titlesUnder(text, separator, titles); found > most) {
+            best = separator;
+            most = found;
+        }
+    return best;
 }
 
 } // namespace
@@ -142,71 +140,99 @@ std::string squeezedSpaces(std::string_view text) {
     return squeezed;
 }
 
-std::vector<std::string> readRecord(std::string_view text, std::size_t& at, char separator) {
-    const char special[] = {'"', separator, '\r', '\n'};
-    const std::string_view specials(special, sizeof special);
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    while (at < text.size()) {
-        const char c = text[at];
-        if (quoted) {
-            ++at;
-            if (c != '"')
-                fields.back() += c;
-            else if (at < text.size() && text[at] == '"') {
-                fields.back() += '"';
-                ++at;
-            } else
-                quoted = false;
-        } else if (c == '"') {
-            quoted = true;
-            ++at;
-        } else if (c == separator) {
-            fields.emplace_back();
-            ++at;
-        } else if (isLineEnd(c)) {
-            skipLineEnd(text, at);
-            break;
-        } else {
-            const std::size_t end = text.find_first_of(specials, at);
-            const std::size_t stop = end == std::string_view::npos ? text.size() : end;
-            fields.back().append(text.substr(at, stop - at));
-            at = stop;
-        }
+bool CsvReader::next(CsvRecord& record) {
+    while (m_at < m_text.size()) {
+        readRecord(record);
+        // Fields past the kept ones may hold anything.
+        if (record.tooWide || !isBlank(record))
+            return true;
     }
-    return fields;
+    return false;
 }
 
-std::variant<CsvTable, CsvProblem> readCsv(std::string_view bytes,
-                                           std::span<const std::string_view> titles) {
-    if (bytes.starts_with(kByteOrderMark))
+void CsvReader::readRecord(CsvRecord& record) {
+    record.fields.clear();
+    record.tooWide = false;
+    record.line = m_line;
+    const std::size_t start = m_at;
+    std::string field;
+    for (bool more = true; more;) {
+        field.clear();
+        more = readField(field);
+        if (record.fields.size() < kMostFields)
+            record.fields.push_back(field);
+        else
+            record.tooWide = true;
+    }
+    m_line += lineEndsIn(m_text.substr(start, m_at - start));
+}
+
+bool CsvReader::isFieldEnd(std::size_t at) const {
+    return at == m_text.size() || m_text[at] == m_separator || isLineEnd(m_text[at]);
+}
+
+void CsvReader::skipLineEnd() {
+    if (m_at < m_text.size() && m_text[m_at] == '\r')
+        ++m_at;
+    if (m_at < m_text.size() && m_text[m_at] == '\n')
+        ++m_at;
+}
+
+bool CsvReader::readField(std::string& field) {
+    const std::size_t quote = m_text.find_first_not_of(' ', m_at);
+    if (quote == std::string_view::npos || m_text[quote] != '"' || !readQuoted(quote + 1, field)) {
+        // Unquoted, or quoted with no quote to end it: the field as written.
+        const std::size_t from =
+            quote != std::string_view::npos && m_text[quote] == '"' ? quote : m_at;
+        m_at = from;
+        while (!isFieldEnd(m_at))
+            ++m_at;
+        field.assign(m_text.substr(from, m_at - from));
+    }
+    if (m_at == m_text.size())
+        return false;
+    if (m_text[m_at] == m_separator) {
+        ++m_at;
+        return true;
+    }
+    skipLineEnd();
+    return false;
+}
+
+bool CsvReader::readQuoted(std::size_t from, std::string& field) {
+    for (std::size_t at = from; at < m_text.size();) {
+        if (m_text[at] != '"') {
+            const std::size_t quote = std::min(m_text.find('"', at), m_text.size());
+            field.append(m_text.substr(at, quote - at));
+            at = quote;
+            continue;
+        }
+        if (at + 1 < m_text.size() && m_text[at + 1] == '"') {
+            field += '"';
+            at += 2;
+            continue;
+        }
+        std::size_t end = at + 1;
+        while (end < m_text.size() && m_text[end] == ' ')
+            ++end;
+        if (!isFieldEnd(end))
+            return false;
+        field.append(m_text.substr(at + 1, end - at - 1));
+        m_at = end;
+        return true;
+    }
+    return false;
+}
+
+std::variant<CsvText, CsvProblem> csvText(std::string_view bytes,
+                                          std::span<const std::string_view> titles) {
+    while (bytes.starts_with(kByteOrderMark))
         bytes.remove_prefix(kByteOrderMark.size());
     if (bytes.find_first_not_of(" \t\r\n") == std::string_view::npos)
         return CsvProblem{"файл пуст"};
     if (std::string problem = textProblem(bytes); !problem.empty())
         return CsvProblem{std::move(problem)};
-    CsvTable table;
-    // The header is the first line with anything in it.
-    std::size_t at = 0;
-    while (at < bytes.size() && isLineEnd(bytes[at]))
-        ++at;
-    table.separator = separatorOf(bytes.substr(at), titles);
-    std::size_t line = lineAt(bytes, at);
-    while (at < bytes.size()) {
-        const std::size_t start = at;
-        std::vector<std::string> record = readRecord(bytes, at, table.separator);
-        const std::size_t recordLine = line;
-        line +=
-            static_cast<std::size_t>(std::count(bytes.begin() + start, bytes.begin() + at, '\n'));
-        if (isBlank(record))
-            continue;
-        table.records.push_back(std::move(record));
-        table.lines.push_back(recordLine);
-    }
-    // Separators and quotes with nothing between them hold no header either.
-    if (table.records.empty())
-        return CsvProblem{"файл пуст"};
-    return table;
+    return CsvText{bytes, separatorOf(bytes, titles)};
 }
 
 } // namespace journal

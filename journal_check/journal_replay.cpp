@@ -3,10 +3,12 @@
 #include "command_arguments.h"
 #include "detector_model.h"
 #include "generator_position.h"
+#include "number_text.h"
 #include "ordered_pieces.h"
 #include "variants.h"
 
-#include <charconv>
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
@@ -16,44 +18,60 @@ namespace {
 
 using detector::Setup;
 
-// A number as a display shows it, fixed decimals and a decimal comma.
-std::string displayText(double value, int decimals) {
-    char text[400];
-    const auto result =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-    std::string shown(text, result.ptr);
-    if (const std::size_t point = shown.find('.'); point != std::string::npos)
-        shown[point] = ',';
-    return shown;
-}
-
-// A cell matches a display when it reads as the same number: trailing zeros dropped, more
-// digits, a full stop for the comma all read alike.
-void compare(std::vector<Difference>& differences, std::string_view what, const ShownValue& cell,
-             const std::string& shown) {
-    if (cellNumber(shown) != cell.value)
-        differences.push_back({std::string(what), cell.text, shown});
-}
-
 Verdict verdictOf(std::vector<Difference> differences) {
     if (differences.empty())
-        return {Outcome::Match, {}, {}, {}};
-    return {Outcome::Mismatch, std::move(differences), {}, {}};
+        return {Outcome::Match, {}, {}, {}, {}};
+    return {Outcome::Mismatch, std::move(differences), {}, {}, {}};
 }
+
+// The replayed readings against the cells: each matches when the replayed value, rounded to the
+// cell's last digit, is the cell's number. A matching cell that stops short of a digit the program
+// writes (and not only of its trailing zeros) proves less, and is noted.
+class ReadingComparison {
+public:
+    // writtenPlace: the place of the last digit the program writes of the reading.
+    void compare(std::string_view what, const ShownValue& cell, const Digits& replayed,
+                 int writtenPlace) {
+        const Digits atCell = roundedTo(replayed, cell.digits.lastPlace);
+        if (!sameNumber(atCell, cell.digits)) {
+            m_differences.push_back({std::string(what), cell.text, decimalText(atCell)});
+            return;
+        }
+        const Digits written = roundedTo(replayed, writtenPlace);
+        if (cell.digits.lastPlace > lastFractionPlace(written))
+            m_shortCells += (m_shortCells.empty() ? "" : ", ") + std::string(what) + " " +
+                            cell.text + " вместо " + decimalText(written);
+    }
+
+    Verdict verdict() const {
+        Verdict verdict = verdictOf(m_differences);
+        if (verdict.outcome == Outcome::Match && !m_shortCells.empty())
+            verdict.precisionNote =
+                "внимание: записано с меньшей точностью, чем пишет программа (" + m_shortCells +
+                "), совпадение доказывает меньше";
+        return verdict;
+    }
+
+private:
+    std::vector<Difference> m_differences;
+    std::string m_shortCells;
+};
 
 Verdict replayBench(const JournalRow& row, const BenchRow& bench, detector::DetectorModel& model) {
     detector::startAt(model, row.seed, bench.position);
     model.FGain = bench.gain;
     model.FThreshold = bench.threshold;
     const detector::Reading reading = detector::measure(model, bench.setup);
-    // The recorder shows the variance with two decimals and "0" for the counting setups.
-    const std::string recorder =
-        bench.setup == Setup::Variance ? displayText(reading.recorder, 2) : "0";
-    std::vector<Difference> differences;
-    compare(differences, "регистратор", bench.recorder, recorder);
-    compare(differences, "количество опытов", bench.trials, std::to_string(reading.trials));
-    compare(differences, "счётчик", bench.counter, std::to_string(reading.counter));
-    return verdictOf(std::move(differences));
+    // The recorder shows the variance with two decimals and "0" for the counting setups, which
+    // leave it at 0; the counts are whole.
+    const int recorderPlace = bench.setup == Setup::Variance ? -numbers::kReadingDecimals : 0;
+    ReadingComparison comparison;
+    comparison.compare("регистратор", bench.recorder, exactDigits(reading.recorder), recorderPlace);
+    comparison.compare("количество опытов", bench.trials,
+                       exactDigits(static_cast<std::uint64_t>(reading.trials)), 0);
+    comparison.compare("счётчик", bench.counter,
+                       exactDigits(static_cast<std::uint64_t>(reading.counter)), 0);
+    return comparison.verdict();
 }
 
 Verdict replaySeries(const JournalRow& row, const SeriesRow& series,
@@ -63,7 +81,7 @@ Verdict replaySeries(const JournalRow& row, const SeriesRow& series,
     try {
         request = settings.readSeries({series.words.begin(), series.words.end()});
     } catch (const arguments::UsageError& error) {
-        return {Outcome::Unchecked, {}, "команда проверки не читается: " + error.message, {}};
+        return {Outcome::Unchecked, {}, "команда проверки не читается: " + error.message, {}, {}};
     }
     if (request.seed != row.seed)
         return verdictOf({{"начальное значение", std::to_string(row.seed),
@@ -74,7 +92,7 @@ Verdict replaySeries(const JournalRow& row, const SeriesRow& series,
     const auto rows = analysis::drawSeries(
         request, [&](long) { return !settings.stop || !settings.stop->load(); });
     if (!rows)
-        return {Outcome::Unchecked, {}, "проверка остановлена", {}};
+        return {Outcome::Unchecked, {}, "проверка остановлена", {}, {}};
     const std::int64_t total = detector::analysis::seriesTotal(*rows);
     if (total == series.total)
         return verdictOf({});
@@ -84,23 +102,29 @@ Verdict replaySeries(const JournalRow& row, const SeriesRow& series,
 } // namespace
 
 std::string variantNote(const JournalRow& row) {
+    namespace analysis = detector::analysis;
     const auto* bench = std::get_if<BenchRow>(&row.replay);
-    int number = 0;
-    const char* end = row.variant.data() + row.variant.size();
-    const auto [ptr, error] = std::from_chars(row.variant.data(), end, number);
-    if (!bench || row.variant.empty() || error != std::errc() || ptr != end)
+    if (!bench || row.variant.empty())
         return {};
-    const std::optional<detector::analysis::Variant> variant =
-        detector::analysis::findVariant(number);
-    if (!variant ||
-        detector::analysis::variantTask(*variant, bench->setup, bench->gain, bench->threshold))
+    const std::optional<std::uint64_t> number = cellWhole(row.variant, UINT64_MAX);
+    if (!number)
+        return "внимание: вариант «" + row.variant +
+               "» не читается как номер, K и H не сверены с заданиями";
+    const std::optional<analysis::Variant> variant =
+        *number <= static_cast<std::uint64_t>(analysis::kMaxVariantNumber)
+            ? analysis::findVariant(static_cast<int>(*number))
+            : std::nullopt;
+    if (!variant)
+        return "внимание: варианта " + std::to_string(*number) + " нет (номера от 1 до " +
+               std::to_string(analysis::kMaxVariantNumber) + "), K и H не сверены с заданиями";
+    if (analysis::variantTask(*variant, bench->setup, bench->gain, bench->threshold))
         return {};
-    return "внимание: K и H не из заданий варианта " + row.variant;
+    return "внимание: K и H не из заданий варианта " + std::to_string(*number);
 }
 
 Verdict replayRow(const JournalRow& row, const ReplaySettings& settings,
                   detector::DetectorModel& model) {
-    Verdict verdict{Outcome::Unchecked, {}, row.problem, {}};
+    Verdict verdict{Outcome::Unchecked, {}, row.problem, {}, {}};
     if (const auto* bench = std::get_if<BenchRow>(&row.replay))
         verdict = replayBench(row, *bench, model);
     else if (const auto* series = std::get_if<SeriesRow>(&row.replay))
@@ -123,6 +147,71 @@ bool replayRows(std::span<const JournalRow> rows, const ReplaySettings& settings
                                         });
 }
 
+namespace {
+
+std::uint64_t seriesWork(const SeriesRow& series, const SeriesReader& readSeries) {
+    namespace analysis = detector::analysis;
+    analysis::SeriesRequest request;
+    try {
+        request = readSeries({series.words.begin(), series.words.end()});
+    } catch (const arguments::UsageError&) {
+        return kRefusedSeriesWork;
+    }
+    const std::size_t points = request.overGains ? request.gains.size() : request.thresholds.size();
+    const std::uint64_t tableRows = points * (request.kind == analysis::SeriesKind::Roc ? 2 : 1);
+    return static_cast<std::uint64_t>(analysis::seriesRunCount(request)) +
+           (tableRows + kTableRowsPerMeasurement - 1) / kTableRowsPerMeasurement;
+}
+
+// «40 с», «5 мин», «3 ч», «12 сут».
+std::string durationText(double seconds) {
+    const struct {
+        double seconds;
+        const char* unit;
+    } units[] = {{86400, "сут"}, {3600, "ч"}, {60, "мин"}};
+    for (const auto& unit : units)
+        if (seconds >= 1.5 * unit.seconds)
+            return std::to_string(std::llround(seconds / unit.seconds)) + " " + unit.unit;
+    return std::to_string(std::max(1LL, std::llround(seconds))) + " с";
+}
+
+} // namespace
+
+ReplayWork replayWork(std::span<const JournalRow> rows, const ReplaySettings& settings,
+                      std::uint64_t budget) {
+    // The bench rows are counted at once; only the series rows' commands take reading.
+    ReplayWork work;
+    std::vector<const SeriesRow*> series;
+    for (const JournalRow& row : rows) {
+        work.measurements += std::holds_alternative<BenchRow>(row.replay);
+        if (const auto* seriesRow = std::get_if<SeriesRow>(&row.replay))
+            series.push_back(seriesRow);
+    }
+    std::size_t summed = 0;
+    const auto makeWorker = [&] {
+        return [&](std::size_t index) { return seriesWork(*series[index], settings.readSeries); };
+    };
+    if (work.measurements <= budget)
+        detector::orderedParallelMap(series.size(), settings.threads, makeWorker,
+                                     [&](std::size_t, std::uint64_t measurements) {
+                                         work.measurements += measurements;
+                                         ++summed;
+                                         return work.measurements <= budget &&
+                                                !(settings.stop && settings.stop->load());
+                                     });
+    work.partial = summed < series.size();
+    return work;
+}
+
+std::string workRefusal(const ReplayWork& work, std::uint64_t budget) {
+    const std::string about = work.partial ? "не менее " : "около ";
+    const double seconds =
+        static_cast<double>(work.measurements) * detector::analysis::kSecondsPerRun;
+    return "проверка займёт " + about + std::to_string(work.measurements) +
+           " измерений по 1000 опытов (" + about + durationText(seconds) +
+           " на одном ядре), больше допустимых " + std::to_string(budget);
+}
+
 std::string_view outcomeWord(Outcome outcome) {
     switch (outcome) {
     case Outcome::Match:
@@ -140,8 +229,9 @@ std::string verdictDetail(const Verdict& verdict) {
     for (const Difference& d : verdict.differences)
         detail += (detail.empty() ? "" : "; ") + d.what + ": в журнале " + d.journal +
                   ", при повторе " + d.replay;
-    if (!verdict.variantNote.empty())
-        detail += (detail.empty() ? "" : "; ") + verdict.variantNote;
+    for (const std::string& note : {verdict.precisionNote, verdict.variantNote})
+        if (!note.empty())
+            detail += (detail.empty() ? "" : "; ") + note;
     return detail;
 }
 
@@ -174,6 +264,26 @@ std::string summaryText(const CheckedFile& file) {
            std::to_string(counts.checked) + ", совпадают " + std::to_string(counts.matching) +
            ", не совпадают " + std::to_string(counts.mismatching) + ", не проверяются " +
            std::to_string(counts.unchecked);
+}
+
+std::vector<std::string> fileWarnings(const CheckedFile& file) {
+    std::vector<std::string> warnings;
+    const JournalFile& journal = file.journal;
+    if (journal.rows.empty())
+        warnings.push_back("в файле " + file.name +
+                           " нет ни одной строки журнала, проверять нечего");
+    if (journal.formulaCellCount > 0) {
+        std::string places;
+        for (const CellPlace& place : journal.formulaCells)
+            places += (places.empty() ? "" : "; ") + std::string("строка ") +
+                      std::to_string(place.line) + ", " + place.column;
+        if (journal.formulaCellCount > journal.formulaCells.size())
+            places +=
+                " и ещё " + std::to_string(journal.formulaCellCount - journal.formulaCells.size());
+        warnings.push_back("в файле " + file.name +
+                           " ячейки, которые электронная таблица выполнит как формулы: " + places);
+    }
+    return warnings;
 }
 
 namespace {

@@ -1,14 +1,13 @@
 #include "journal_rows.h"
 
+#include "cell_numbers.h"
 #include "command_arguments.h"
 #include "journal_csv.h"
+#include "sheet_text.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 
 namespace journal {
@@ -35,53 +34,11 @@ std::string quoted(std::string_view text) {
     return "«" + std::string(text) + "»";
 }
 
-bool isDigit(char c) {
-    return std::isdigit(static_cast<unsigned char>(c)) != 0;
-}
-
-// The cell with its spaces between digit groups taken out, as a spreadsheet may group them.
-std::string withoutGroupSpaces(std::string_view cell) {
-    const std::string squeezed = squeezedSpaces(cell);
-    std::string text;
-    for (std::size_t i = 0; i < squeezed.size(); ++i)
-        if (squeezed[i] != ' ' || i == 0 || i + 1 == squeezed.size() || !isDigit(squeezed[i - 1]) ||
-            !isDigit(squeezed[i + 1]))
-            text += squeezed[i];
-    return text;
-}
-
-// A whole number as digits, with a fraction of zeros allowed ("1000,0" as a spreadsheet may
-// write it).
-std::optional<std::uint64_t> cellWhole(std::string_view cell, std::uint64_t limit) {
-    std::string text = withoutGroupSpaces(cell);
-    if (const std::size_t point = text.find_first_of(".,"); point != std::string::npos) {
-        if (text.find_first_not_of('0', point + 1) != std::string::npos)
-            return std::nullopt;
-        text.resize(point);
-    }
-    return arguments::parseWhole(text, limit);
-}
-
-// The significant digits of a number's text before its exponent.
-int significantDigits(std::string_view text) {
-    text = text.substr(0, text.find_first_of("eE"));
-    const std::size_t first = text.find_first_of("123456789");
-    if (first == std::string_view::npos)
-        return 1;
-    return static_cast<int>(
-        std::count_if(text.begin() + static_cast<std::ptrdiff_t>(first), text.end(), isDigit));
-}
-
-// Whether a whole number, written with as many significant digits as the cell has, is the
-// cell: a spreadsheet writes a whole number above 2^53 as 9,22337203685478E+018.
+// Whether a whole number, rounded to the cell's last digit, is the cell: a spreadsheet writes a
+// whole number above 2^53 as 9,22337203685478E+018.
 bool roundsToCell(std::uint64_t whole, std::string_view cell) {
-    const std::optional<double> shown = cellNumber(cell);
-    if (!shown)
-        return false;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*e", significantDigits(withoutGroupSpaces(cell)) - 1,
-                  static_cast<double>(whole));
-    return std::strtod(text, nullptr) == *shown;
+    const std::optional<Digits> shown = cellDigits(cell);
+    return shown && sameNumber(roundedTo(exactDigits(whole), shown->lastPlace), *shown);
 }
 
 // The command's words, whitespace between them.
@@ -110,11 +67,13 @@ std::optional<std::string> optionValue(const std::vector<std::string>& words,
     return std::nullopt;
 }
 
+// The columns of a journal by their titles, whitespace made single spaces.
+using Columns = std::map<std::string, std::size_t, std::less<>>;
+
 // A row's cells by their column titles.
 class RowCells {
 public:
-    RowCells(const std::map<std::string, std::size_t, std::less<>>& columns,
-             const std::vector<std::string>& record)
+    RowCells(const Columns& columns, const std::vector<std::string>& record)
         : m_columns(columns), m_record(record) {}
 
     std::string operator[](std::string_view title) const {
@@ -125,7 +84,7 @@ public:
     }
 
 private:
-    const std::map<std::string, std::size_t, std::less<>>& m_columns;
+    const Columns& m_columns;
     const std::vector<std::string>& m_record;
 };
 
@@ -164,10 +123,10 @@ ShownValue shownCell(const RowCells& cells, std::string_view title) {
     const std::string cell = cells[title];
     if (cell.empty())
         throw RowProblem{"нет показания в столбце " + quoted(title)};
-    const std::optional<double> value = cellNumber(cell);
-    if (!value)
+    const std::optional<Digits> digits = cellDigits(cell);
+    if (!digits)
         throw RowProblem{"недопустимое показание " + quoted(cell) + " в столбце " + quoted(title)};
-    return {cell, *value};
+    return {cell, *digits};
 }
 
 BenchRow benchRow(const RowCells& cells, Setup setup) {
@@ -229,9 +188,9 @@ JournalRow journalRow(const RowCells& cells, std::size_t line) {
     JournalRow row;
     row.line = line;
     row.number = cells[titles::kNumber];
-    row.student = cells[titles::kStudent];
-    row.group = cells[titles::kGroup];
-    row.variant = cells[titles::kVariant];
+    row.student = typedText(cells[titles::kStudent]);
+    row.group = typedText(cells[titles::kGroup]);
+    row.variant = typedText(cells[titles::kVariant]);
     try {
         fillReplay(row, cells);
     } catch (const RowProblem& problem) {
@@ -239,6 +198,52 @@ JournalRow journalRow(const RowCells& cells, std::size_t line) {
         row.problem = problem.reason;
     }
     return row;
+}
+
+// Whether a spreadsheet would run the cell as a formula: it starts as one would, and is not a
+// number with its sign («-5», «+7»).
+bool runsAsFormula(std::string_view cell) {
+    return startsLikeFormula(cell) &&
+           !((cell.front() == '+' || cell.front() == '-') && cellNumber(cell));
+}
+
+// Counts the record's cells that would run as formulas, and names the first of them.
+void findFormulaCells(const CsvRecord& record, const std::vector<std::string>& header,
+                      JournalFile& file) {
+    for (std::size_t i = 0; i < record.fields.size(); ++i) {
+        if (!runsAsFormula(record.fields[i]))
+            continue;
+        if (++file.formulaCellCount > kNamedFormulaCells)
+            continue;
+        const std::string title = i < header.size() ? squeezedSpaces(header[i]) : "";
+        const bool known =
+            std::find(kJournalTitles.begin(), kJournalTitles.end(), title) != kJournalTitles.end();
+        file.formulaCells.push_back(
+            {record.line, known ? quoted(title) : "столбец " + std::to_string(i + 1)});
+    }
+}
+
+std::string tooWide(const CsvRecord& record) {
+    return "в строке " + std::to_string(record.line) + " больше " + std::to_string(kMostFields) +
+           " полей, это не журнал";
+}
+
+// The header's columns by their titles, or why it is no journal's header.
+std::variant<Columns, FileProblem> headerColumns(const CsvRecord& header) {
+    if (header.tooWide)
+        return FileProblem{tooWide(header)};
+    Columns columns;
+    for (std::size_t i = 0; i < header.fields.size(); ++i)
+        columns.emplace(squeezedSpaces(header.fields[i]), i);
+    std::vector<std::string> missing;
+    for (const std::string_view title : {titles::kSetup, titles::kSeed})
+        if (!columns.contains(title))
+            missing.push_back(quoted(title));
+    if (missing.size() == 1)
+        return FileProblem{"не журнал: в заголовке нет столбца " + missing[0]};
+    if (!missing.empty())
+        return FileProblem{"не журнал: в заголовке нет столбцов " + missing[0] + ", " + missing[1]};
+    return columns;
 }
 
 // Each distinct non-empty text among the rows' in order, joined by " / ".
@@ -255,33 +260,31 @@ std::string distinctTexts(const std::vector<JournalRow>& rows, std::string Journ
 
 } // namespace
 
-std::optional<double> cellNumber(std::string_view cell) {
-    std::string text = withoutGroupSpaces(cell);
-    std::replace(text.begin(), text.end(), ',', '.');
-    if (std::count(text.begin(), text.end(), '.') > 1)
-        return std::nullopt;
-    return arguments::parseNumber(text);
-}
-
 std::variant<JournalFile, FileProblem> readJournal(std::string_view bytes) {
-    auto read = readCsv(bytes, kJournalTitles);
-    if (const auto* problem = std::get_if<CsvProblem>(&read))
+    const auto text = csvText(bytes, kJournalTitles);
+    if (const auto* problem = std::get_if<CsvProblem>(&text))
         return FileProblem{problem->reason};
-    const CsvTable& table = std::get<CsvTable>(read);
-    std::map<std::string, std::size_t, std::less<>> columns;
-    for (std::size_t i = 0; i < table.records.front().size(); ++i)
-        columns.emplace(squeezedSpaces(table.records.front()[i]), i);
-    std::vector<std::string> missing;
-    for (const std::string_view title : {titles::kSetup, titles::kSeed})
-        if (!columns.contains(title))
-            missing.push_back(quoted(title));
-    if (missing.size() == 1)
-        return FileProblem{"не журнал: в заголовке нет столбца " + missing[0]};
-    if (!missing.empty())
-        return FileProblem{"не журнал: в заголовке нет столбцов " + missing[0] + ", " + missing[1]};
+    CsvReader reader(std::get<CsvText>(text).text, std::get<CsvText>(text).separator);
+    CsvRecord record;
+    // Separators and quotes with nothing between them hold no header either.
+    if (!reader.next(record))
+        return FileProblem{"файл пуст"};
+    const std::vector<std::string> header = record.fields;
+    auto columns = headerColumns(record);
+    if (const auto* problem = std::get_if<FileProblem>(&columns))
+        return *problem;
     JournalFile file;
-    for (std::size_t i = 1; i < table.records.size(); ++i)
-        file.rows.push_back(journalRow(RowCells(columns, table.records[i]), table.lines[i]));
+    findFormulaCells(record, header, file);
+    while (reader.next(record)) {
+        if (record.tooWide)
+            return FileProblem{tooWide(record)};
+        if (file.rows.size() == kMostRows)
+            return FileProblem{"в файле больше " + std::to_string(kMostRows) +
+                               " строк, это не журнал одного сеанса"};
+        findFormulaCells(record, header, file);
+        file.rows.push_back(
+            journalRow(RowCells(std::get<Columns>(columns), record.fields), record.line));
+    }
     file.student = distinctTexts(file.rows, &JournalRow::student);
     file.group = distinctTexts(file.rows, &JournalRow::group);
     file.variant = distinctTexts(file.rows, &JournalRow::variant);

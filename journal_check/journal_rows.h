@@ -3,6 +3,7 @@
 // row that cannot be replayed, why. Columns are found by their header titles in any order.
 #pragma once
 
+#include "cell_numbers.h"
 #include "setup.h"
 
 #include <cstddef>
@@ -33,10 +34,10 @@ inline constexpr std::string_view kGroup = "Группа";
 inline constexpr std::string_view kVariant = "Вариант";
 } // namespace titles
 
-// A reading of a bench row: the cell's text as written and the number it reads as.
+// A reading of a bench row: the cell's text as written and its digits.
 struct ShownValue {
     std::string text;
-    double value = 0.0;
+    Digits digits;
 };
 
 // A measurement of the main window, replayed from its seed and position.
@@ -65,10 +66,20 @@ struct JournalRow {
     std::uint32_t seed = 0;
     std::variant<std::monostate, BenchRow, SeriesRow> replay; // nothing when it cannot be
     std::string problem; // why the row cannot be replayed, when it cannot
+    // As the student typed them, the mark that keeps a spreadsheet from running them taken off.
     std::string student;
     std::string group;
     std::string variant;
 };
+
+// Where a cell stands in its file.
+struct CellPlace {
+    std::size_t line = 0;
+    std::string column; // the journal's title of the column, or «столбец N» for any other
+};
+
+// How many of a file's cells that would run as formulas it names; the others it counts.
+inline constexpr std::size_t kNamedFormulaCells = 10;
 
 struct JournalFile {
     std::vector<JournalRow> rows;
@@ -76,18 +87,25 @@ struct JournalFile {
     std::string student;
     std::string group;
     std::string variant;
+    // The cells of the file, header included, that a spreadsheet would run as formulas: the
+    // first kNamedFormulaCells of them, and how many there are.
+    std::vector<CellPlace> formulaCells;
+    std::size_t formulaCellCount = 0;
 };
 
-// Why a file is no journal (empty, not text, not UTF-8, no journal header), in Russian.
+// The most rows a file may hold: far more than one session makes, and few enough that their
+// replay stays within what a check may take (see journal_replay.h).
+inline constexpr std::size_t kMostRows = 100000;
+
+// Why a file is no journal (empty, not text, not UTF-8, no journal header, too many rows or
+// fields), or is not checked, in Russian.
 struct FileProblem {
     std::string reason;
+    bool tooMuchWork = false; // its replay would take more than the check was told to allow
 };
 
 // Reads a journal's CSV bytes into typed rows. A file that is no journal is a problem; a row
 // that cannot be replayed (no seed, a malformed cell) keeps its problem and the others go on.
 std::variant<JournalFile, FileProblem> readJournal(std::string_view bytes);
-
-// A cell as a number: a decimal comma or full stop, spaces between digit groups, an exponent.
-std::optional<double> cellNumber(std::string_view cell);
 
 } // namespace journal

@@ -1,6 +1,7 @@
 // Reading the command line in-process: numbers, seeds, settings and setups, and the messages
 // that refuse them, in tables of cases.
 #include "command_arguments.h"
+#include "quoted_argument.h"
 #include "setup_argument.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,30 @@ TEST(ArgumentRefusals, NameTheArgumentQuotedOnOneShortLine) {
     };
     for (std::size_t i = 0; i < std::size(cases); ++i)
         expectRefused(cases[i], i);
+}
+
+// Text from a file is shown whole with the escapes of the arguments, and written into JSON with
+// JSON's own: neither lets a terminal be moved, recoloured or turned.
+TEST(ShownText, EscapesWhatATerminalMustNotBeGivenAndNothingElse) {
+    const struct {
+        std::string text, shown, json;
+    } cases[] = {
+        {"Иванов \"Ваня\" C:\\x", "Иванов \"Ваня\" C:\\x", "Иванов \\\"Ваня\\\" C:\\\\x"},
+        {"\x1b[2J\x1b]0;x\x07", "\\x1b[2J\\x1b]0;x\\x07", "\\u001b[2J\\u001b]0;x\\u0007"},
+        {"a\nb\tc\rd", "a\\nb\\tc\\rd", "a\\u000ab\\u0009c\\u000dd"},
+        {"x\x7f\xc2\x9b"
+         "31m",
+         "x\\x7f\\u009b31m", "x\\u007f\\u009b31m"},
+        {"a\xe2\x80\xae"
+         "b",
+         "a\\u202eb", "a\\u202eb"},
+        {"\xff", "\\xff", "\\\\xff"},
+        {std::string(100, 'a'), std::string(100, 'a'), std::string(100, 'a')},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(arguments::shownText(c.text), c.shown);
+        EXPECT_EQ(arguments::jsonText(c.text), c.json);
+    }
 }
 
 TEST(SetupArgument, CarriesItsOwnSettingsOrNone) {

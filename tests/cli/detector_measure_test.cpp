@@ -3,6 +3,7 @@
 #include "generator_position.h"
 #include "intervals.h"
 #include "theory.h"
+#include "tool_run.h"
 
 #include <gtest/gtest.h>
 
@@ -26,31 +27,6 @@
 
 namespace {
 
-struct Result {
-    int status = -1; // the exit status; -1 when a signal ended the tool
-    int signal = 0;  // the signal that ended the tool; 0 when it exited
-    std::string out;
-    std::string err;
-};
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Runs in the child between fork and exec, after its output files are in place: sends its
-// output elsewhere, sets a limit, changes how a signal is handled.
-using ChildSetup = std::function<void()>;
-
-void redirect(const char* path, int fd) {
-    const int opened = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (opened < 0 || dup2(opened, fd) < 0)
-        _exit(126);
-    close(opened);
-}
-
 // In the child: standard output into a pipe whose reading end is closed already.
 void outputToPipeWithoutReader() {
     int ends[2];
@@ -58,43 +34,6 @@ void outputToPipeWithoutReader() {
         _exit(126);
     close(ends[0]);
     close(ends[1]);
-}
-
-// Runs the tool with these arguments as they are (no shell between), standard output and error
-// caught in files named after the test and this process, so that tests running side by side,
-// here or in another build's suite, keep their own.
-Result runTool(const std::vector<std::string>& args, const ChildSetup& setup = {}) {
-    const std::string base = testing::TempDir() + "measure-" +
-                             testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
-                             std::to_string(getpid());
-    const std::string outPath = base + ".out";
-    const std::string errPath = base + ".err";
-    std::vector<char*> argv{const_cast<char*>(DETECTOR_MEASURE)};
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        redirect(outPath.c_str(), STDOUT_FILENO);
-        redirect(errPath.c_str(), STDERR_FILENO);
-        signal(SIGPIPE, SIG_DFL); // as a shell starts a program, whatever the test runner did
-        alarm(60); // a tool that never stops dies by SIGALRM instead of hanging the suite
-        if (setup)
-            setup();
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    Result r;
-    int raw = 0;
-    if (child < 0 || waitpid(child, &raw, 0) != child)
-        return r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
-    r.out = readFile(outPath);
-    r.err = readFile(errPath);
-    std::remove(outPath.c_str());
-    std::remove(errPath.c_str());
-    return r;
 }
 
 // The readings of the three setups in turn from seed 0 at the defaults K = 1, H = 25.

@@ -2,7 +2,8 @@
 # The teacher's check end to end with the installed programs: two students' journals (written by
 # make_journal.sh in the journal's format), one of them opened in LibreOffice and saved back as
 # CSV, then `detector-measure verify` on the re-saved file (every row matches), on a copy with one
-# reading changed by hand (that row alone does not match), on unreadable files (exit 2), and the
+# reading changed by hand (that row alone does not match), on a copy with a quote typed into a
+# cell (as many rows as LibreOffice shows), on unreadable files (exit 2), and the
 # window «Проверка журнала» checking the two files on an X server of its own, its verdicts copied
 # and read back with xclip, with screenshots.
 # Usage: verify_test.sh PREFIX SOURCE_DIR ARTIFACTS_DIR
@@ -60,6 +61,22 @@ verify_run changed "$changed"
 [ "$(count_of changed 'не совпадает')" = 1 ] || fail "more or fewer than one row does not match"
 grep -q '^  № 2 (строка 3): не совпадает — счётчик: в журнале ' "$artifacts/changed.out" ||
     fail "row 2 is not the one that does not match"
+
+# A quote typed at the end of a cell is an ordinary character to a spreadsheet: verify reads as
+# many rows as LibreOffice shows and finds the edited row after it.
+quoted="$work/back/ivanov-quoted.csv"
+awk -F';' -v OFS=';' 'NR == 4 { $22 = $22 " ok\"" } NR == 5 { $6 = "700,00" } { print }' \
+    "$journals/ivanov.csv" >"$quoted"
+mkdir -p "$work/shown"
+office --infilter=CSV:59,34,76,1,,1049 \
+    --convert-to 'csv:Text - txt - csv (StarCalc):9,34,76,1,,0,true' --outdir "$work/shown" "$quoted"
+shown_rows=$(($(wc -l <"$work/shown/ivanov-quoted.csv") - 1))
+verify_run quoted "$quoted"
+[ "$(status_of quoted)" = 1 ] || fail "verify of the journal with a quote exited $(status_of quoted)"
+grep -q "; строк $shown_rows, проверено $shown_rows," "$artifacts/quoted.out" ||
+    fail "verify did not read the $shown_rows rows that LibreOffice shows"
+grep -q '^  № 4 (строка 5): не совпадает — регистратор: в журнале 700,00, при повторе ' \
+    "$artifacts/quoted.out" || fail "the row after the quote is not the one that does not match"
 
 # Unreadable files are named on stderr, exit 2, and the others are still checked.
 printf '\x89PNG\r\n\x1a\n\0\0' >"$work/picture.csv"

@@ -1,5 +1,7 @@
 // libFuzzer target: any bytes through the journal's CSV reading and row parsing, as verify reads a
-// handed-in file; every separator over the same bytes as a record; and each cell as a number.
+// handed-in file; every separator over the same bytes as records; and each field as a number,
+// rounded.
+#include "cell_numbers.h"
 #include "journal_csv.h"
 #include "journal_rows.h"
 
@@ -15,11 +17,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (row.problem.empty() == std::holds_alternative<std::monostate>(row.replay))
                 __builtin_trap(); // a row is either replayable or says why not
     for (const char separator : {';', ',', '\t'}) {
-        std::size_t at = 0;
-        for (const std::string& field : journal::readRecord(bytes, at, separator))
-            (void)journal::cellNumber(field);
-        if (at > bytes.size())
-            __builtin_trap();
+        journal::CsvReader reader(bytes, separator);
+        std::size_t line = 0;
+        for (journal::CsvRecord record; reader.next(record); line = record.line) {
+            // Records come in the file's order, each within its bounds.
+            if (record.line <= line || record.fields.size() > journal::kMostFields)
+                __builtin_trap();
+            for (const std::string& field : record.fields) {
+                (void)journal::cellNumber(field);
+                if (const auto digits = journal::cellDigits(field))
+                    (void)journal::decimalText(journal::roundedTo(*digits, digits->lastPlace + 1));
+            }
+        }
     }
     return 0;
 }

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 // The journal's header and rows in its own format; the readings are those of
@@ -119,6 +121,9 @@ TEST(VerifyWindow, OpensAfterTheAnalysisItemsAndShowsTwoFilesVerdicts) {
               "petrov.csv\t2\t3\tне проверяется\tнет начального значения\n");
 }
 
+// A file that cannot be read, is no regular file (a pipe would keep the check waiting, /dev/zero
+// would fill its memory) or asks for more work than a check may take is named below the table,
+// and the others are checked.
 TEST(VerifyWindow, NamesAFileItCannotReadAndChecksTheOthers) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -126,14 +131,56 @@ TEST(VerifyWindow, NamesAFileItCannotReadAndChecksTheOthers) {
     const QString good = writeFile(dir, "good.csv",
                                    kHeader + benchRow("1", "Измерение дисперсии", "2,5", "40",
                                                       "617,87", "1", "0", "0", "Иванов"));
+    const QString big = writeFile(
+        dir, "big.csv",
+        QByteArray(kHeader) +
+            "1;10:10:00;Серия: Pпо(K);;25;;;;;;;;;;;;7;;0;detector-measure series --seed 7 "
+            "--runs 9 --gain 0:1000:0.1 --threshold 25 detection;Иванов;ФР-21;7\r\n");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe.csv")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", dir.filePath("zero.csv")));
     VerifyWindow window;
     QSignalSpy finished(&window.worker(), &VerifyWorker::finished);
-    window.checkFiles({empty, dir.filePath("missing.csv"), good});
+    window.checkFiles({empty, dir.filePath("missing.csv"), dir.filePath("pipe.csv"),
+                       dir.filePath("zero.csv"), big, good});
     ASSERT_TRUE(finished.wait(60000));
     EXPECT_EQ(window.form().verdictTable->rowCount(), 1);
     EXPECT_TRUE(window.form().summaryText->toPlainText().startsWith(
         "empty.csv: не прочитан — файл пуст\nmissing.csv: не прочитан — нет такого файла\n"
-        "good.csv: студент Иванов"));
+        "pipe.csv: не прочитан — это канал (FIFO), а не файл\n"
+        "zero.csv: не прочитан — это устройство, а не файл\n"
+        "big.csv: не прочитан — проверка займёт около 90035 измерений по 1000 опытов (около 5 мин "
+        "на одном ядре), больше допустимых 20000\n"
+        "good.csv: студент Иванов"))
+        << window.form().summaryText->toPlainText().toStdString();
+    EXPECT_TRUE(window.form().statusLabel->text().endsWith("файлов не прочитано 5"));
+}
+
+// What a file brings reaches the window only as text: control characters in its name and cells
+// are shown escaped, as the tool shows them. A cell that would run as a formula is named below the
+// table, and a reading written to fewer digits than the program writes matches with a warning.
+TEST(VerifyWindow, ShowsAFilesTextEscapedAndItsWarnings) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = writeFile(dir, QString::fromUtf8("esc\x1b[31m.csv"),
+                                   kHeader +
+                                       benchRow("1", "Измерение дисперсии", "2,5", "40", "617,9",
+                                                "1", "0", "0", "\x1b[2JИванов") +
+                                       benchRow("2", "Вероятность ложной тревоги", "1,5", "30", "0",
+                                                "1000", "28", "2402400", "=HYPERLINK(1)"));
+    VerifyWindow window;
+    QSignalSpy finished(&window.worker(), &VerifyWorker::finished);
+    window.checkFiles({path});
+    ASSERT_TRUE(finished.wait(60000));
+    ASSERT_EQ(window.form().verdictTable->rowCount(), 2);
+    EXPECT_EQ(tableRow(window, 0),
+              QStringList({"esc\\x1b[31m.csv", "1", "2", "совпадает",
+                           "внимание: записано с меньшей точностью, чем пишет программа "
+                           "(регистратор 617,9 вместо 617,87), совпадение доказывает меньше"}));
+    EXPECT_EQ(window.form().summaryText->toPlainText(),
+              "esc\\x1b[31m.csv: студент \\x1b[2JИванов / =HYPERLINK(1), группа ФР-21, вариант "
+              "7; строк 2, проверено 2, совпадают 2, не совпадают 0, не проверяются 0\n"
+              "Внимание: в файле esc\\x1b[31m.csv ячейки, которые электронная таблица выполнит "
+              "как формулы: строка 3, «Студент»");
 }
 
 TEST(VerifyWindow, StopEndsTheCheckAndSaysSo) {

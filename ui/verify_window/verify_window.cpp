@@ -4,6 +4,7 @@
 #include "clipboard.h"
 #include "command_line.h"
 #include "open_dialog.h"
+#include "quoted_argument.h"
 
 #include <QColor>
 #include <QHeaderView>
@@ -26,8 +27,15 @@ QColor outcomeColour(journal::Outcome outcome) {
     return QColor(0x70, 0x70, 0x70);
 }
 
-QString fromStd(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+// Text from a handed-in file (its name, its cells and what the check says of them) with its
+// control characters escaped, as detector-measure verify shows it.
+QString shown(std::string_view text) {
+    const std::string escaped = arguments::shownText(text);
+    return QString::fromUtf8(escaped.data(), static_cast<qsizetype>(escaped.size()));
+}
+
+QString shown(const QString& text) {
+    return shown(text.toStdString());
 }
 
 } // namespace
@@ -96,9 +104,9 @@ void VerifyWindow::addVerdict(const QString& name, const journal::JournalRow& ro
                               const journal::Verdict& verdict) {
     const int at = ui.verdictTable->rowCount();
     ui.verdictTable->insertRow(at);
-    const QString cells[ColumnCount] = {name, fromStd(row.number), QString::number(row.line),
-                                        fromStd(journal::outcomeWord(verdict.outcome)),
-                                        fromStd(journal::verdictDetail(verdict))};
+    const QString cells[ColumnCount] = {shown(name), shown(row.number), QString::number(row.line),
+                                        shown(journal::outcomeWord(verdict.outcome)),
+                                        shown(journal::verdictDetail(verdict))};
     for (int column = 0; column < ColumnCount; ++column) {
         auto* item = new QTableWidgetItem(cells[column]);
         if (column == ResultColumn || column == DetailColumn)
@@ -112,7 +120,8 @@ void VerifyWindow::addVerdict(const QString& name, const journal::JournalRow& ro
 
 void VerifyWindow::showUnreadable(const QString& name, const QString& reason) {
     ++m_unreadable;
-    ui.summaryText->appendPlainText(QStringLiteral("%1: не прочитан — %2").arg(name, reason));
+    ui.summaryText->appendPlainText(
+        shown(QStringLiteral("%1: не прочитан — %2").arg(name, reason)));
 }
 
 void VerifyWindow::showEnd(bool complete) {
@@ -130,11 +139,12 @@ void VerifyWindow::showEnd(bool complete) {
         const journal::FileCounts counts = journal::countVerdicts(file.verdicts);
         mismatching += counts.mismatching;
         unchecked += counts.unchecked;
-        ui.summaryText->appendPlainText(fromStd(file.name) + QStringLiteral(": ") +
-                                        fromStd(journal::summaryText(file)));
+        ui.summaryText->appendPlainText(shown(file.name + ": " + journal::summaryText(file)));
+        for (const std::string& warning : journal::fileWarnings(file))
+            ui.summaryText->appendPlainText(shown("Внимание: " + warning));
     }
     for (const std::string& warning : journal::crossFileWarnings(m_worker.files()))
-        ui.summaryText->appendPlainText(QStringLiteral("Внимание: ") + fromStd(warning));
+        ui.summaryText->appendPlainText(shown("Внимание: " + warning));
     ui.statusLabel->setText(
         QStringLiteral("Проверка окончена: строк %1, не совпадают %2, не проверяются %3, "
                        "файлов не прочитано %4")

@@ -1,5 +1,6 @@
 #include "verify_worker.h"
 
+#include "handed_in_file.h"
 #include "measure_path.h"
 #include "series_command.h"
 
@@ -8,28 +9,6 @@
 #include <QMetaObject>
 
 #include <utility>
-
-namespace {
-
-// A journal is a few hundred bytes a row; a file beyond this is no journal.
-constexpr qint64 kLargestFile = 64 * 1024 * 1024;
-
-// The file's bytes read into `bytes`, or why they cannot be.
-QString readFile(const QString& path, std::string& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return file.exists() ? QStringLiteral("не удаётся открыть: %1").arg(file.errorString())
-                             : QStringLiteral("нет такого файла");
-    if (file.size() > kLargestFile)
-        return QStringLiteral("файл больше 64 МБ, это не журнал");
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return QStringLiteral("не удаётся прочитать: %1").arg(file.errorString());
-    bytes.assign(data.constData(), static_cast<std::size_t>(data.size()));
-    return {};
-}
-
-} // namespace
 
 VerifyWorker::VerifyWorker(QObject* parent) : QObject(parent) {}
 
@@ -73,13 +52,18 @@ void VerifyWorker::check(const QStringList& paths, unsigned threads, std::uint64
             },
             Qt::QueuedConnection);
     };
+    journal::ReplaySettings settings;
+    settings.threads = threads;
+    settings.path = detector::measurePathFromEnvironment();
+    settings.readSeries = cli::seriesRequest;
+    settings.stop = &m_stop;
     std::vector<journal::CheckedFile> files;
     long total = 0;
     for (const QString& path : paths) {
-        std::string bytes;
-        QString problem = readFile(path, bytes);
-        auto read = problem.isEmpty() ? journal::readJournal(bytes)
-                                      : journal::FileProblem{problem.toStdString()};
+        if (m_stop)
+            return;
+        auto read = journal::readJournalFile(QFile::encodeName(path).toStdString(), settings,
+                                             journal::kDefaultWorkBudget);
         if (const auto* unreadable = std::get_if<journal::FileProblem>(&read)) {
             post([this, path, reason = QString::fromStdString(unreadable->reason)] {
                 emit fileUnreadable(QFileInfo(path).fileName(), reason);
@@ -94,11 +78,6 @@ void VerifyWorker::check(const QStringList& paths, unsigned threads, std::uint64
     }
     post([this, total] { emit rowsToCheck(total); });
 
-    journal::ReplaySettings settings;
-    settings.threads = threads;
-    settings.path = detector::measurePathFromEnvironment();
-    settings.readSeries = cli::seriesRequest;
-    settings.stop = &m_stop;
     bool complete = true;
     for (journal::CheckedFile& file : files) {
         const QString name = QString::fromStdString(file.name);
