@@ -1,4 +1,5 @@
 #include "Unit1.h"
+#include "journal_format.h"
 #include "journal_model.h"
 #include "journal_window.h"
 #include "main_window_fixture.h"
@@ -735,6 +736,33 @@ TEST_F(Journal, HeaderFieldsNameTheStudentInEveryRow) {
     journalUi().variantEdit->clear();
     EXPECT_EQ(journal().variant(), std::nullopt);
     EXPECT_EQ(window->variant(), std::nullopt);
+}
+
+// The journal's CSV is made from the cells each row got when it came, so that writing it after
+// every row stays quick; it must be the bytes the session's own writer gives: who made the session
+// as it is now, rows of every kind, cleared rows left out.
+TEST(JournalFile, TheCsvFromTheRowsCellsIsTheSessionsOwn) {
+    JournalModel rows;
+    rows.setSeed(77);
+    rows.add(detector::Measurement{detector::Setup::Variance, 2.5, 40, {101.25, 1, 0}, 0});
+    rows.add(detector::Measurement{detector::Setup::FalseAlarm, 1, 25, {0, 1000, 7}, 2402400});
+    EXPECT_EQ(rows.csv(), QByteArray::fromStdString(session::journalCsv(rows.record())));
+    rows.setStudent("=1+1");
+    rows.setGroup("РЭ-21; \"б\"");
+    rows.setVariant(7);
+    rows.add(detector::Measurement{detector::Setup::Detection, 3, 120, {0, 1000, 998}, 4802400});
+    JournalSeries series;
+    series.kind = JournalSeries::Kind::Roc;
+    series.seed = 78;
+    series.range = {20, 30, 5};
+    series.total = 1234;
+    rows.add(series);
+    EXPECT_EQ(rows.csv(), QByteArray::fromStdString(session::journalCsv(rows.record())));
+    rows.clear();
+    EXPECT_EQ(rows.csv(), QByteArray::fromStdString(session::journalCsv(rows.record())));
+    rows.add(detector::Measurement{detector::Setup::Variance, 1, 25, {97.9, 1, 0}, 7202400});
+    rows.setVariant(std::nullopt);
+    EXPECT_EQ(rows.csv(), QByteArray::fromStdString(session::journalCsv(rows.record())));
 }
 
 } // namespace

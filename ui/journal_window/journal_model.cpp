@@ -1,5 +1,7 @@
 #include "journal_model.h"
 
+#include "series_table.h"
+
 #include <QVariant>
 
 #include <algorithm>
@@ -151,8 +153,26 @@ QString JournalModel::tsv(std::vector<int> rows) const {
     return fromStd(session::journalTsv(m_session, std::move(shown)));
 }
 
+// The bytes of session::journalCsv, made from the cells each row got when it came instead of
+// working out every row's theory again: the recovery file is written after every new row.
 QByteArray JournalModel::csv() const {
-    return QByteArray::fromStdString(session::journalCsv(m_session));
+    std::vector<std::string> header;
+    for (const session::JournalColumn& column : session::journalColumns())
+        header.push_back(session::columnTitle(column.key));
+    std::string text =
+        std::string(detector::analysis::kSheetStart) + detector::analysis::sheetLine(header);
+    const std::string variant = m_session.variant ? std::to_string(*m_session.variant) : "";
+    std::vector<std::string> cells(ColumnCount);
+    for (const QStringList& row : m_cells) {
+        for (int c = 0; c < ColumnCount; ++c)
+            cells[static_cast<std::size_t>(c)] = row[c].toStdString();
+        // Who made the session is written as it is now, as the window shows it.
+        cells[Student] = m_session.student;
+        cells[Group] = m_session.group;
+        cells[Variant] = variant;
+        text += detector::analysis::sheetLine(session::sheetCells(cells));
+    }
+    return QByteArray::fromStdString(text);
 }
 
 QString JournalModel::replayCommand() const {
