@@ -217,10 +217,9 @@ xdo key Tab # a new gain draws a new trial
 new_chart "$OSC_COPY" "$work/trial.png"
 shot oscillogram-k1000
 
-# The analysis window moved off the main window's menu bar; "Выход" ends the program.
+# The analysis window moved off the main window's menu bar; "Выход" ends the program once told
+# not to save the journal of the runs.
 xdo windowmove "$analysis_id" 0 300
 wait_until 5 "analysis window moved down" eval 'find_window "$analysis_title" && [ "$Y" -ge 300 ]'
-open_menu "$FILE_MENU"
-xdo key Down Down Down Return
-wait_for_exit
+exit_without_saving
 echo "analysis session passed; screenshots in $artifacts"

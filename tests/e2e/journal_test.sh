@@ -111,8 +111,6 @@ cat "$artifacts/row-4.tsv"
     fail "the row measured by F5 does not have the typed K = 4,5"
 shot journal-four-rows
 
-# "Выход" ends the program, the journal with it.
-open_menu "$FILE_MENU"
-xdo key Down Down Down Return
-wait_for_exit
+# "Выход" ends the program, the journal with it, once told not to save the row measured by F5.
+exit_without_saving
 echo "journal session passed; screenshots in $artifacts"

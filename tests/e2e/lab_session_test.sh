@@ -163,7 +163,7 @@ if command -v soffice >/dev/null; then
     verify_all verify-resaved "$work/back/Журнал.csv"
 fi
 
-open_menu "$FILE_MENU"
-xdo key Down Down Down Return
+# The journal is saved: "Выход" asks nothing.
+choose_exit
 wait_for_exit
 echo "lab session passed; screenshots in $artifacts"

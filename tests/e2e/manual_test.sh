@@ -55,7 +55,5 @@ printf '%s\t%s\t%s\n' "Вероятность ложной тревоги" "4" "
     diff - <(tail -n 1 "$artifacts/journal.tsv" | cut -f 3-5) ||
     fail "the measurement was not made with variant 7's task 2 setup, K and H"
 
-open_menu "$FILE_MENU"
-xdo key Down Down Down Return
-wait_for_exit
+exit_without_saving
 echo "manual session passed; screenshots in $artifacts"

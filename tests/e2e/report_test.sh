@@ -112,7 +112,5 @@ pdftoppm -r 60 -png "$pdf" "$artifacts/page"
 pages=$(grep '^Pages:' "$artifacts/pdfinfo.txt" | awk '{ print $2 }')
 echo "report: $pages pages; pictures of them in $artifacts/page-*.png"
 
-open_menu "$FILE_MENU"
-xdo key Down Down Down Return
-wait_for_exit
+exit_without_saving
 echo "report passed; screenshots in $artifacts"

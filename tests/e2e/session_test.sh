@@ -128,11 +128,15 @@ image_is "$saved" BMP || fail "saved file: $(describe "$saved")"
 same_picture "$saved" "$artifacts/clipboard.png" || fail "saved and copied pictures differ"
 [ "$(ls "$work/saved")" = "$saved_name" ] || fail "the save left other files: $(ls "$work/saved")"
 
-# "Выход", the last item of "Файл".
+# "Выход", the last item of "Файл": the measurement's row is in no file, so the program asks
+# whether to save the journal; «Не сохранять» (its letter Н) ends it.
 open_menu "$FILE_MENU"
 xdo key Down Down Down
 shot exit-menu
 xdo key Return
+wait_until 10 "question whether to save the journal" question_found
+shot save-question
+xdo type н
 wait_for_exit
 shot after-exit
 echo "session passed; screenshots in $artifacts"

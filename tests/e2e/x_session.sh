@@ -246,6 +246,34 @@ start_program() {
     wait_until 20 "main window titled '$main_title'" main_window_found
 }
 
+# question_found: sets question_id, question_x and question_y of a box of the program's that is
+# neither the main window nor the splash (they share its title).
+question_found() {
+    local id
+    for id in $(xdo search --onlyvisible --name "^$main_title\$" 2>/dev/null); do
+        [ "$id" != "$main_id" ] && geometry "$id" && [ "$WIDTH $HEIGHT" != "400 300" ] || continue
+        question_id=$id question_x=$X question_y=$Y
+        return 0
+    done
+    return 1
+}
+
+# choose_exit: "Выход", the last item of "Файл".
+choose_exit() {
+    open_menu "$FILE_MENU"
+    xdo key Down Down Down Return
+}
+
+# exit_without_saving: "Выход" while the journal holds rows that no file has: the program asks
+# whether to save the journal, and «Не сохранять» (its underlined letter Н) ends it.
+exit_without_saving() {
+    choose_exit
+    wait_until 10 "question whether to save the journal" question_found
+    shot save-question
+    xdo type н
+    wait_for_exit
+}
+
 # wait_for_exit: waits for the end of the program after "Выход", which must give status 0.
 wait_for_exit() {
     wait_until 10 "end of the program after Выход" program_ended

@@ -181,6 +181,7 @@ void JournalWindow::saveCsv() {
     if (!path)
         return;
     platform::saveFile(*path, m_journal.csv());
+    m_journal.markSaved();
 }
 
 void JournalWindow::copyReplayCommand() {

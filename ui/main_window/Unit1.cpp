@@ -8,6 +8,7 @@
 #include "generator_position.h"
 #include "jpeg_picture.h"
 #include "message_box.h"
+#include "save_question.h"
 #include "screen.h"
 #include "screen_cursor.h"
 
@@ -148,7 +149,8 @@ void TForm1::N7Click() {
 }
 
 void TForm1::N13Click() {
-    QCoreApplication::quit();
+    if (mayQuit())
+        quitProgram();
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -159,8 +161,41 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // The event loop's end closes the window once more.
+    if (m_quitting) {
+        event->accept();
+        return;
+    }
+    if (!mayQuit()) {
+        event->ignore();
+        return;
+    }
     // Closing the main window ends the program, even while the splash is still up.
     event->accept();
+    quitProgram();
+}
+
+bool TForm1::mayQuit() {
+    JournalModel& journal = m_journal.journal();
+    if (!journal.hasUnsavedRows())
+        return true;
+    switch (platform::askToSave(QStringLiteral("Сохранить журнал?\nВ журнале есть измерения, "
+                                               "которые ещё не сохранены в файл."))) {
+    case platform::SaveAnswer::Save:
+        // The journal's own save, dialog and all; it marks the rows saved once the file is
+        // written, and a failure is told here and keeps the program.
+        platform::runHandler([&] { m_journal.saveCsv(); });
+        return !journal.hasUnsavedRows();
+    case platform::SaveAnswer::DontSave:
+        return true;
+    case platform::SaveAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+void TForm1::quitProgram() {
+    m_quitting = true;
     QCoreApplication::quit();
 }
 

@@ -73,6 +73,11 @@ public:
     void showAbout();
     void openVerify();
 
+    // Whether the session may end: when the journal holds rows that no file has, asks whether
+    // to save it first. False keeps the program running: «Отмена», or a save that did not
+    // happen (a cancelled dialog, a failed write, which the student has been told of).
+    bool mayQuit();
+
 protected:
     void showEvent(QShowEvent* event) override;
     // Sees the shortcuts of «Выполнить измерение» before the item triggers.
@@ -92,6 +97,7 @@ private:
     platform::PictureBox* currentPicture() const;
     void applyBenchTask(const BenchTask& task);
     void applyCurveTask(const CurvePage::Settings& settings);
+    void quitProgram();
 
     Ui::TForm1 ui;
     QMenu PopupMenu1;
@@ -107,4 +113,6 @@ private:
     std::uint64_t m_position = 0;
     // Watches the splash without owning it: it frees itself when it closes.
     QPointer<QWidget> m_splash;
+    // The program is ending: closing the window asks nothing more.
+    bool m_quitting = false;
 };
