@@ -3,9 +3,11 @@
 #include "Unit1.h"
 #include "application.h"
 #include "command_line.h"
+#include "end_request.h"
 #include "measure_path.h"
 
 #include <QIcon>
+#include <QStandardPaths>
 
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +78,10 @@ int main(int argc, char** argv) {
         Form1.journal().setStudent(QString::fromStdString(options.student),
                                    QString::fromStdString(options.group), options.variant);
         Form1.show();
+        // A logout asks the program to end: the session goes to its recovery file first.
+        platform::onEndRequest(&Form1, [&Form1] { Form1.endOnRequest(); });
+        Form1.keepRecoveryFile(
+            QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
         application.exec();
     } catch (const std::exception& error) {
         platform::reportError(error);

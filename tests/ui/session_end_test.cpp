@@ -1,17 +1,24 @@
 // Nothing the student did is lost when the program ends: the question whether to save the
-// journal.
+// journal, and the recovery file that holds the session while the program runs.
 #include "Unit1.h"
+#include "atomic_file.h"
 #include "main_window_fixture.h"
+#include "recovery_file.h"
 #include "save_question.h"
 #include "seam.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <utility>
 
@@ -37,6 +44,13 @@ bool endsProgram(const std::function<void()>& action) {
     QCoreApplication::exec();
     QCoreApplication::instance()->removeEventFilter(&quit);
     return quit.seen;
+}
+
+// Waits for the condition while the event loop runs, for at most two seconds.
+bool soon(const std::function<bool()>& condition) {
+    for (int waited = 0; waited < 2000 && !condition(); waited += 20)
+        QTest::qWait(20);
+    return condition();
 }
 
 class SessionEnd : public MainWindowSession {
@@ -134,6 +148,146 @@ TEST_F(SessionEnd, UnsavedRowsAskWhetherToSaveTheJournal) {
             // A program that goes on keeps its window.
             EXPECT_EQ(window->isVisible(), !c.ends) << name;
         }
+}
+
+class Recovery : public SessionEnd {
+protected:
+    void SetUp() override {
+        SessionEnd::SetUp();
+        window->keepRecoveryFile(inDir("state"));
+    }
+    QString recovery() const { return window->recoveryPath(); }
+};
+
+TEST_F(Recovery, EveryChangeOfTheJournalIsInTheFileAtOnce) {
+    EXPECT_FALSE(QFileInfo::exists(recovery())) << "no rows, no file";
+    measure();
+    EXPECT_EQ(readAll(recovery()), journal().csv());
+    measure();
+    EXPECT_EQ(readAll(recovery()), journal().csv()) << "the second row";
+    JournalSeries series;
+    series.seed = 1;
+    series.total = 12;
+    journal().add(series);
+    EXPECT_EQ(readAll(recovery()), journal().csv()) << "a series row";
+    EXPECT_TRUE(readAll(recovery()).contains("Серия: Pлт(H)"));
+
+    // The student's name is written once the typing pauses.
+    window->journal().form().studentEdit->setText("Иванова");
+    EXPECT_TRUE(soon([&] { return readAll(recovery()) == journal().csv(); }));
+    EXPECT_TRUE(readAll(recovery()).contains("Иванова"));
+
+    m_confirm = true;
+    window->journal().clearJournal();
+    EXPECT_FALSE(QFileInfo::exists(recovery())) << "a cleared journal has nothing to recover";
+    measure();
+    EXPECT_EQ(readAll(recovery()), journal().csv()) << "a row after the clearing";
+}
+
+TEST_F(Recovery, AQuitRemovesTheFileAndAnEndRequestKeepsItUpToDate) {
+    measure();
+    m_saveAnswer = SaveAnswer::Cancel;
+    EXPECT_FALSE(endsProgram([&] { ui().N13->trigger(); }));
+    EXPECT_TRUE(QFileInfo::exists(recovery())) << "a program that goes on keeps its file";
+    m_saveAnswer = SaveAnswer::DontSave;
+    EXPECT_TRUE(endsProgram([&] { ui().N13->trigger(); }));
+    EXPECT_FALSE(QFileInfo::exists(recovery()));
+
+    // A logout: the name just typed is in the file, and the file stays for the next start.
+    newWindow();
+    window->keepRecoveryFile(inDir("state"));
+    measure();
+    window->journal().form().groupEdit->setText("РЭ-21");
+    m_saveQuestions.clear();
+    EXPECT_TRUE(endsProgram([&] { window->endOnRequest(); }));
+    EXPECT_TRUE(m_saveQuestions.empty()) << "the logout asked nothing";
+    EXPECT_TRUE(readAll(recovery()).contains("РЭ-21"));
+    EXPECT_EQ(readAll(recovery()), journal().csv());
+}
+
+TEST_F(Recovery, AFileThatCannotBeWrittenIsToldOnce) {
+    QFile plain(inDir("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    newWindow();
+    window->keepRecoveryFile(inDir("plain/state"));
+    measure();
+    measure();
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_TRUE(messages.texts()[0].startsWith("Не удаётся записать файл восстановления"));
+    EXPECT_EQ(journal().rowCount(), 2) << "the session goes on";
+}
+
+// How long the file takes for a long session, as every new row writes it: printed, not judged,
+// since the machine decides it.
+TEST(RecoveryFiles, WritingTwoThousandRowsTakes) {
+    QTemporaryDir dir;
+    JournalModel rows;
+    for (int i = 0; i < 2000; ++i) {
+        const bool variance = i % 3 == 0;
+        const detector::Setup setup =
+            variance ? detector::Setup::Variance
+                     : (i % 3 == 1 ? detector::Setup::FalseAlarm : detector::Setup::Detection);
+        rows.add(detector::Measurement{
+            setup,
+            1.0 + i % 7,
+            25.0 + i % 50,
+            {variance ? 98.5 + i % 5 : 0.0, variance ? 1 : 1000, variance ? 0 : 5 + i % 40},
+            std::uint64_t(i) * 2400000});
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const QByteArray bytes = rows.csv();
+    const qint64 csvTime = timer.nsecsElapsed();
+    platform::writeFileAtomically(dir.filePath("long.csv"), bytes);
+    const qint64 total = timer.nsecsElapsed();
+    std::printf("2000 rows, %lld bytes: the CSV in %.1f ms, written in %.1f ms\n",
+                static_cast<long long>(bytes.size()), csvTime / 1e6, total / 1e6);
+    EXPECT_EQ(readAll(dir.filePath("long.csv")), bytes);
+}
+
+TEST(RecoveryFiles, OnlyFilesOfProgramsNoLongerRunningAreLeftBehind) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("state");
+    RecoveryFile live(folder);
+    live.write("live session");
+    // However long ago its program last wrote the file and took the lock.
+    QFile lock(live.path().chopped(4) + ".lock");
+    ASSERT_TRUE(lock.exists());
+    ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addDays(-1),
+                                 QFileDevice::FileModificationTime));
+    lock.close();
+
+    // Two left by programs that were killed: the lock went with them, or was never made.
+    const auto leave = [&](const QString& name, const QByteArray& bytes, int daysAgo) {
+        const QString path = QDir(folder).filePath(name);
+        platform::writeFileAtomically(path, bytes);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.setFileTime(QDateTime::currentDateTime().addDays(-daysAgo),
+                         QFileDevice::FileModificationTime);
+    };
+    leave("recovery-11-100.csv", "older", 2);
+    leave("recovery-12-200.csv", "newer", 1);
+    leave("recovery-unreadable-2024-01-01_10-00-00.csv", "set aside", 3);
+    leave("notes.csv", "not ours", 3);
+
+    auto left = RecoveryFile::leftBehind(folder);
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(QFileInfo(left[0]->path()).fileName(), "recovery-12-200.csv");
+    EXPECT_EQ(QFileInfo(left[1]->path()).fileName(), "recovery-11-100.csv");
+    EXPECT_TRUE(RecoveryFile::leftBehind(folder).empty())
+        << "a file being offered is not offered by a second copy at the same time";
+
+    left[0]->remove();
+    const QString aside = left[1]->setAside();
+    EXPECT_EQ(QFileInfo(aside).fileName(),
+              "recovery-unreadable-" + left[1]->written().toString("yyyy-MM-dd_HH-mm-ss") + ".csv");
+    EXPECT_EQ(readAll(aside), "older");
+    left.clear();
+    EXPECT_TRUE(RecoveryFile::leftBehind(folder).empty());
+    EXPECT_EQ(readAll(live.path()), "live session");
 }
 
 } // namespace

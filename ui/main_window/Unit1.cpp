@@ -4,6 +4,7 @@
 #include "HelloUnit.h"
 #include "about.h"
 #include "application.h"
+#include "atomic_file.h"
 #include "clipboard.h"
 #include "generator_position.h"
 #include "jpeg_picture.h"
@@ -16,6 +17,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
+
+#include <utility>
 
 namespace {
 
@@ -150,7 +153,7 @@ void TForm1::N7Click() {
 
 void TForm1::N13Click() {
     if (mayQuit())
-        quitProgram();
+        quitProgram(false);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -172,7 +175,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     }
     // Closing the main window ends the program, even while the splash is still up.
     event->accept();
-    quitProgram();
+    quitProgram(false);
 }
 
 bool TForm1::mayQuit() {
@@ -194,9 +197,60 @@ bool TForm1::mayQuit() {
     return false;
 }
 
-void TForm1::quitProgram() {
+void TForm1::quitProgram(bool keepRecovery) {
     m_quitting = true;
+    if (m_recovery && !keepRecovery)
+        m_recovery->remove();
     QCoreApplication::quit();
+}
+
+void TForm1::endOnRequest() {
+    m_recoveryDelay.stop();
+    writeRecoveryFile();
+    quitProgram(true);
+}
+
+void TForm1::keepRecoveryFile(const QString& folder) {
+    m_recovery = std::make_unique<RecoveryFile>(folder);
+    JournalModel& journal = m_journal.journal();
+    // A new row and a cleared or restored journal are written at once: a crash a moment later
+    // must find them.
+    const auto now = [this] { platform::runHandler([this] { writeRecoveryFile(); }); };
+    connect(&journal, &QAbstractItemModel::rowsInserted, this, now);
+    connect(&journal, &QAbstractItemModel::modelReset, this, now);
+    m_recoveryDelay.setSingleShot(true);
+    m_recoveryDelay.setInterval(500);
+    connect(&journal, &QAbstractItemModel::dataChanged, &m_recoveryDelay,
+            qOverload<>(&QTimer::start));
+    connect(&m_recoveryDelay, &QTimer::timeout, this, now);
+    writeRecoveryFile();
+}
+
+QString TForm1::recoveryPath() const {
+    return m_recovery ? m_recovery->path() : QString();
+}
+
+// The journal's own CSV, so that the student can also open it by hand; a journal without rows
+// has nothing to recover.
+void TForm1::writeRecoveryFile() {
+    if (!m_recovery)
+        return;
+    const JournalModel& journal = m_journal.journal();
+    if (journal.rowCount() == 0) {
+        m_recovery->remove();
+        return;
+    }
+    try {
+        m_recovery->write(journal.csv());
+    } catch (const platform::FileWriteError& error) {
+        // Said once: the session goes on, and saving the journal still works elsewhere.
+        if (std::exchange(m_recoveryFailureShown, true))
+            return;
+        platform::showMessage(
+            QStringLiteral("Не удаётся записать файл восстановления сеанса %1:\n%2\nЕсли "
+                           "программа завершится со сбоем, несохранённые измерения пропадут.")
+                .arg(m_recovery->path(), error.reason()));
+    }
 }
 
 // A shortcut reaches its item as a shortcut event, which a click on the item never is: the

@@ -7,6 +7,7 @@
 #include "journal_window.h"
 #include "manual_window.h"
 #include "measure_path.h"
+#include "recovery_file.h"
 #include "report_dialog.h"
 #include "setup.h"
 #include "ui_Unit1.h"
@@ -15,6 +16,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
 
 #include <cstdint>
 #include <memory>
@@ -77,6 +79,14 @@ public:
     // to save it first. False keeps the program running: «Отмена», or a save that did not
     // happen (a cancelled dialog, a failed write, which the student has been told of).
     bool mayQuit();
+    // From now on keeps the session in a recovery file of its own in the folder (made when
+    // missing), written after every change of the journal, removed when the program quits.
+    void keepRecoveryFile(const QString& folder);
+    // The path of the session's recovery file, empty while none is kept.
+    QString recoveryPath() const;
+    // The system asks the program to end (a logout): the session is written to its recovery
+    // file, which stays for the next start, and the program ends without a question.
+    void endOnRequest();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -97,7 +107,9 @@ private:
     platform::PictureBox* currentPicture() const;
     void applyBenchTask(const BenchTask& task);
     void applyCurveTask(const CurvePage::Settings& settings);
-    void quitProgram();
+    // Ends the event loop; a quit the student asked for removes the recovery file.
+    void quitProgram(bool keepRecovery);
+    void writeRecoveryFile();
 
     Ui::TForm1 ui;
     QMenu PopupMenu1;
@@ -113,6 +125,11 @@ private:
     std::uint64_t m_position = 0;
     // Watches the splash without owning it: it frees itself when it closes.
     QPointer<QWidget> m_splash;
+    std::unique_ptr<RecoveryFile> m_recovery;
+    // A change of the student's name is written once the typing pauses, not at every key.
+    QTimer m_recoveryDelay;
+    // The student has been told once that the recovery file cannot be written.
+    bool m_recoveryFailureShown = false;
     // The program is ending: closing the window asks nothing more.
     bool m_quitting = false;
 };
