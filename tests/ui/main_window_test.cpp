@@ -365,7 +365,7 @@ TEST_F(MainWindow, ShortcutsCommitAValueOutOfRangeAsLeavingTheFieldWould) {
             EXPECT_EQ(field->text(), leftText) << name;
             EXPECT_EQ(field->Val(), c.kept) << name;
             ASSERT_EQ(journal.measurements().size(), before + 1) << name;
-            const detector::analysis::BenchMeasurement& row = journal.measurements().back();
+            const detector::Measurement& row = journal.measurements().back();
             EXPECT_EQ(c.gainField ? row.gain : row.threshold, c.kept) << name;
 
             QTest::keyClick(field, Qt::Key_Tab);
