@@ -20,8 +20,8 @@ using detector::Setup;
 
 Verdict verdictOf(std::vector<Difference> differences) {
     if (differences.empty())
-        return {Outcome::Match, {}, {}, {}, {}};
-    return {Outcome::Mismatch, std::move(differences), {}, {}, {}};
+        return {Outcome::Match, {}, {}, {}, {}, {}};
+    return {Outcome::Mismatch, std::move(differences), {}, {}, {}, {}};
 }
 
 // The replayed readings against the cells: each matches when the replayed value, rounded to the
@@ -71,7 +71,9 @@ Verdict replayBench(const JournalRow& row, const BenchRow& bench, detector::Dete
                        exactDigits(static_cast<std::uint64_t>(reading.trials)), 0);
     comparison.compare("счётчик", bench.counter,
                        exactDigits(static_cast<std::uint64_t>(reading.counter)), 0);
-    return comparison.verdict();
+    Verdict verdict = comparison.verdict();
+    verdict.reading = reading;
+    return verdict;
 }
 
 Verdict replaySeries(const JournalRow& row, const SeriesRow& series,
@@ -81,7 +83,8 @@ Verdict replaySeries(const JournalRow& row, const SeriesRow& series,
     try {
         request = settings.readSeries({series.words.begin(), series.words.end()});
     } catch (const arguments::UsageError& error) {
-        return {Outcome::Unchecked, {}, "команда проверки не читается: " + error.message, {}, {}};
+        return {
+            Outcome::Unchecked, {}, "команда проверки не читается: " + error.message, {}, {}, {}};
     }
     if (request.seed != row.seed)
         return verdictOf({{"начальное значение", std::to_string(row.seed),
@@ -92,7 +95,7 @@ Verdict replaySeries(const JournalRow& row, const SeriesRow& series,
     const auto rows = analysis::drawSeries(
         request, [&](long) { return !settings.stop || !settings.stop->load(); });
     if (!rows)
-        return {Outcome::Unchecked, {}, "проверка остановлена", {}, {}};
+        return {Outcome::Unchecked, {}, "проверка остановлена", {}, {}, {}};
     const std::int64_t total = detector::analysis::seriesTotal(*rows);
     if (total == series.total)
         return verdictOf({});
@@ -124,7 +127,7 @@ std::string variantNote(const JournalRow& row) {
 
 Verdict replayRow(const JournalRow& row, const ReplaySettings& settings,
                   detector::DetectorModel& model) {
-    Verdict verdict{Outcome::Unchecked, {}, row.problem, {}, {}};
+    Verdict verdict{Outcome::Unchecked, {}, row.problem, {}, {}, {}};
     if (const auto* bench = std::get_if<BenchRow>(&row.replay))
         verdict = replayBench(row, *bench, model);
     else if (const auto* series = std::get_if<SeriesRow>(&row.replay))

@@ -37,6 +37,8 @@ struct Verdict {
     // A bench row whose K and H belong to none of its variant's tasks: a warning beside the
     // verdict, which it does not change; empty otherwise.
     std::string variantNote;
+    // What a replayed bench row's instruments showed, every digit.
+    detector::Reading reading;
 };
 
 // The series that a series command's arguments (the words after "detector-measure series") ask

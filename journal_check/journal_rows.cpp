@@ -3,6 +3,7 @@
 #include "cell_numbers.h"
 #include "command_arguments.h"
 #include "journal_csv.h"
+#include "journal_format.h"
 #include "sheet_text.h"
 
 #include <algorithm>
@@ -17,17 +18,16 @@ using detector::Setup;
 
 constexpr std::uint64_t kLargestPosition = 18446744073709551615u;
 
-// How the analysis window's runs name theirs.
-constexpr std::array<std::string_view, 5> kSeriesTitles = {
-    "Серия: Pлт(H)", "Серия: Pпо(H)", "Серия: Pпо(K)", "Серия: ROC", "Распределение"};
-
-constexpr std::array<std::string_view, 23> kJournalTitles = {
-    titles::kNumber,   "Время",         titles::kSetup,    titles::kGain,    titles::kThreshold,
-    titles::kRecorder, titles::kTrials, titles::kCounter,  "Оценка P",       "P от (95 %)",
-    "P до (95 %)",     "P по теории",   "Теория, мВ²",     "От (95 %), мВ²", "До (95 %), мВ²",
-    "Согласие",        titles::kSeed,   titles::kPosition, titles::kTotal,   titles::kCommand,
-    titles::kStudent,  titles::kGroup,  titles::kVariant,
-};
+// Every column title of the journal, for finding the header and its separator.
+const std::vector<std::string>& journalTitles() {
+    static const std::vector<std::string> all = [] {
+        std::vector<std::string> titles;
+        for (const session::JournalColumn& column : session::journalColumns())
+            titles.push_back(session::columnTitle(column.key));
+        return titles;
+    }();
+    return all;
+}
 
 // «text», as messages quote a cell.
 std::string quoted(std::string_view text) {
@@ -102,7 +102,8 @@ std::uint64_t wholeCell(const RowCells& cells, std::string_view title, std::stri
         throw RowProblem{"нет " + std::string(what)};
     if (const auto whole = cellWhole(cell, limit))
         return *whole;
-    if (const auto text = optionValue(commandWords(cells[titles::kCommand]), option))
+    if (const auto text =
+            optionValue(commandWords(cells[session::columnTitle(session::Command)]), option))
         if (const auto whole = arguments::parseWhole(*text, limit);
             whole && roundsToCell(*whole, cell))
             return *whole;
@@ -132,19 +133,19 @@ ShownValue shownCell(const RowCells& cells, std::string_view title) {
 BenchRow benchRow(const RowCells& cells, Setup setup) {
     BenchRow row;
     row.setup = setup;
-    row.position =
-        wholeCell(cells, titles::kPosition, "положения генератора", kLargestPosition, "--position");
-    row.gain = numberCell(cells, titles::kGain, 0, 1000);
-    row.threshold = numberCell(cells, titles::kThreshold, 0, 5000);
-    row.recorder = shownCell(cells, titles::kRecorder);
-    row.trials = shownCell(cells, titles::kTrials);
-    row.counter = shownCell(cells, titles::kCounter);
+    row.position = wholeCell(cells, session::columnTitle(session::Position), "положения генератора",
+                             kLargestPosition, "--position");
+    row.gain = numberCell(cells, session::columnTitle(session::Gain), 0, 1000);
+    row.threshold = numberCell(cells, session::columnTitle(session::Threshold), 0, 5000);
+    row.recorder = shownCell(cells, session::columnTitle(session::Recorder));
+    row.trials = shownCell(cells, session::columnTitle(session::Trials));
+    row.counter = shownCell(cells, session::columnTitle(session::Counter));
     return row;
 }
 
 SeriesRow seriesRow(const RowCells& cells) {
     SeriesRow row;
-    row.command = cells[titles::kCommand];
+    row.command = cells[session::columnTitle(session::Command)];
     if (row.command.empty())
         throw RowProblem{"нет команды проверки"};
     std::vector<std::string> words = commandWords(row.command);
@@ -154,31 +155,34 @@ SeriesRow seriesRow(const RowCells& cells) {
     row.words.assign(words.begin() + 2, words.end());
     if (!optionValue(row.words, "--seed"))
         throw RowProblem{"в команде проверки нет начального значения (--seed)"};
-    row.totalText = cells[titles::kTotal];
+    row.totalText = cells[session::columnTitle(session::SeriesTotal)];
     if (row.totalText.empty())
         throw RowProblem{"нет итога серии"};
     const auto total = cellWhole(row.totalText, INT64_MAX);
     if (!total)
         throw RowProblem{"недопустимое значение " + quoted(row.totalText) + " в столбце " +
-                         quoted(titles::kTotal)};
+                         quoted(session::columnTitle(session::SeriesTotal))};
     row.total = static_cast<std::int64_t>(*total);
     return row;
 }
 
 void fillReplay(JournalRow& row, const RowCells& cells) {
-    const std::string setup = cells[titles::kSetup];
+    const std::string setup = cells[session::columnTitle(session::Setup)];
     if (setup.empty())
         throw RowProblem{"нет установки"};
-    row.seed = static_cast<std::uint32_t>(
-        wholeCell(cells, titles::kSeed, "начального значения", detector::kLargestSeed, "--seed"));
+    row.seed = static_cast<std::uint32_t>(wholeCell(cells, session::columnTitle(session::Seed),
+                                                    "начального значения", detector::kLargestSeed,
+                                                    "--seed"));
     // Bench rows name their setup by its title in the setup list.
     for (const Setup bench : detector::kSetupList)
         if (detector::setupTitle(bench) == setup) {
             row.replay = benchRow(cells, bench);
             return;
         }
-    if (std::find(kSeriesTitles.begin(), kSeriesTitles.end(), setup) != kSeriesTitles.end()) {
-        row.replay = seriesRow(cells);
+    if (const auto kind = session::seriesKindByTitle(setup)) {
+        SeriesRow series = seriesRow(cells);
+        series.kind = *kind;
+        row.replay = std::move(series);
         return;
     }
     throw RowProblem{"неизвестная установка " + quoted(setup)};
@@ -187,10 +191,11 @@ void fillReplay(JournalRow& row, const RowCells& cells) {
 JournalRow journalRow(const RowCells& cells, std::size_t line) {
     JournalRow row;
     row.line = line;
-    row.number = cells[titles::kNumber];
-    row.student = typedText(cells[titles::kStudent]);
-    row.group = typedText(cells[titles::kGroup]);
-    row.variant = typedText(cells[titles::kVariant]);
+    row.number = cells[session::columnTitle(session::Number)];
+    row.time = cells[session::columnTitle(session::Time)];
+    row.student = typedText(cells[session::columnTitle(session::Student)]);
+    row.group = typedText(cells[session::columnTitle(session::Group)]);
+    row.variant = typedText(cells[session::columnTitle(session::Variant)]);
     try {
         fillReplay(row, cells);
     } catch (const RowProblem& problem) {
@@ -216,8 +221,8 @@ void findFormulaCells(const CsvRecord& record, const std::vector<std::string>& h
         if (++file.formulaCellCount > kNamedFormulaCells)
             continue;
         const std::string title = i < header.size() ? squeezedSpaces(header[i]) : "";
-        const bool known =
-            std::find(kJournalTitles.begin(), kJournalTitles.end(), title) != kJournalTitles.end();
+        const auto& titles = journalTitles();
+        const bool known = std::find(titles.begin(), titles.end(), title) != titles.end();
         file.formulaCells.push_back(
             {record.line, known ? quoted(title) : "столбец " + std::to_string(i + 1)});
     }
@@ -236,7 +241,8 @@ std::variant<Columns, FileProblem> headerColumns(const CsvRecord& header) {
     for (std::size_t i = 0; i < header.fields.size(); ++i)
         columns.emplace(squeezedSpaces(header.fields[i]), i);
     std::vector<std::string> missing;
-    for (const std::string_view title : {titles::kSetup, titles::kSeed})
+    for (const std::string_view title :
+         {session::columnTitle(session::Setup), session::columnTitle(session::Seed)})
         if (!columns.contains(title))
             missing.push_back(quoted(title));
     if (missing.size() == 1)
@@ -261,7 +267,8 @@ std::string distinctTexts(const std::vector<JournalRow>& rows, std::string Journ
 } // namespace
 
 std::variant<JournalFile, FileProblem> readJournal(std::string_view bytes) {
-    const auto text = csvText(bytes, kJournalTitles);
+    const std::vector<std::string_view> titles(journalTitles().begin(), journalTitles().end());
+    const auto text = csvText(bytes, titles);
     if (const auto* problem = std::get_if<CsvProblem>(&text))
         return FileProblem{problem->reason};
     CsvReader reader(std::get<CsvText>(text).text, std::get<CsvText>(text).separator);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cell_numbers.h"
+#include "session.h"
 #include "setup.h"
 
 #include <cstddef>
@@ -15,24 +16,6 @@
 #include <vector>
 
 namespace journal {
-
-// The columns a journal's header names, whitespace made single spaces.
-namespace titles {
-inline constexpr std::string_view kNumber = "№";
-inline constexpr std::string_view kSetup = "Установка";
-inline constexpr std::string_view kGain = "K";
-inline constexpr std::string_view kThreshold = "H, мВ";
-inline constexpr std::string_view kRecorder = "Регистратор, мВ²";
-inline constexpr std::string_view kTrials = "Количество опытов";
-inline constexpr std::string_view kCounter = "Счётчик";
-inline constexpr std::string_view kSeed = "Начальное значение";
-inline constexpr std::string_view kPosition = "Положение генератора";
-inline constexpr std::string_view kTotal = "Итог серии";
-inline constexpr std::string_view kCommand = "Команда проверки";
-inline constexpr std::string_view kStudent = "Студент";
-inline constexpr std::string_view kGroup = "Группа";
-inline constexpr std::string_view kVariant = "Вариант";
-} // namespace titles
 
 // A reading of a bench row: the cell's text as written and its digits.
 struct ShownValue {
@@ -54,6 +37,7 @@ struct BenchRow {
 // A run of the analysis window, replayed by its command; words are the command's arguments after
 // "detector-measure series".
 struct SeriesRow {
+    session::Series::Kind kind = session::Series::Kind::FalseAlarmOverThreshold;
     std::string command;
     std::vector<std::string> words;
     std::int64_t total = 0;
@@ -63,6 +47,7 @@ struct SeriesRow {
 struct JournalRow {
     std::size_t line = 0; // where the row starts in the file, from 1
     std::string number;   // the «№» cell as written
+    std::string time;     // the «Время» cell as written
     std::uint32_t seed = 0;
     std::variant<std::monostate, BenchRow, SeriesRow> replay; // nothing when it cannot be
     std::string problem; // why the row cannot be replayed, when it cannot

@@ -1165,8 +1165,9 @@ TEST(WindowKeys, TabFollowsTheReadingOrder) {
         readingOrder(analysis, analysis.form().tabs->tabBar());
     }
     analysis.close();
-    // The journal reads from the fields of who made the session above the table.
-    readingOrder(main.journal(), main.journal().form().studentEdit);
+    // The journal reads from «Открыть…» at its top, then the fields of who made the session
+    // above the table.
+    readingOrder(main.journal(), main.journal().form().openButton);
 }
 
 // Esc and Ctrl+W close the journal and the analysis window from the field that has the focus.

@@ -4,6 +4,7 @@
 #include "journal_window.h"
 #include "main_window_fixture.h"
 #include "message_box.h"
+#include "open_dialog.h"
 #include "qt_printers.h"
 #include "question_box.h"
 #include "save_dialog.h"
@@ -766,3 +767,72 @@ TEST(JournalFile, TheCsvFromTheRowsCellsIsTheSessionsOwn) {
 }
 
 } // namespace
+
+// A journal saved in one sitting and opened in the next: the session goes on with its seed, who
+// made it and its rows, and the next bench row starts where the saved ones left the generator,
+// so that the one command replays the old rows and the new together. A file whose rows do not
+// replay is refused with a message naming the first of them, and the journal stays as it was.
+TEST_F(Journal, ReopensASavedJournalAndGoesOnWithItsSession) {
+    window->journal().setStudent(QStringLiteral("Иванова Анна"), QStringLiteral("Р-31"), 7);
+    measure(ui().N5, 1, 25);
+    measure(ui().N6, 2, 40);
+    measure(ui().N7, 2.5, 250);
+    const QString saved = inDir(QStringLiteral("вчера.csv"));
+    QByteArray bytes = journal().csv();
+    {
+        QFile file(saved);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    const QString edited = inDir(QStringLiteral("правка.csv"));
+    {
+        QFile file(edited);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray counter = cells(journal(), 1)[JournalModel::Counter].toUtf8();
+        file.write(bytes.replace(";1000;" + counter + ";", ";1000;" + counter + "1;"));
+    }
+
+    window = std::make_unique<TForm1>(99u);
+    QString chosen = edited;
+    const platform::ScopedService<platform::setOpenDialogRunner> dialog(
+        [&](const platform::OpenDialogSettings&) { return QStringList{chosen}; });
+    QTest::mouseClick(journalUi().openButton, Qt::LeftButton);
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_TRUE(messages.texts()[0].startsWith(
+        QStringLiteral("Журнал «правка.csv» не открыт: строка № 2 (строка 3 файла): не совпадает")))
+        << messages.texts()[0].toStdString();
+    EXPECT_EQ(journal().rowCount(), 0);
+    EXPECT_EQ(window->seed(), 99u);
+
+    chosen = saved;
+    QTest::mouseClick(journalUi().openButton, Qt::LeftButton);
+    EXPECT_EQ(messages.texts().size(), 1u);
+    EXPECT_EQ(journal().rowCount(), 3);
+    EXPECT_EQ(window->seed(), 0u);
+    EXPECT_EQ(journalUi().studentEdit->text(), QStringLiteral("Иванова Анна"));
+    EXPECT_EQ(journalUi().variantEdit->text(), QStringLiteral("7"));
+    EXPECT_FALSE(journal().hasUnsavedRows());
+
+    measure(ui().N6, 1, 30);
+    const QStringList added = cells(journal(), 3);
+    EXPECT_EQ(added[JournalModel::Number], "4");
+    EXPECT_EQ(added[JournalModel::Position], "7202400");
+    EXPECT_TRUE(journal().hasUnsavedRows());
+    EXPECT_EQ(journal().replayCommand(),
+              "# Студент: Иванова Анна; группа: Р-31; вариант: 7\n"
+              "detector-measure --seed 0 variance@1@25 false-alarm@2@40 detection@2.5@250 "
+              "false-alarm@1@30");
+    const QString output = toolOutput(added[JournalModel::Command].split(u' '));
+    EXPECT_TRUE(output.endsWith(QStringLiteral("счётчик %1\n").arg(added[JournalModel::Counter])))
+        << output.toStdString();
+
+    // With rows in the journal, opening asks first; «Нет» keeps them.
+    m_confirm = false;
+    window->journal().show();
+    QApplication::setActiveWindow(&window->journal());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window->journal()));
+    QTest::keyClick(journalUi().table, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(m_questions.size(), 1u);
+    EXPECT_TRUE(m_questions[0].contains(QStringLiteral("не сохранённые в файл, пропадут")));
+    EXPECT_EQ(journal().rowCount(), 4);
+}

@@ -20,8 +20,9 @@ AnalysisWindow::AnalysisWindow(detector::MeasurePath path, QWidget* parent)
     setSessionSeed(detector::clockSeed());
 }
 
-void AnalysisWindow::setSessionSeed(std::uint32_t seed) {
+void AnalysisWindow::setSessionSeed(std::uint32_t seed, std::uint32_t runsDone) {
     m_sessionSeed = seed;
+    m_runsDone = runsDone;
     for (ChartPage* page : pages())
         page->setSeed(nextRunSeed());
 }

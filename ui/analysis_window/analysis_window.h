@@ -35,7 +35,9 @@ public:
 
     // The seed of the session: each run's seed follows from it and the run's number
     // (analysisRunSeed), and is shown in the pages' seed fields before the run.
-    void setSessionSeed(std::uint32_t seed);
+    // A session read back from a file has made `runsDone` runs already: the next is run
+    // runsDone + 1.
+    void setSessionSeed(std::uint32_t seed, std::uint32_t runsDone = 0);
     // The seed that the next completed run of the session has by the rule.
     std::uint32_t nextRunSeed() const;
 

@@ -60,6 +60,8 @@ public:
     int measurementCount() const { return static_cast<int>(m_session.entries.size()); }
     // The session the journal shows.
     const session::Session& record() const { return m_session; }
+    // The entry the row shows.
+    const session::Entry& shownEntry(int row) const;
     // Shows a session read back from a file, every row of it, as the session to go on with.
     void restore(session::Session session);
     // Whether rows are shown that no saved file holds yet: made since the last save or restore.
@@ -88,7 +90,6 @@ public:
     QString replayCommand() const;
 
 private:
-    const session::Entry& shownEntry(int row) const;
     void append(session::Entry entry);
     void showRow(const session::Entry& entry);
 

@@ -64,6 +64,9 @@ JournalWindow::JournalWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     m_copyAction.setShortcut(QKeySequence::Copy);
     m_copyAction.setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(&m_copyAction);
+    m_openAction.setShortcut(QKeySequence::Open);
+    m_openAction.setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(&m_openAction);
     platform::closeOnEscapeAndCtrlW(*this);
     connectHandlers();
 }
@@ -83,6 +86,8 @@ void JournalWindow::connectHandlers() {
     connect(ui.replayButton, &QPushButton::clicked, this, guard(&JournalWindow::copyReplayCommand));
     connect(ui.clearButton, &QPushButton::clicked, this, guard(&JournalWindow::clearJournal));
     connect(ui.reportButton, &QPushButton::clicked, this, &JournalWindow::reportRequested);
+    connect(ui.openButton, &QPushButton::clicked, this, &JournalWindow::openRequested);
+    connect(&m_openAction, &QAction::triggered, this, &JournalWindow::openRequested);
     connect(ui.studentEdit, &QLineEdit::textChanged, &m_journal, &JournalModel::setStudent);
     connect(ui.groupEdit, &QLineEdit::textChanged, &m_journal, &JournalModel::setGroup);
     connect(ui.variantEdit, &QLineEdit::textChanged, this, guard(&JournalWindow::variantEdited));

@@ -56,6 +56,8 @@ public:
 signals:
     // «Отчёт…»: the report is the session's, made by the main window.
     void reportRequested();
+    // «Открыть…» (Ctrl+O): the session of a saved journal goes on in the main window.
+    void openRequested();
 
 private:
     void connectHandlers();
@@ -72,4 +74,5 @@ private:
     JournalModel m_journal;
     // Ctrl+C anywhere in the window, the table included, copies rows as the button does.
     QAction m_copyAction;
+    QAction m_openAction;
 };

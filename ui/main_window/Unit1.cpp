@@ -6,19 +6,29 @@
 #include "application.h"
 #include "atomic_file.h"
 #include "clipboard.h"
+#include "command_line.h"
 #include "generator_position.h"
+#include "handed_in_file.h"
 #include "jpeg_picture.h"
 #include "message_box.h"
+#include "open_dialog.h"
+#include "question_box.h"
+#include "reopen.h"
 #include "save_question.h"
 #include "screen.h"
 #include "screen_cursor.h"
+#include "series_command.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
+#include <algorithm>
+#include <string>
 #include <utility>
+#include <variant>
 
 namespace {
 
@@ -98,6 +108,7 @@ void TForm1::connectHandlers() {
     connect(ui.helpManual, &QAction::triggered, this, guard(&TForm1::openManual));
     connect(ui.helpAbout, &QAction::triggered, this, guard(&TForm1::showAbout));
     connect(ui.N23, &QAction::triggered, this, guard(&TForm1::openVerify));
+    connect(&m_journal, &JournalWindow::openRequested, this, guard(&TForm1::openJournalFile));
 }
 
 void TForm1::centreOnScreen() {
@@ -330,7 +341,7 @@ void TForm1::openJournal() {
 AnalysisWindow& TForm1::analysis() {
     if (!m_analysis) {
         m_analysis = std::make_unique<AnalysisWindow>(m_model->measurePath(), this);
-        m_analysis->setSessionSeed(m_seed);
+        m_analysis->setSessionSeed(m_seed, m_runsBefore);
         m_analysis->measuredPage().showJournal(m_journal.journal());
         connect(m_analysis.get(), &AnalysisWindow::seriesCompleted, this,
                 [this](const std::vector<JournalSeries>& series) {
@@ -452,4 +463,83 @@ void TForm1::N1Click() {
 void TForm1::N2Click() {
     if (const platform::PictureBox* picture = currentPicture())
         SaveImageAsBitmap(*picture);
+}
+
+void TForm1::openJournalFile() {
+    JournalModel& journal = m_journal.journal();
+    if (journal.rowCount() > 0 &&
+        !platform::askYesNo(journal.hasUnsavedRows()
+                                ? QStringLiteral("Открыть журнал из файла? Строки этого сеанса, "
+                                                 "не сохранённые в файл, пропадут.")
+                                : QStringLiteral("Открыть журнал из файла вместо этого?")))
+        return;
+    const QStringList chosen = platform::runOpenDialog(
+        {QStringLiteral("Открыть журнал"), QStringLiteral("Журналы CSV (*.csv);;Все файлы (*)")});
+    if (!chosen.isEmpty())
+        openJournalAt(chosen.front());
+}
+
+namespace {
+
+// The session of the journal file, or why it cannot be reopened.
+std::variant<session::Session, std::string> readSession(const QString& path,
+                                                        detector::MeasurePath measurePath) {
+    auto bytes = journal::readHandedInFile(path.toStdString());
+    if (const auto* problem = std::get_if<journal::FileProblem>(&bytes))
+        return problem->reason;
+    journal::ReplaySettings settings;
+    settings.threads = lab::windowThreads();
+    settings.path = measurePath;
+    settings.readSeries = cli::seriesRequest;
+    auto reopened = journal::reopenJournal(std::get<std::string>(bytes), settings);
+    if (const auto* problem = std::get_if<journal::ReopenProblem>(&reopened))
+        return problem->reason;
+    return std::get<session::Session>(std::move(reopened));
+}
+
+// How many analysis runs a session has made: its last series' seed is the seed of that run.
+std::uint32_t runsMade(const session::Session& session) {
+    std::uint32_t runs = 0;
+    for (const session::Entry& entry : session.entries)
+        if (const auto* series = std::get_if<session::Series>(&entry.made)) {
+            const std::uint32_t run = series->seed - session.seed;
+            // A run typed with a seed of its own is no run of the rule's.
+            if (run <= static_cast<std::uint32_t>(session.entries.size()))
+                runs = std::max(runs, run);
+        }
+    return runs;
+}
+
+} // namespace
+
+bool TForm1::openJournalAt(const QString& path) {
+    platform::setScreenCursor(platform::ScreenCursor::HourGlass);
+    auto read = readSession(path, m_model->measurePath());
+    platform::setScreenCursor(platform::ScreenCursor::Default);
+    if (const auto* problem = std::get_if<std::string>(&read)) {
+        platform::showMessage(
+            QStringLiteral("Журнал «%1» не открыт: %2")
+                .arg(QFileInfo(path).fileName(), QString::fromStdString(*problem)));
+        return false;
+    }
+    continueSession(std::get<session::Session>(std::move(read)));
+    return true;
+}
+
+void TForm1::continueSession(session::Session session) {
+    m_seed = session.seed;
+    m_position = 0;
+    for (const session::Entry& entry : session.entries)
+        if (const auto* m = std::get_if<detector::Measurement>(&entry.made))
+            m_position = m->position + detector::measurementSteps(*m_model, m->setup);
+    detector::startAt(*m_model, m_seed, m_position);
+    m_runsBefore = runsMade(session);
+    if (m_analysis)
+        m_analysis->setSessionSeed(m_seed, m_runsBefore);
+    const QString student = QString::fromStdString(session.student);
+    const QString group = QString::fromStdString(session.group);
+    const std::optional<int> variant = session.variant;
+    m_journal.setSeed(m_seed);
+    m_journal.journal().restore(std::move(session));
+    m_journal.setStudent(student, group, variant);
 }

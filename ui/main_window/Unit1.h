@@ -9,6 +9,7 @@
 #include "measure_path.h"
 #include "recovery_file.h"
 #include "report_dialog.h"
+#include "session.h"
 #include "setup.h"
 #include "ui_Unit1.h"
 #include "verify_window.h"
@@ -74,6 +75,16 @@ public:
     void openManual();
     void showAbout();
     void openVerify();
+    // «Открыть…» in the journal window (Ctrl+O): asks first while the journal has rows, then
+    // goes on with the session of the journal file chosen in the open dialog.
+    void openJournalFile();
+    // Reads the journal at the path and goes on with its session; a file that cannot be reopened
+    // gets one message naming why. True when the session is the file's now.
+    bool openJournalAt(const QString& path);
+    // A session read back from a journal file goes on in this window: its seed, who made it, its
+    // rows in the journal, the generator where its last bench row left it, and the analysis
+    // window's runs numbered on after its last.
+    void continueSession(session::Session session);
 
     // Whether the session may end: when the journal holds rows that no file has, asks whether
     // to save it first. False keeps the program running: «Отмена», or a save that did not
@@ -123,6 +134,8 @@ private:
     std::optional<detector::DetectorModel> m_model;
     // The generator's steps since seeding: where the next measurement starts.
     std::uint64_t m_position = 0;
+    // The analysis runs a session read back from a file had made before it went on here.
+    std::uint32_t m_runsBefore = 0;
     // Watches the splash without owning it: it frees itself when it closes.
     QPointer<QWidget> m_splash;
     std::unique_ptr<RecoveryFile> m_recovery;

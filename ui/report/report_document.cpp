@@ -17,6 +17,7 @@
 #include <QTextObjectInterface>
 
 #include <cmath>
+#include <variant>
 
 namespace {
 
@@ -72,14 +73,14 @@ QString journalTable(const JournalModel& journal) {
                      header(column));
     html += QStringLiteral("<th>Теория</th><th>Интервал<br>(95 %)</th><th>%1</th></tr></thead>")
                 .arg(header(JournalModel::Agreement));
-    const QString varianceTitle =
-        QString::fromUtf8(detector::setupTitle(detector::Setup::Variance));
     for (int row = 0; row < journal.rowCount(); ++row) {
+        const session::Entry& entry = journal.shownEntry(row);
         html += QStringLiteral("<tr>");
         for (const int column : {JournalModel::Number, JournalModel::Time, JournalModel::Setup,
                                  JournalModel::Gain, JournalModel::Threshold})
             html += QStringLiteral("<td>%1</td>").arg(text(row, column));
-        if (!text(row, JournalModel::SeriesTotal).isEmpty()) {
+        const auto* bench = std::get_if<detector::Measurement>(&entry.made);
+        if (!bench) {
             // A run of the analysis window: its total and the command that prints its table.
             html +=
                 QStringLiteral("<td colspan=\"7\">Итог серии %1; повтор: <tt>%2</tt></td></tr>")
@@ -89,7 +90,7 @@ QString journalTable(const JournalModel& journal) {
         for (const int column : {JournalModel::Recorder, JournalModel::Trials,
                                  JournalModel::Counter, JournalModel::Estimate})
             html += QStringLiteral("<td>%1</td>").arg(text(row, column));
-        const bool variance = text(row, JournalModel::Setup) == varianceTitle.toHtmlEscaped();
+        const bool variance = bench->setup == detector::Setup::Variance;
         const int theory = variance ? JournalModel::ReadingTheory : JournalModel::ProbabilityTheory;
         const int low = variance ? JournalModel::ReadingLow : JournalModel::EstimateLow;
         const int high = variance ? JournalModel::ReadingHigh : JournalModel::EstimateHigh;

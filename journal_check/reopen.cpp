@@ -1,0 +1,165 @@
+#include "reopen.h"
+
+#include "command_arguments.h"
+#include "journal_format.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace journal {
+namespace {
+
+// Where a row stands, as a message names it.
+std::string rowPlace(const JournalRow& row) {
+    return (row.number.empty() ? std::string("строка") : "строка № " + row.number) + " (строка " +
+           std::to_string(row.line) + " файла)";
+}
+
+struct BadRow {
+    std::string reason;
+};
+
+double numberWord(const std::string& word) {
+    if (const std::optional<double> value = arguments::parseNumber(word))
+        return *value;
+    throw BadRow{"в команде серии не число «" + word + "»"};
+}
+
+// FROM:TO:STEP, or a single value as a range of one.
+session::SweptRange rangeWord(const std::string& word) {
+    const std::vector<std::string_view> parts = arguments::splitFields(word, ':');
+    if (parts.size() == 1) {
+        const double value = numberWord(word);
+        return {value, value, 1};
+    }
+    if (parts.size() != 3)
+        throw BadRow{"в команде серии не диапазон «" + word + "»"};
+    return {numberWord(std::string(parts[0])), numberWord(std::string(parts[1])),
+            numberWord(std::string(parts[2]))};
+}
+
+// A series row's run as the journal wrote its command: --seed, --runs, --gain and --threshold,
+// each with its value, then the kind.
+session::Series seriesOf(const JournalRow& row, const SeriesRow& series,
+                         session::Series::Kind kind) {
+    session::Series s;
+    s.kind = kind;
+    s.seed = row.seed;
+    s.total = series.total;
+    session::SweptRange gains{1, 1, 1};
+    session::SweptRange thresholds{25, 25, 1};
+    const std::vector<std::string>& words = series.words;
+    for (std::size_t i = 0; i + 1 < words.size(); i += 2) {
+        if (words[i] == "--runs")
+            s.runs = static_cast<long>(numberWord(words[i + 1]));
+        else if (words[i] == "--gain")
+            gains = rangeWord(words[i + 1]);
+        else if (words[i] == "--threshold")
+            thresholds = rangeWord(words[i + 1]);
+    }
+    const bool overGain = kind == session::Series::Kind::DetectionOverGain;
+    s.gain = gains.from;
+    s.threshold = thresholds.from;
+    s.range = overGain ? gains : thresholds;
+    if (kind == session::Series::Kind::Distribution)
+        s.range = {};
+    return s;
+}
+
+int numberOf(const JournalRow& row, int fallback) {
+    const std::optional<std::uint64_t> number = cellWhole(row.number, 1u << 30);
+    return number ? static_cast<int>(*number) : fallback;
+}
+
+session::Entry entryOf(const JournalRow& row, const Verdict& verdict, int fallbackNumber) {
+    session::Entry entry;
+    entry.number = numberOf(row, fallbackNumber);
+    entry.time = row.time;
+    if (const auto* bench = std::get_if<BenchRow>(&row.replay)) {
+        entry.made = detector::Measurement{bench->setup, bench->gain, bench->threshold,
+                                           verdict.reading, bench->position};
+        return entry;
+    }
+    const auto& series = std::get<SeriesRow>(row.replay);
+    entry.made = seriesOf(row, series, series.kind);
+    return entry;
+}
+
+// The seed every bench row shares, or the one before the first run's when there are none.
+std::uint32_t sessionSeed(const JournalFile& file) {
+    std::optional<std::uint32_t> seed;
+    for (const JournalRow& row : file.rows)
+        if (std::holds_alternative<BenchRow>(row.replay)) {
+            if (seed && *seed != row.seed)
+                throw BadRow{rowPlace(row) + ": начальное значение " + std::to_string(row.seed) +
+                             " не то, что у строк до неё (" + std::to_string(*seed) +
+                             "): строки из разных сеансов"};
+            seed = row.seed;
+        }
+    return seed ? *seed : file.rows.front().seed - 1;
+}
+
+// The last non-empty text of the rows': who made the session as it was last written.
+std::string lastText(const JournalFile& file, std::string JournalRow::*field) {
+    for (auto row = file.rows.rbegin(); row != file.rows.rend(); ++row)
+        if (!((*row).*field).empty())
+            return (*row).*field;
+    return {};
+}
+
+std::optional<int> lastVariant(const JournalFile& file) {
+    const std::string text = lastText(file, &JournalRow::variant);
+    const std::optional<std::uint64_t> number = cellWhole(text, 99);
+    if (!number || *number < 1)
+        return std::nullopt;
+    return static_cast<int>(*number);
+}
+
+session::Session sessionOf(const JournalFile& file, const ReplaySettings& settings) {
+    for (const JournalRow& row : file.rows)
+        if (!row.problem.empty())
+            throw BadRow{rowPlace(row) + " не читается: " + row.problem};
+    session::Session session;
+    session.seed = sessionSeed(file);
+    session.student = lastText(file, &JournalRow::student);
+    session.group = lastText(file, &JournalRow::group);
+    session.variant = lastVariant(file);
+    std::optional<BadRow> bad;
+    replayRows(file.rows, settings, [&](std::size_t index, const Verdict& verdict) {
+        const JournalRow& row = file.rows[index];
+        if (verdict.outcome != Outcome::Match) {
+            bad = BadRow{rowPlace(row) + ": " + std::string(outcomeWord(verdict.outcome)) + " — " +
+                         verdictDetail(verdict)};
+            return false;
+        }
+        session.entries.push_back(entryOf(row, verdict, static_cast<int>(index) + 1));
+        return true;
+    });
+    if (bad)
+        throw *bad;
+    if (session.entries.size() != file.rows.size())
+        throw BadRow{"проверка остановлена"};
+    return session;
+}
+
+} // namespace
+
+std::variant<session::Session, ReopenProblem> reopenJournal(std::string_view bytes,
+                                                            const ReplaySettings& settings) {
+    auto read = readJournal(bytes);
+    if (const auto* problem = std::get_if<FileProblem>(&read))
+        return ReopenProblem{problem->reason};
+    const JournalFile& file = std::get<JournalFile>(read);
+    if (file.rows.empty())
+        return ReopenProblem{"в журнале нет ни одной строки"};
+    const ReplayWork work = replayWork(file.rows, settings, kDefaultWorkBudget);
+    if (work.partial || work.measurements > kDefaultWorkBudget)
+        return ReopenProblem{workRefusal(work, kDefaultWorkBudget)};
+    try {
+        return sessionOf(file, settings);
+    } catch (const BadRow& bad) {
+        return ReopenProblem{bad.reason};
+    }
+}
+
+} // namespace journal
