@@ -8,6 +8,7 @@
 
 #include <QIcon>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -80,8 +81,15 @@ int main(int argc, char** argv) {
         Form1.show();
         // A logout asks the program to end: the session goes to its recovery file first.
         platform::onEndRequest(&Form1, [&Form1] { Form1.endOnRequest(); });
-        Form1.keepRecoveryFile(
-            QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+        // The user's state folder keeps the session while the program runs, and what a copy that
+        // did not quit left there is offered back.
+        const QString state =
+            QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+        Form1.keepRecoveryFile(state);
+        // Asked from the event loop, which a logout during the question can end.
+        QTimer::singleShot(0, &Form1, [&Form1, state] {
+            platform::runHandler([&] { Form1.offerLeftSessions(state); });
+        });
         application.exec();
     } catch (const std::exception& error) {
         platform::reportError(error);

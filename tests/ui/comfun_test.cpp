@@ -36,4 +36,14 @@ TEST(DoubleToText, LongestValuesAreWrittenWhole) {
     EXPECT_TRUE(text.endsWith(u",0000000"));
 }
 
+TEST(RowsText, TakesTheRussianFormOfItsNumber) {
+    const std::pair<std::size_t, const char*> cases[] = {
+        {1, "1 строку"},      {2, "2 строки"},       {4, "4 строки"},    {5, "5 строк"},
+        {11, "11 строк"},     {12, "12 строк"},      {14, "14 строк"},   {20, "20 строк"},
+        {21, "21 строку"},    {22, "22 строки"},     {111, "111 строк"}, {101, "101 строку"},
+        {2000, "2000 строк"}, {1004, "1004 строки"}, {0, "0 строк"}};
+    for (const auto& [count, text] : cases)
+        EXPECT_EQ(rowsText(count), QString::fromUtf8(text)) << count;
+}
+
 } // namespace

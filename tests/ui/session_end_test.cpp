@@ -218,6 +218,96 @@ TEST_F(Recovery, AFileThatCannotBeWrittenIsToldOnce) {
     EXPECT_EQ(journal().rowCount(), 2) << "the session goes on";
 }
 
+// A session that ended without quitting (the window goes, the file stays, as after a kill) is
+// offered at the next start; «Да» goes on with it where it stopped.
+TEST_F(Recovery, TheNextStartRestoresASessionLeftBehind) {
+    window->journal().setStudent("Иванова", "РЭ-21", 7);
+    for (QAction* setup : {ui().N5, ui().N6, ui().N7}) {
+        setup->trigger();
+        measure();
+    }
+    const QByteArray left = readAll(recovery());
+    const QString leftPath = recovery();
+    const QString when = QFileInfo(leftPath).lastModified().toString("dd.MM.yyyy HH:mm");
+    // What the same session measures fourth.
+    ui().N6->trigger();
+    measure();
+    const detector::Measurement fourth = journal().measurements().back();
+    window.reset();
+    // The fourth row was not there when the program went.
+    platform::writeFileAtomically(leftPath, left);
+    QFile(leftPath).setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
+
+    window = std::make_unique<TForm1>(12345u);
+    window->keepRecoveryFile(inDir("state"));
+    m_confirm = true;
+    window->offerLeftSessions(inDir("state"));
+    EXPECT_EQ(m_questions, std::vector<QString>{"Восстановить сеанс от " + when + ", 3 строки?"});
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_EQ(journal().csv(), left) << "the rows, who made them and when, are back";
+    EXPECT_EQ(window->seed(), 0u);
+    EXPECT_TRUE(journal().hasUnsavedRows()) << "no file the student chose holds them";
+    EXPECT_FALSE(QFileInfo::exists(leftPath));
+    EXPECT_EQ(readAll(recovery()), left) << "this session's own file holds them now";
+
+    ui().N6->trigger();
+    measure();
+    EXPECT_EQ(journal().measurements().back(), fourth);
+    EXPECT_EQ(journal().rowCount(), 4);
+}
+
+TEST_F(Recovery, ASessionNotWantedGoesAndOneThatDoesNotReopenIsKeptAside) {
+    measure();
+    const QString refused = recovery();
+    window.reset();
+    // A row whose reading is not what its seed and position give does not replay.
+    newWindow();
+    window->keepRecoveryFile(inDir("state"));
+    measure();
+    const QString changed = recovery();
+    QByteArray bytes = readAll(changed);
+    const QByteArray reading = journal().index(0, JournalModel::Recorder).data().toByteArray();
+    bytes.replace(";" + reading + ";", ";1,00;");
+    window.reset();
+    platform::writeFileAtomically(changed, bytes);
+    const QString unreadable = inDir("state/recovery-1-1.csv");
+    platform::writeFileAtomically(unreadable, "not a journal");
+
+    // A copy that is still running keeps its file: it is not offered.
+    auto running = std::make_unique<TForm1>(3u);
+    running->keepRecoveryFile(inDir("state"));
+    running->form().N9->trigger();
+
+    newWindow();
+    m_confirm = false;
+    window->offerLeftSessions(inDir("state"));
+    EXPECT_EQ(m_questions.size(), 1u) << "only the session that reopens is offered";
+    EXPECT_TRUE(m_questions[0].endsWith(", 1 строку?"));
+    EXPECT_FALSE(QFileInfo::exists(refused));
+    EXPECT_EQ(journal().rowCount(), 0);
+    ASSERT_EQ(messages.texts().size(), 2u);
+    for (const QString& text : messages.texts())
+        EXPECT_TRUE(text.startsWith("Сеанс от ")) << text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(changed));
+    EXPECT_FALSE(QFileInfo::exists(unreadable));
+    const QStringList aside =
+        QDir(inDir("state")).entryList({"recovery-unreadable-*.csv"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(aside.size(), 2);
+    QList<QByteArray> kept{readAll(inDir("state/" + aside[0])),
+                           readAll(inDir("state/" + aside[1]))};
+    EXPECT_TRUE(kept.contains(bytes));
+    EXPECT_TRUE(kept.contains("not a journal"));
+    EXPECT_TRUE(QFileInfo::exists(running->recoveryPath()));
+
+    // Offered once: the next start finds nothing.
+    m_questions.clear();
+    messages.clear();
+    newWindow();
+    window->offerLeftSessions(inDir("state"));
+    EXPECT_TRUE(m_questions.empty());
+    EXPECT_TRUE(messages.texts().empty());
+}
+
 // How long the file takes for a long session, as every new row writes it: printed, not judged,
 // since the machine decides it.
 TEST(RecoveryFiles, WritingTwoThousandRowsTakes) {

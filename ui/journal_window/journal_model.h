@@ -70,6 +70,9 @@ public:
     }
     // The rows shown are in a file now.
     void markSaved() { m_savedEntries = m_session.entries.size(); }
+    // The rows shown are in no file the student chose: a session recovered after a crash,
+    // whose recovery file goes when the program quits.
+    void markUnsaved() { m_savedEntries = 0; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

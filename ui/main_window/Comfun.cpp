@@ -86,3 +86,10 @@ void SaveImageAsBitmap(const platform::PictureBox& image) {
     }
     writeBitmap(image.picture(), path);
 }
+
+QString rowsText(std::size_t count) {
+    const std::size_t last = count % 10;
+    const bool teens = count % 100 >= 11 && count % 100 <= 14;
+    const char* word = teens || last == 0 || last >= 5 ? "строк" : last == 1 ? "строку" : "строки";
+    return QStringLiteral("%1 %2").arg(count).arg(QString::fromUtf8(word));
+}

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -23,6 +24,9 @@ struct ReadingTexts {
     QString counter;
 };
 ReadingTexts readingTexts(detector::Setup setup, const detector::Reading& reading);
+
+// How many rows, as a question offers them: «1 строку», «3 строки», «12 строк».
+QString rowsText(std::size_t count);
 
 // Asks for a file name with the save dialog and writes the control's picture there as a BMP
 // file, correcting any other extension to ".bmp". A name that is a symbolic link is followed

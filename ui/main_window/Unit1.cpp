@@ -543,3 +543,36 @@ void TForm1::continueSession(session::Session session) {
     m_journal.journal().restore(std::move(session));
     m_journal.setStudent(student, group, variant);
 }
+
+void TForm1::offerLeftSessions(const QString& folder) {
+    for (const auto& left : RecoveryFile::leftBehind(folder)) {
+        // The question comes first; the splash would stay on top of it.
+        if (m_splash)
+            m_splash->close();
+        const QString when = left->written().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+        platform::setScreenCursor(platform::ScreenCursor::HourGlass);
+        auto read = readSession(left->path(), m_model->measurePath());
+        platform::setScreenCursor(platform::ScreenCursor::Default);
+        if (const auto* problem = std::get_if<std::string>(&read)) {
+            const QString aside = left->setAside();
+            platform::showMessage(
+                QStringLiteral("Сеанс от %1 не восстановлен: %2\nЕго файл сохранён как %3.")
+                    .arg(when, QString::fromStdString(*problem), aside));
+            continue;
+        }
+        session::Session& session = std::get<session::Session>(read);
+        const std::size_t rows = session.entries.size() - session.firstShown;
+        if (rows == 0 ||
+            !platform::askYesNo(
+                QStringLiteral("Восстановить сеанс от %1, %2?").arg(when, rowsText(rows)))) {
+            left->remove();
+            continue;
+        }
+        continueSession(std::move(session));
+        m_journal.journal().markUnsaved();
+        // This session's own recovery file holds the rows now.
+        writeRecoveryFile();
+        left->remove();
+        return;
+    }
+}

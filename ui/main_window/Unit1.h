@@ -93,6 +93,10 @@ public:
     // From now on keeps the session in a recovery file of its own in the folder (made when
     // missing), written after every change of the journal, removed when the program quits.
     void keepRecoveryFile(const QString& folder);
+    // Offers to restore the sessions that copies of the program which did not quit left in the
+    // folder, newest first, until one is restored: «Да» goes on with it here, «Нет» removes its
+    // file. A file that does not reopen is told of and set aside under a name not offered again.
+    void offerLeftSessions(const QString& folder);
     // The path of the session's recovery file, empty while none is kept.
     QString recoveryPath() const;
     // The system asks the program to end (a logout): the session is written to its recovery
