@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Runs the installed program on an X server of its own and ends it as a crash would: started
+# with a seed, three measurements, then `kill -9`. Started again, it offers the session back;
+# «Да» goes on with it, one more measurement follows, the journal is saved through the real
+# dialog and the teacher's check finds every row of the file «совпадает», the new one standing
+# where the generator stood after the third. Then a logout's SIGTERM: the program writes its
+# recovery file and ends, leaving the file for the next start. Every wait is bounded.
+# Usage: recovery_test.sh PREFIX ARTIFACTS_DIR
+set -euo pipefail
+prefix=$(realpath "$1") artifacts=$2
+source "$(dirname "$0")/x_session.sh"
+
+seed=2024
+state="$work/home/.local/share/detector-lab"
+
+# The recovery file of the running program (those set aside have other names).
+recovery_file() { compgen -G "$state/recovery-[0-9]*-[0-9]*.csv" | head -n 1; }
+# recovery_rows_are N: the recovery file holds a header and N rows.
+recovery_rows_are() {
+    local file
+    file=$(recovery_file) && [ "$(tr -d '\r' <"$file" | wc -l)" -eq $(($1 + 1)) ]
+}
+
+# end_abruptly SIGNAL STATUS: sends the signal and waits for the end with that exit status.
+end_abruptly() {
+    kill "-$1" "$app_pid"
+    wait_until 10 "end of the program after SIG$1" program_ended
+    [ "$(cat "$work/app.status")" = "$2" ] ||
+        fail "the program ended with status $(cat "$work/app.status") after SIG$1, not $2"
+    rm -f "$work/app.status" "$work/app.pid"
+    app_pid=""
+}
+
+question_gone() { ! question_found; }
+
+require_tools Xvfb xdotool xclip import
+start_x_server
+start_program --seed "$seed"
+close_splash
+enter_values 2.5 40
+measure
+choose_setup 2
+enter_values 1.5 30
+measure
+choose_setup 3
+enter_values 3 120
+measure
+wait_until 10 "recovery file with three rows" recovery_rows_are 3
+cp "$(recovery_file)" "$artifacts/recovery-before-kill.csv"
+shot three-rows
+end_abruptly KILL 137
+[ -n "$(recovery_file)" ] || fail "kill -9 took the recovery file with it"
+
+# The next start offers the session; «Да» (its letter Д) goes on with it.
+start_program
+wait_until 20 "offer to restore the session" question_found
+shot restore-offer
+xdo type д
+wait_until 10 "closing of the offer" question_gone
+choose_setup 2
+enter_values 2 35
+measure
+wait_until 10 "recovery file with four rows" recovery_rows_are 4
+open_journal
+shot restored-journal "$journal_id"
+
+# "Сохранить…" through the real dialog, with the proposed name.
+buttons_y=$((journal_height - 23))
+before=$(window_count)
+in_journal 143 "$buttons_y"
+wait_until 10 "save dialog" more_windows_than "$before"
+wait_until 20 "proposed name Журнал.csv in the focused name field" field_holds "Журнал.csv"
+xdo key Return
+saved="$work/saved/Журнал.csv"
+wait_until 10 "file Журнал.csv" test -f "$saved"
+wait_until 10 "closing of the save dialog" window_count_is "$before"
+cp "$saved" "$artifacts/Журнал.csv"
+echo "saved journal:"
+cat "$saved"
+
+# The three rows are those the killed program wrote, to the byte; the fourth goes on from the
+# third with the session's seed: a detection takes 2 400 000 steps of the generator.
+tr -d '\r' <"$saved" | sed -n 2,4p | diff - <(tr -d '\r' <"$artifacts/recovery-before-kill.csv" |
+    sed -n 2,4p) || fail "the restored rows are not those of the killed session"
+rows=$(tail -c +4 "$saved" | tr -d '\r' | tail -n +2)
+[ "$(wc -l <<<"$rows")" -eq 4 ] || fail "the saved journal has not four rows"
+read -r third_seed third_position < <(sed -n 3p <<<"$rows" | awk -F';' '{ print $17, $18 }')
+read -r fourth_seed fourth_position < <(sed -n 4p <<<"$rows" | awk -F';' '{ print $17, $18 }')
+[ "$third_seed $fourth_seed" = "$seed $seed" ] || fail "the rows do not carry the seed $seed"
+[ "$fourth_position" = $((third_position + 2400000)) ] ||
+    fail "the new row stands at $fourth_position, not after the third at $third_position"
+
+status=0
+"$prefix/bin/detector-measure" verify "$saved" >"$artifacts/verify.txt" 2>&1 || status=$?
+cat "$artifacts/verify.txt"
+[ "$status" = 0 ] || fail "verify exited $status"
+[ "$(grep -c ': совпадает' "$artifacts/verify.txt")" = 4 ] || fail "not every row matches"
+
+# The journal is saved: "Выход" asks nothing, and the quit takes the recovery file.
+choose_exit
+wait_for_exit
+[ -z "$(recovery_file)" ] || fail "the quit left the recovery file $(recovery_file)"
+
+# A logout: SIGTERM leaves the session in its recovery file for the next start.
+rm -f "$work/app.status" "$work/app.pid"
+start_program --seed 7
+close_splash
+question_found && fail "a session was offered after a quit"
+measure
+wait_until 10 "recovery file with one row" recovery_rows_are 1
+end_abruptly TERM 0
+recovery_rows_are 1 || fail "SIGTERM did not leave the recovery file with its row"
+cp "$(recovery_file)" "$artifacts/recovery-after-sigterm.csv"
+ls -la "$state" >"$artifacts/state-folder.txt"
+echo "recovery passed; screenshots in $artifacts"
