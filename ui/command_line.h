@@ -2,6 +2,9 @@
 // exists.
 #pragma once
 
+#include "journal_replay.h"
+#include "measure_path.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,7 +14,7 @@
 namespace lab {
 
 struct StartOptions {
-    enum class Action { Run, Help, Version, Error };
+    enum class Action { Run, Help, Version, Report, Error };
 
     Action action = Action::Run;
     // The generator's seed for Run; none means the clock.
@@ -20,6 +23,12 @@ struct StartOptions {
     std::string student;
     std::string group;
     std::optional<int> variant;
+    // For Run: a saved journal whose session goes on in the window (--journal); empty for a
+    // new session.
+    std::string journal;
+    // For Report: the saved journal (--report) and the PDF to make of it (--output).
+    std::string report;
+    std::string output;
     // For Error: the one line to print to stderr, without its newline.
     std::string error;
 };
@@ -33,9 +42,12 @@ std::string helpText();
 // The threads the windows' runs and checks draw on: as DETECTOR_THREADS says (checked when the
 // program started), or every core. Their results are the same for any number.
 unsigned windowThreads();
+// How the windows replay a journal's rows: on windowThreads() threads along the path, a series
+// row's command read as detector-measure reads it.
+journal::ReplaySettings windowReplaySettings(detector::MeasurePath path);
 std::string versionText();
 
-// What main does for options other than Run: prints the text and gives the exit status.
+// What main does for Help, Version and Error: prints the text and gives the exit status.
 int finishWithoutWindow(const StartOptions& options);
 
 } // namespace lab

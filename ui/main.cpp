@@ -5,7 +5,9 @@
 #include "command_line.h"
 #include "end_request.h"
 #include "measure_path.h"
+#include "report_command.h"
 
+#include <QFile>
 #include <QIcon>
 #include <QStandardPaths>
 #include <QTimer>
@@ -58,6 +60,13 @@ void passHeldMessages() {
     heldMessages.clear();
 }
 
+// What stderr says of a report made without a window is ours, one line at most: Qt's notes on
+// its platform (no XDG_RUNTIME_DIR, a font replaced) are no concern of the one who asked for it.
+void passSeriousMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        qtMessageHandler(type, context, text);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -65,10 +74,18 @@ int main(int argc, char** argv) {
     // only the program's own options are accepted, and Qt's are reported as unknown.
     const lab::StartOptions options =
         lab::parseCommandLine(std::vector<std::string_view>(argv + 1, argv + argc));
-    if (options.action != lab::StartOptions::Action::Run)
-        return lab::finishWithoutWindow(options);
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
+    if (options.action == lab::StartOptions::Action::Report) {
+        // No window: the report's pages are drawn on the offscreen platform, with or without a
+        // display.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qtMessageHandler = qInstallMessageHandler(passSeriousMessages);
+        platform::Application application(qtArgc, qtArgv);
+        return lab::writeReport(options);
+    }
+    if (options.action != lab::StartOptions::Action::Run)
+        return lab::finishWithoutWindow(options);
 
     qtMessageHandler = qInstallMessageHandler(holdStartMessage);
     platform::Application application(qtArgc, qtArgv);
@@ -86,9 +103,17 @@ int main(int argc, char** argv) {
         const QString state =
             QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
         Form1.keepRecoveryFile(state);
-        // Asked from the event loop, which a logout during the question can end.
-        QTimer::singleShot(0, &Form1, [&Form1, state] {
-            platform::runHandler([&] { Form1.offerLeftSessions(state); });
+        // From the event loop, which a logout during a question or a message can end. A journal
+        // asked for is opened instead of offering what copies that did not quit left: those
+        // stay for the next start.
+        const QString journal = QFile::decodeName(options.journal.c_str());
+        QTimer::singleShot(0, &Form1, [&Form1, state, journal] {
+            platform::runHandler([&] {
+                if (journal.isEmpty())
+                    Form1.offerLeftSessions(state);
+                else
+                    Form1.openJournalAt(journal);
+            });
         });
         application.exec();
     } catch (const std::exception& error) {

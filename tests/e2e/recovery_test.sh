@@ -3,8 +3,9 @@
 # with a seed, three measurements, then `kill -9`. Started again, it offers the session back;
 # «Да» goes on with it, one more measurement follows, the journal is saved through the real
 # dialog and the teacher's check finds every row of the file «совпадает», the new one standing
-# where the generator stood after the third. Then a logout's SIGTERM: the program writes its
-# recovery file and ends, leaving the file for the next start. Every wait is bounded.
+# where the generator stood after the third. Then the saved journal opened by --journal goes on,
+# and a logout's SIGTERM ends the program, leaving its recovery file for the next start. Every
+# wait is bounded.
 # Usage: recovery_test.sh PREFIX ARTIFACTS_DIR
 set -euo pipefail
 prefix=$(realpath "$1") artifacts=$2
@@ -101,15 +102,16 @@ choose_exit
 wait_for_exit
 [ -z "$(recovery_file)" ] || fail "the quit left the recovery file $(recovery_file)"
 
-# A logout: SIGTERM leaves the session in its recovery file for the next start.
+# The saved journal opened at the start goes on: its next row is the session's fifth. Then a
+# logout: SIGTERM leaves the session in its recovery file for the next start.
 rm -f "$work/app.status" "$work/app.pid"
-start_program --seed 7
+start_program --journal "$saved"
 close_splash
-question_found && fail "a session was offered after a quit"
+question_found && fail "a message or a question came with the journal: see the screenshot"
 measure
-wait_until 10 "recovery file with one row" recovery_rows_are 1
+wait_until 10 "recovery file with the journal's four rows and a fifth" recovery_rows_are 5
 end_abruptly TERM 0
-recovery_rows_are 1 || fail "SIGTERM did not leave the recovery file with its row"
+recovery_rows_are 5 || fail "SIGTERM did not leave the recovery file with its rows"
 cp "$(recovery_file)" "$artifacts/recovery-after-sigterm.csv"
 ls -la "$state" >"$artifacts/state-folder.txt"
 echo "recovery passed; screenshots in $artifacts"

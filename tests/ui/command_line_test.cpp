@@ -5,7 +5,11 @@
 #include "seam.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -140,7 +144,8 @@ TEST(CommandLineTexts, HelpNamesEveryOptionAndVersionTheProject) {
     EXPECT_TRUE(help.starts_with("Использование: detector-lab [--seed N] [--student ТЕКСТ] "
                                  "[--group ТЕКСТ] [--variant N]\n"));
     for (const char* option :
-         {"--seed N", "--student ТЕКСТ", "--group ТЕКСТ", "--variant N", "--version", "--help"})
+         {"--seed N", "--student ТЕКСТ", "--group ТЕКСТ", "--variant N", "--journal ЖУРНАЛ.csv",
+          "--report ЖУРНАЛ.csv", "--output ОТЧЁТ.pdf", "--version", "--help"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_EQ(lab::versionText(), "detector-lab " DETECTOR_LAB_VERSION "\n");
 }
@@ -233,6 +238,77 @@ TEST(CommandLineStudent, NamesAndVariantOrOneLineWhy) {
         EXPECT_EQ(options.student, c.student);
         EXPECT_EQ(options.group, c.group);
         EXPECT_EQ(options.variant, c.variant);
+    }
+}
+
+// A saved journal to go on with, or to make the report of: the file's session brings its seed
+// and who made it, so those options do not come with it.
+TEST(CommandLineFiles, JournalOrReportWithItsOutput) {
+    const std::string fromFile =
+        "начальное значение, студент, группа и вариант берутся из "
+        "журнала; --seed, --student, --group и --variant с ним не задаются";
+    struct Case {
+        std::vector<std::string_view> args;
+        Action action;
+        std::string journal, report, output;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--journal", "Журнал.csv"}, Action::Run, "Журнал.csv", "", "", ""},
+        {{"--report=j.csv", "--output", "отчёт.pdf"}, Action::Report, "", "j.csv", "отчёт.pdf", ""},
+        {{"--output", "o.pdf", "--report", "j.csv"}, Action::Report, "", "j.csv", "o.pdf", ""},
+        {{"--report", "j.csv", "--output", "o.pdf", "--help"}, Action::Help, "", "", "", ""},
+        {{"--report", "j.csv"},
+         Action::Error,
+         "",
+         "",
+         "",
+         "--report: не указан --output, файл отчёта"},
+        {{"--output", "o.pdf"},
+         Action::Error,
+         "",
+         "",
+         "",
+         "--output: задаётся только вместе с --report"},
+        {{"--journal"}, Action::Error, "", "", "", "--journal: не указано значение"},
+        {{"--journal="}, Action::Error, "", "", "", "--journal: не указан файл"},
+        {{"--report", "j.csv", "--output="}, Action::Error, "", "", "", "--output: не указан файл"},
+        {{"--journal", "a.csv", "--report", "j.csv", "--output", "o.pdf"},
+         Action::Error,
+         "",
+         "",
+         "",
+         "--report и --journal не задаются вместе"},
+        {{"--journal", "a.csv", "--seed", "1"},
+         Action::Error,
+         "",
+         "",
+         "",
+         "--journal: " + fromFile},
+        {{"--student", "Иванова", "--journal", "a.csv"},
+         Action::Error,
+         "",
+         "",
+         "",
+         "--journal: " + fromFile},
+        {{"--report", "j.csv", "--output", "o.pdf", "--variant", "3"},
+         Action::Error,
+         "",
+         "",
+         "",
+         "--report: " + fromFile},
+    };
+    for (const Case& c : cases) {
+        const StartOptions options = lab::parseCommandLine(c.args);
+        const std::string shown = c.args.empty() ? "" : std::string(c.args.front());
+        EXPECT_EQ(options.action, c.action) << shown << ": " << options.error;
+        EXPECT_EQ(options.error, c.error.empty() ? "" : "detector-lab: " + c.error + kHelpHint)
+            << shown;
+        if (c.action == Action::Error || c.action == Action::Help)
+            continue;
+        EXPECT_EQ(options.journal, c.journal) << shown;
+        EXPECT_EQ(options.report, c.report) << shown;
+        EXPECT_EQ(options.output, c.output) << shown;
     }
 }
 
@@ -380,6 +456,88 @@ TEST(DetectorLabProgram, StartsTheWindowWithValidOptions) {
         program.kill();
         program.waitForFinished(10000);
     }
+}
+
+// The report of a saved journal, made without a window and without a display: its rows in the
+// PDF's text, or one line and the status that says what went wrong.
+TEST(DetectorLabProgram, MakesTheReportOfASavedJournal) {
+    QTemporaryDir dir;
+    const QString journal = dir.filePath("журнал.csv");
+    QByteArray bytes;
+    {
+        const platform::ScopedService<platform::setScreenSizeSource> screen(
+            [] { return QSize(1920, 1080); });
+        TForm1 window(0u);
+        window.journal().setStudent("Иванова Анна", "РЭ-21", std::nullopt);
+        for (QAction* setup : {window.form().N5, window.form().N6, window.form().N7}) {
+            setup->trigger();
+            window.form().N9->trigger();
+        }
+        bytes = window.journal().journal().csv();
+    }
+    QFile file(journal);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    // The recorder's reading as the variance row shows it, to the hundredth.
+    const QString reading = QString::fromUtf8(bytes).split("\r\n")[1].split(';')[5];
+    QFile changed(dir.filePath("changed.csv"));
+    ASSERT_TRUE(changed.open(QIODevice::WriteOnly));
+    changed.write(QByteArray(bytes).replace(";" + reading.toUtf8() + ";", ";1,00;"));
+    changed.close();
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(name);
+    const QString pdf = dir.filePath("отчёт.pdf");
+    const std::string hint = kHelpHint + "\n";
+    struct Case {
+        QStringList args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--report", journal, "--output", pdf}, 0, ""},
+        {{"--report", dir.filePath("changed.csv"), "--output", dir.filePath("no.pdf")},
+         1,
+         "detector-lab: --report: журнал \"" + dir.filePath("changed.csv").toStdString() +
+             "\" не открыт: строка № 1 (строка 2 файла): не совпадает — регистратор: в журнале "
+             "1,00, при повторе " +
+             reading.toStdString() + "\n"},
+        {{"--report", journal, "--output", dir.filePath("missing/r.pdf")},
+         1,
+         "detector-lab: --report: не удаётся сохранить отчёт \"" +
+             dir.filePath("missing/r.pdf").toStdString() + "\": Такой папки нет.\n"},
+        {{"--report", dir.filePath("none.csv"), "--output", dir.filePath("no.pdf")},
+         2,
+         "detector-lab: --report: не удаётся прочитать журнал \"" +
+             dir.filePath("none.csv").toStdString() + "\": нет такого файла\n"},
+        {{"--report", journal},
+         2,
+         "detector-lab: --report: не указан --output, файл отчёта" + hint},
+    };
+    for (const Case& c : cases) {
+        const Finished finished = runProgram(c.args, environment);
+        const std::string shown = c.args.join(' ').toStdString();
+        EXPECT_EQ(finished.status, c.status) << shown;
+        EXPECT_EQ(finished.err, c.err) << shown;
+        EXPECT_EQ(finished.out, "") << shown;
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("no.pdf")));
+
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    if (!text.waitForFinished(20000) || text.exitCode() != 0)
+        GTEST_SKIP() << "pdftotext (poppler-utils) is needed to read the report";
+    const QString shown = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(shown.contains("Иванова Анна")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("Начальное значение генератора: 0")) << shown.toStdString();
+    // The table's rows, each starting with its number and time, and the command that replays them.
+    const QRegularExpression row(R"(^ *[123] +\d\d:\d\d:\d\d +(Измерение|Вероятность) )",
+                                 QRegularExpression::MultilineOption);
+    EXPECT_EQ(shown.count(row), 3) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("detector-measure --seed 0")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(reading)) << reading.toStdString();
 }
 
 } // namespace

@@ -17,7 +17,6 @@
 #include "save_question.h"
 #include "screen.h"
 #include "screen_cursor.h"
-#include "series_command.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -487,11 +486,8 @@ std::variant<session::Session, std::string> readSession(const QString& path,
     auto bytes = journal::readHandedInFile(path.toStdString());
     if (const auto* problem = std::get_if<journal::FileProblem>(&bytes))
         return problem->reason;
-    journal::ReplaySettings settings;
-    settings.threads = lab::windowThreads();
-    settings.path = measurePath;
-    settings.readSeries = cli::seriesRequest;
-    auto reopened = journal::reopenJournal(std::get<std::string>(bytes), settings);
+    auto reopened = journal::reopenJournal(std::get<std::string>(bytes),
+                                           lab::windowReplaySettings(measurePath));
     if (const auto* problem = std::get_if<journal::ReopenProblem>(&reopened))
         return problem->reason;
     return std::get<session::Session>(std::move(reopened));
@@ -513,6 +509,9 @@ std::uint32_t runsMade(const session::Session& session) {
 } // namespace
 
 bool TForm1::openJournalAt(const QString& path) {
+    // Opened at the start (--journal), its message must not hide under the splash.
+    if (m_splash)
+        m_splash->close();
     platform::setScreenCursor(platform::ScreenCursor::HourGlass);
     auto read = readSession(path, m_model->measurePath());
     platform::setScreenCursor(platform::ScreenCursor::Default);
