@@ -189,9 +189,14 @@ TEST_F(Recovery, AQuitRemovesTheFileAndAnEndRequestKeepsItUpToDate) {
     m_saveAnswer = SaveAnswer::Cancel;
     EXPECT_FALSE(endsProgram([&] { ui().N13->trigger(); }));
     EXPECT_TRUE(QFileInfo::exists(recovery())) << "a program that goes on keeps its file";
+    const QString path = recovery();
+    // A name typed just before is not written back once the file has gone.
+    window->journal().form().studentEdit->setText("Иванова");
     m_saveAnswer = SaveAnswer::DontSave;
     EXPECT_TRUE(endsProgram([&] { ui().N13->trigger(); }));
-    EXPECT_FALSE(QFileInfo::exists(recovery()));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    QTest::qWait(700);
+    EXPECT_FALSE(QFileInfo::exists(path));
 
     // A logout: the name just typed is in the file, and the file stays for the next start.
     newWindow();

@@ -209,8 +209,12 @@ bool TForm1::mayQuit() {
 
 void TForm1::quitProgram(bool keepRecovery) {
     m_quitting = true;
-    if (m_recovery && !keepRecovery)
+    m_recoveryDelay.stop();
+    // Gone for good: nothing that still happens on the way out may write the file again.
+    if (m_recovery && !keepRecovery) {
         m_recovery->remove();
+        m_recovery.reset();
+    }
     QCoreApplication::quit();
 }
 
