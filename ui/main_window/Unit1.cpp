@@ -15,7 +15,6 @@
 #include "reopen.h"
 #include "screen.h"
 #include "screen_cursor.h"
-#include "series_command.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -402,7 +401,6 @@ std::variant<session::Session, std::string> readSession(const QString& path,
     journal::ReplaySettings settings;
     settings.threads = lab::windowThreads();
     settings.path = measurePath;
-    settings.readSeries = cli::seriesRequest;
     auto reopened = journal::reopenJournal(std::get<std::string>(bytes), settings);
     if (const auto* problem = std::get_if<journal::ReopenProblem>(&reopened))
         return problem->reason;
