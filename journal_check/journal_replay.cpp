@@ -60,9 +60,8 @@ private:
 
 Verdict replayBench(const JournalRow& row, const BenchRow& bench, detector::DetectorModel& model) {
     detector::startAt(model, row.seed, bench.position);
-    model.FGain = bench.gain;
-    model.FThreshold = bench.threshold;
-    const detector::Reading reading = detector::measure(model, bench.setup);
+    const detector::Reading reading =
+        detector::measure(model, bench.setup, {bench.gain, bench.threshold});
     // The recorder shows the variance with two decimals and "0" for the counting setups, which
     // leave it at 0; the counts are whole.
     const int recorderPlace = bench.setup == Setup::Variance ? -numbers::kReadingDecimals : 0;
