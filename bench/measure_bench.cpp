@@ -48,7 +48,7 @@ constexpr const char* kTinyGain = kGains[1].second;
 
 void measureOnPath(benchmark::State& state, Setup setup, MeasurePath path, double gain) {
     DetectorModel model(12345, path);
-    model.FGain = gain;
+    model.use({gain, model.FThreshold});
     for (auto _ : state)
         benchmark::DoNotOptimize(detector::measure(model, setup));
 }

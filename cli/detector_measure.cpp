@@ -232,9 +232,8 @@ void runSideBySide(const Options& options, std::uint32_t seed,
             const Measurement& m = list[index];
             // Positions wrap at 2^64 as the generator does.
             detector::startAt(*model, seed, options.position + run * passSteps + offsets[index]);
-            model->FGain = m.gain;
-            model->FThreshold = m.threshold;
-            return readingLine(options, seed, m, detector::measure(*model, m.setup));
+            return readingLine(options, seed, m,
+                               detector::measure(*model, m.setup, {m.gain, m.threshold}));
         };
     };
     detector::orderedParallelMap(static_cast<std::size_t>(options.runs) * list.size(),
@@ -258,10 +257,9 @@ void run(const Options& options) {
     detector::startAt(model, seed, options.position);
     for (long run = 0; run < options.runs; ++run)
         for (const Measurement& m : list) {
-            model.FGain = m.gain;
-            model.FThreshold = m.threshold;
             cli::writeRecord(STDOUT_FILENO,
-                             readingLine(options, seed, m, detector::measure(model, m.setup)));
+                             readingLine(options, seed, m,
+                                         detector::measure(model, m.setup, {m.gain, m.threshold})));
         }
 }
 

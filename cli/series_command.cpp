@@ -5,6 +5,7 @@
 #include "number_text.h"
 #include "ordered_pieces.h"
 #include "record_output.h"
+#include "series_arguments.h"
 #include "series_table.h"
 #include "setup.h"
 #include "trial_draws.h"
@@ -22,161 +23,9 @@
 namespace cli {
 namespace {
 
-using arguments::numberInRange;
-using arguments::parseNumber;
-using arguments::quotedArgument;
-using arguments::UsageError;
-using arguments::wholeInRange;
+using arguments::SeriesFormat;
 using detector::analysis::SeriesKind;
 using detector::analysis::SeriesTable;
-
-enum class SeriesFormat { Table, Csv, Json, Sheet };
-
-// The series' trials live in memory at once: 10000 runs of 1000 outputs are 80 MB of each kind.
-constexpr std::uint64_t kMaxSeriesRuns = 10000;
-
-// The values a setting takes in a series: one, or a whole range.
-struct SettingValues {
-    std::vector<double> values;
-    bool range = false;
-};
-
-struct SeriesOptions {
-    std::optional<std::uint32_t> seed;
-    long runs = 1;
-    std::optional<unsigned> threads;
-    SettingValues gains{{1.0}, false};
-    SettingValues thresholds{{25.0}, false};
-    SeriesFormat format = SeriesFormat::Table;
-    std::optional<SeriesKind> kind;
-    bool help = false;
-};
-
-SeriesKind seriesKindByKey(std::string_view key) {
-    if (key == detector::setupKey(detector::Setup::FalseAlarm))
-        return SeriesKind::FalseAlarm;
-    if (key == detector::setupKey(detector::Setup::Detection))
-        return SeriesKind::Detection;
-    if (key == "roc")
-        return SeriesKind::Roc;
-    throw UsageError{"series: неизвестный ряд " + quotedArgument(key) +
-                     "; допускаются false-alarm, detection, roc"};
-}
-
-std::string rangeProblem(detector::analysis::RangeError error) {
-    using detector::analysis::RangeError;
-    switch (error) {
-    case RangeError::ZeroStep:
-        return "шаг равен нулю";
-    case RangeError::NegativeStep:
-        return "шаг отрицателен";
-    case RangeError::Reversed:
-        return "TO меньше FROM, диапазон пуст";
-    case RangeError::TooManyValues:
-        return "в нём больше " + std::to_string(detector::analysis::kMaxRangeValues) + " значений";
-    case RangeError::StepTooFine:
-        return "шаг так мал, что соседние значения совпадают";
-    case RangeError::NotFinite:
-    case RangeError::None:
-        break;
-    }
-    return "в нём не число";
-}
-
-// FROM:TO:STEP, each a number read as --gain and --threshold read theirs, every value within
-// [low, high].
-SettingValues rangeValues(std::string_view option, std::string_view text, double low, double high) {
-    const std::string head = std::string(option) + ": диапазон " + quotedArgument(text);
-    const std::vector<std::string_view> fields = arguments::splitFields(text, ':');
-    if (fields.size() != 3)
-        throw UsageError{head + " не вида FROM:TO:STEP"};
-    double numbers[3] = {};
-    for (std::size_t i = 0; i < 3; ++i) {
-        const auto value = parseNumber(fields[i]);
-        if (!value)
-            throw UsageError{head + ": недопустимое число " + quotedArgument(fields[i])};
-        numbers[i] = *value;
-    }
-    detector::analysis::ValueRange range =
-        detector::analysis::valueRange(numbers[0], numbers[1], numbers[2]);
-    if (range.error != detector::analysis::RangeError::None)
-        throw UsageError{head + ": " + rangeProblem(range.error)};
-    for (const double v : range.values)
-        if (v < low || v > high) {
-            char limits[64];
-            std::snprintf(limits, sizeof limits, "%g до %g", low, high);
-            throw UsageError{head + " выходит за пределы от " + std::string(limits)};
-        }
-    return {std::move(range.values), true};
-}
-
-SettingValues settingValues(std::string_view option, std::string_view text, double low,
-                            double high) {
-    if (text.find(':') != std::string_view::npos)
-        return rangeValues(option, text, low, high);
-    return {{numberInRange(option, text, low, high)}, false};
-}
-
-void checkSeries(const SeriesOptions& options) {
-    if (options.help)
-        return;
-    if (!options.kind)
-        throw UsageError{"series: не указан ряд; допускаются false-alarm, detection, roc"};
-    if (options.gains.range && options.thresholds.range)
-        throw UsageError{"series: диапазоном может быть только одно из --gain и --threshold"};
-    if (*options.kind == SeriesKind::Roc && options.gains.range)
-        throw UsageError{"series roc: диапазоном задаётся только --threshold"};
-    if (!options.gains.range && !options.thresholds.range)
-        throw UsageError{"series: не задан диапазон; укажите --gain или --threshold как "
-                         "FROM:TO:STEP"};
-    // Only a range of gains multiplies the runs: each gain draws its own.
-    const auto gains = static_cast<long>(options.gains.values.size());
-    if (options.gains.range && options.runs * gains > detector::analysis::kMaxSeriesRunTotal)
-        throw UsageError{"series: " + std::to_string(options.runs) + " серий × " +
-                         std::to_string(gains) +
-                         " значений K = " + std::to_string(options.runs * gains) +
-                         " серий по 1000 опытов, допускается не больше " +
-                         std::to_string(detector::analysis::kMaxSeriesRunTotal) +
-                         "; уменьшите --runs или число значений K"};
-}
-
-SeriesOptions parseSeriesArguments(const std::vector<std::string_view>& args) {
-    SeriesOptions options;
-    for (arguments::ArgumentList list(args); list.next();) {
-        const std::string_view arg = list.name();
-        if (list.isFlag("--help"))
-            options.help = true;
-        else if (list.isFlag("--json"))
-            options.format = SeriesFormat::Json;
-        else if (list.isFlag("--csv"))
-            options.format = SeriesFormat::Csv;
-        else if (list.isFlag("--sheet"))
-            options.format = SeriesFormat::Sheet;
-        else if (arg == "--seed")
-            options.seed = arguments::seedValue(arg, list.value());
-        else if (arg == "--runs")
-            options.runs = static_cast<long>(wholeInRange(arg, list.value(), 1, kMaxSeriesRuns));
-        else if (arg == "--threads")
-            options.threads = arguments::threadsValue(arg, list.value());
-        else if (arg == "--gain")
-            options.gains = settingValues(arg, list.value(), 0, detector::kMaxGain);
-        else if (arg == "--threshold")
-            // As in the analysis window, whose curves it reproduces: below zero too, where the
-            // noise lies, so that the false alarms run from nearly 1 to nearly 0.
-            options.thresholds =
-                settingValues(arg, list.value(), -detector::kMaxThreshold, detector::kMaxThreshold);
-        else if (arg.starts_with("-") && arg.size() > 1)
-            throw UsageError{"series: неизвестный параметр " + quotedArgument(list.argument())};
-        else if (options.kind)
-            throw UsageError{"series: лишний ряд " + quotedArgument(arg) + "; допускается один"};
-        else
-            options.kind = seriesKindByKey(arg);
-    }
-    checkSeries(options);
-    if (!options.threads)
-        options.threads = arguments::threadsFromEnvironment().value_or(detector::hardwareThreads());
-    return options;
-}
 
 // The aligned table's heading of a column; the count of a count series is named for its kind.
 std::string_view columnTitle(std::string_view key, SeriesKind kind) {
@@ -330,26 +179,13 @@ void writeGainSeries(const detector::analysis::SeriesRequest& request, SeriesFor
     });
 }
 
-detector::analysis::SeriesRequest requestOf(const SeriesOptions& options) {
-    detector::analysis::SeriesRequest request;
-    request.kind = *options.kind;
-    request.seed = options.seed ? *options.seed : detector::clockSeed();
-    request.runs = options.runs;
-    request.gains = options.gains.values;
-    request.thresholds = options.thresholds.values;
-    request.overGains = options.gains.range;
-    request.path = detector::measurePathFromEnvironment();
-    request.threads = *options.threads;
-    return request;
-}
-
-void runSeries(const SeriesOptions& options, std::string_view usage) {
+void runSeries(const arguments::SeriesArguments& options, std::string_view usage) {
     if (options.help) {
         writeRecord(STDOUT_FILENO, usage);
         return;
     }
     namespace analysis = detector::analysis;
-    const analysis::SeriesRequest request = requestOf(options);
+    const analysis::SeriesRequest& request = options.request;
     if (request.overGains)
         return writeGainSeries(request, options.format);
     const analysis::SeriesRows rows = *analysis::drawSeries(request);
@@ -361,14 +197,7 @@ void runSeries(const SeriesOptions& options, std::string_view usage) {
 } // namespace
 
 void runSeriesCommand(const std::vector<std::string_view>& args, std::string_view usage) {
-    runSeries(parseSeriesArguments(args), usage);
-}
-
-detector::analysis::SeriesRequest seriesRequest(const std::vector<std::string_view>& args) {
-    const SeriesOptions options = parseSeriesArguments(args);
-    if (options.help)
-        throw UsageError{"series: --help не задаёт ряда"};
-    return requestOf(options);
+    runSeries(arguments::readSeriesArguments(args), usage);
 }
 
 } // namespace cli

@@ -14,9 +14,4 @@ namespace cli {
 // arguments that cannot be used and OutputError when a write fails.
 void runSeriesCommand(const std::vector<std::string_view>& args, std::string_view usage);
 
-// The series that the arguments after "series" ask for, read as the command reads them (the seed
-// from the clock when they give none). Throws arguments::UsageError as the command does, and for
-// --help, which asks for no series.
-detector::analysis::SeriesRequest seriesRequest(const std::vector<std::string_view>& args);
-
 } // namespace cli

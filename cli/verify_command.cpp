@@ -6,7 +6,6 @@
 #include "measure_path.h"
 #include "ordered_pieces.h"
 #include "record_output.h"
-#include "series_command.h"
 
 #include <unistd.h>
 
@@ -147,7 +146,6 @@ journal::ReplaySettings replaySettings(const VerifyOptions& options) {
     journal::ReplaySettings settings;
     settings.threads = *options.threads;
     settings.path = detector::measurePathFromEnvironment();
-    settings.readSeries = seriesRequest;
     return settings;
 }
 

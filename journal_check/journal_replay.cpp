@@ -5,6 +5,7 @@
 #include "generator_position.h"
 #include "number_text.h"
 #include "ordered_pieces.h"
+#include "series_arguments.h"
 #include "variants.h"
 
 #include <algorithm>
@@ -59,9 +60,8 @@ private:
 
 Verdict replayBench(const JournalRow& row, const BenchRow& bench, detector::DetectorModel& model) {
     detector::startAt(model, row.seed, bench.position);
-    model.FGain = bench.gain;
-    model.FThreshold = bench.threshold;
-    const detector::Reading reading = detector::measure(model, bench.setup);
+    const detector::Reading reading =
+        detector::measure(model, bench.setup, {bench.gain, bench.threshold});
     // The recorder shows the variance with two decimals and "0" for the counting setups, which
     // leave it at 0; the counts are whole.
     const int recorderPlace = bench.setup == Setup::Variance ? -numbers::kReadingDecimals : 0;
@@ -81,7 +81,7 @@ Verdict replaySeries(const JournalRow& row, const SeriesRow& series,
     namespace analysis = detector::analysis;
     analysis::SeriesRequest request;
     try {
-        request = settings.readSeries({series.words.begin(), series.words.end()});
+        request = arguments::seriesRequest({series.words.begin(), series.words.end()});
     } catch (const arguments::UsageError& error) {
         return {
             Outcome::Unchecked, {}, "команда проверки не читается: " + error.message, {}, {}, {}};
@@ -152,11 +152,11 @@ bool replayRows(std::span<const JournalRow> rows, const ReplaySettings& settings
 
 namespace {
 
-std::uint64_t seriesWork(const SeriesRow& series, const SeriesReader& readSeries) {
+std::uint64_t seriesWork(const SeriesRow& series) {
     namespace analysis = detector::analysis;
     analysis::SeriesRequest request;
     try {
-        request = readSeries({series.words.begin(), series.words.end()});
+        request = arguments::seriesRequest({series.words.begin(), series.words.end()});
     } catch (const arguments::UsageError&) {
         return kRefusedSeriesWork;
     }
@@ -192,7 +192,7 @@ ReplayWork replayWork(std::span<const JournalRow> rows, const ReplaySettings& se
     }
     std::size_t summed = 0;
     const auto makeWorker = [&] {
-        return [&](std::size_t index) { return seriesWork(*series[index], settings.readSeries); };
+        return [&](std::size_t index) { return seriesWork(*series[index]); };
     };
     if (work.measurements <= budget)
         detector::orderedParallelMap(series.size(), settings.threads, makeWorker,

@@ -41,15 +41,9 @@ struct Verdict {
     detector::Reading reading;
 };
 
-// The series that a series command's arguments (the words after "detector-measure series") ask
-// for, read as that command reads them; throws arguments::UsageError as it does.
-using SeriesReader =
-    std::function<detector::analysis::SeriesRequest(const std::vector<std::string_view>&)>;
-
 struct ReplaySettings {
     unsigned threads = 1;
     detector::MeasurePath path = detector::bestMeasurePath();
-    SeriesReader readSeries;
     const std::atomic<bool>* stop = nullptr; // when set and true, the replay ends soon
 };
 

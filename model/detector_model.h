@@ -9,6 +9,7 @@
 #include "matched_filter.h"
 #include "measure_path.h"
 #include "noise_source.h"
+#include "setup.h"
 
 #include <cstdint>
 #include <span>
@@ -52,6 +53,12 @@ public:
     TrialTrace traceTrial(bool signalOn);
 
     MeasurePath measurePath() const { return m_path; }
+
+    // The gain and threshold the measurements use from now on: FGain and FThreshold.
+    void use(Settings settings) {
+        FGain = settings.gain;
+        FThreshold = settings.threshold;
+    }
 
     NoiseSource& noise() { return m_noise; }
     const NoiseSource& noise() const { return m_noise; }

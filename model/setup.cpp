@@ -56,4 +56,9 @@ Reading measure(DetectorModel& model, Setup setup) {
     return {};
 }
 
+Reading measure(DetectorModel& model, Setup setup, Settings settings) {
+    model.use(settings);
+    return measure(model, setup);
+}
+
 } // namespace detector

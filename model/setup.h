@@ -76,8 +76,18 @@ struct Measurement {
     bool operator==(const Measurement&) const = default;
 };
 
+// The gain K and the threshold H in mV that a measurement runs with.
+struct Settings {
+    double gain = 1.0;
+    double threshold = 25.0;
+    bool operator==(const Settings&) const = default;
+};
+
 // Runs the setup's measurement. The variance setup reads as one trial with a counter of 0; the
 // counting setups leave the recorder at 0.
 Reading measure(DetectorModel& model, Setup setup);
+// Gives the model the settings, as the window gives it its fields' values when a measurement
+// starts, and runs the setup's measurement with them.
+Reading measure(DetectorModel& model, Setup setup, Settings settings);
 
 } // namespace detector

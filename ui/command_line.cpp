@@ -2,7 +2,6 @@
 
 #include "command_arguments.h"
 #include "ordered_pieces.h"
-#include "series_command.h"
 #include "setup.h"
 #include "variants.h"
 
@@ -186,7 +185,6 @@ journal::ReplaySettings windowReplaySettings(detector::MeasurePath path) {
     journal::ReplaySettings settings;
     settings.threads = windowThreads();
     settings.path = path;
-    settings.readSeries = cli::seriesRequest;
     return settings;
 }
 

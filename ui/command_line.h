@@ -42,8 +42,7 @@ std::string helpText();
 // The threads the windows' runs and checks draw on: as DETECTOR_THREADS says (checked when the
 // program started), or every core. Their results are the same for any number.
 unsigned windowThreads();
-// How the windows replay a journal's rows: on windowThreads() threads along the path, a series
-// row's command read as detector-measure reads it.
+// How the windows replay a journal's rows: on windowThreads() threads along the path.
 journal::ReplaySettings windowReplaySettings(detector::MeasurePath path);
 std::string versionText();
 

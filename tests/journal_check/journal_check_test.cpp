@@ -5,7 +5,6 @@
 #include "journal_csv.h"
 #include "journal_replay.h"
 #include "journal_rows.h"
-#include "series_command.h"
 #include "sheet_text.h"
 #include "variants.h"
 
@@ -171,7 +170,6 @@ std::string written(const Sheet& sheet, const Style& style) {
 journal::ReplaySettings replaySettings() {
     journal::ReplaySettings settings;
     settings.threads = 2;
-    settings.readSeries = cli::seriesRequest;
     return settings;
 }
 

@@ -3,7 +3,6 @@
 // file whose rows do not all replay is refused, naming the first that does not.
 #include "journal_format.h"
 #include "reopen.h"
-#include "series_command.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +20,6 @@ std::string fixture(const char* name) {
 journal::ReplaySettings settings() {
     journal::ReplaySettings settings;
     settings.threads = 2;
-    settings.readSeries = cli::seriesRequest;
     return settings;
 }
 

@@ -316,16 +316,17 @@ void TForm1::Button2Click() {
 
     clearDisplays();
     detector::DetectorModel& model = *m_model;
-    model.FGain = ui.EditFloat1->Val();
-    model.FThreshold = ui.EditFloat2->Val();
+    // The fields' committed values, given to the model whatever the setup list holds.
+    const detector::Settings settings{ui.EditFloat1->Val(), ui.EditFloat2->Val()};
+    model.use(settings);
     if (const std::optional<detector::Setup> setup =
             detector::setupAt(ui.ComboBox1->currentIndex())) {
         const std::uint64_t position = m_position;
-        const detector::Reading reading = detector::measure(model, *setup);
+        const detector::Reading reading = detector::measure(model, *setup, settings);
         m_position += detector::measurementSteps(model, *setup);
         showReading(*setup, reading);
         // The journal gets K and H as the model used them.
-        m_journal.journal().add({*setup, model.FGain, model.FThreshold, reading, position});
+        m_journal.journal().add({*setup, settings.gain, settings.threshold, reading, position});
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include "handed_in_file.h"
 #include "measure_path.h"
-#include "series_command.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -55,7 +54,6 @@ void VerifyWorker::check(const QStringList& paths, unsigned threads, std::uint64
     journal::ReplaySettings settings;
     settings.threads = threads;
     settings.path = detector::measurePathFromEnvironment();
-    settings.readSeries = cli::seriesRequest;
     settings.stop = &m_stop;
     std::vector<journal::CheckedFile> files;
     long total = 0;
