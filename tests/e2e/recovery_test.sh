@@ -32,8 +32,6 @@ end_abruptly() {
     app_pid=""
 }
 
-question_gone() { ! question_found; }
-
 require_tools Xvfb xdotool xclip import
 start_x_server
 start_program --seed "$seed"
@@ -56,8 +54,7 @@ end_abruptly KILL 137
 start_program
 wait_until 20 "offer to restore the session" question_found
 shot restore-offer
-xdo type д
-wait_until 10 "closing of the offer" question_gone
+answer_question д
 choose_setup 2
 enter_values 2 35
 measure

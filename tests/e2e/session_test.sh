@@ -136,7 +136,7 @@ shot exit-menu
 xdo key Return
 wait_until 10 "question whether to save the journal" question_found
 shot save-question
-xdo type н
+answer_question н
 wait_for_exit
 shot after-exit
 echo "session passed; screenshots in $artifacts"

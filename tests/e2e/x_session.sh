@@ -258,6 +258,23 @@ question_found() {
     return 1
 }
 
+question_gone() { ! question_found; }
+
+# answer_question KEY: the underlined letter of one of the question box's buttons. A click on the
+# box's icon gives it the keyboard; a key lost on a busy machine (a Cyrillic letter is typed by
+# remapping a key, which the program may see late) is typed again, slower, until the box goes.
+answer_question() {
+    local attempt
+    for attempt in 1 2 3 4 5; do
+        question_found || return 0
+        xdo mousemove $((question_x + 30)) $((question_y + 25)) click 1
+        xdo type --delay $((50 * attempt)) "$1"
+        poll 3 question_gone && return 0
+        echo "the question box did not take the key $1 (attempt $attempt)"
+    done
+    fail "the question box did not take the key $1"
+}
+
 # choose_exit: "Выход", the last item of "Файл".
 choose_exit() {
     open_menu "$FILE_MENU"
@@ -270,7 +287,7 @@ exit_without_saving() {
     choose_exit
     wait_until 10 "question whether to save the journal" question_found
     shot save-question
-    xdo type н
+    answer_question н
     wait_for_exit
 }
 
