@@ -447,6 +447,9 @@ TEST(DetectorLabProgram, StartsTheWindowWithValidOptions) {
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
+        // Its recovery file and lock go to a folder of the test's, not the user's.
+        QTemporaryDir state;
+        environment.insert("XDG_DATA_HOME", state.path());
         program.setProcessEnvironment(environment);
         program.start(QStringLiteral(DETECTOR_LAB), args);
         ASSERT_TRUE(program.waitForStarted(10000));

@@ -383,6 +383,31 @@ TEST(RecoveryFiles, OnlyFilesOfProgramsNoLongerRunningAreLeftBehind) {
     left.clear();
     EXPECT_TRUE(RecoveryFile::leftBehind(folder).empty());
     EXPECT_EQ(readAll(live.path()), "live session");
+    EXPECT_TRUE(QFileInfo::exists(live.path().chopped(4) + ".lock"));
+}
+
+// A copy killed before its first row leaves a lock and no file: the next start clears it away,
+// and keeps the lock of a copy that runs.
+TEST(RecoveryFiles, LocksOfCopiesGoneWithoutAFileAreClearedAway) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("state");
+    RecoveryFile live(folder);
+    const QString liveLock = live.path().chopped(4) + ".lock";
+    QString goneLock;
+    {
+        RecoveryFile gone(folder);
+        goneLock = gone.path().chopped(4) + ".lock";
+    }
+    // What a killed copy leaves: its lock, with no one holding it.
+    QFile lock(goneLock);
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write("999999999\ndetector-lab\n\n");
+    lock.close();
+    ASSERT_TRUE(QFileInfo::exists(liveLock));
+
+    EXPECT_TRUE(RecoveryFile::leftBehind(folder).empty());
+    EXPECT_FALSE(QFileInfo::exists(goneLock));
+    EXPECT_TRUE(QFileInfo::exists(liveLock));
 }
 
 } // namespace

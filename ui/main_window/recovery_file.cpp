@@ -68,8 +68,19 @@ QString RecoveryFile::Left::setAside() {
 
 std::vector<std::unique_ptr<RecoveryFile::Left>> RecoveryFile::leftBehind(const QString& folder) {
     static const QRegularExpression name(QStringLiteral("^recovery-\\d+-\\d+\\.csv$"));
+    static const QRegularExpression lockName(QStringLiteral("^recovery-\\d+-\\d+\\.lock$"));
     std::vector<std::unique_ptr<Left>> left;
     const QDir dir(folder);
+    // A copy killed before its first row left its lock alone; taken and let go, it goes.
+    for (const QString& each : dir.entryList({QStringLiteral("recovery-*.lock")}, QDir::Files)) {
+        if (!lockName.match(each).hasMatch() ||
+            QFileInfo::exists(dir.filePath(each.chopped(5) + QStringLiteral(".csv"))))
+            continue;
+        QLockFile lock(dir.filePath(each));
+        lockForGood(lock);
+        if (lock.tryLock(0))
+            lock.unlock();
+    }
     for (const QString& each : dir.entryList({QStringLiteral("recovery-*.csv")}, QDir::Files)) {
         if (!name.match(each).hasMatch())
             continue;
