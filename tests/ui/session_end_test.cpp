@@ -221,6 +221,16 @@ TEST_F(Recovery, AFileThatCannotBeWrittenIsToldOnce) {
     ASSERT_EQ(messages.texts().size(), 1u);
     EXPECT_TRUE(messages.texts()[0].startsWith("Не удаётся записать файл восстановления"));
     EXPECT_EQ(journal().rowCount(), 2) << "the session goes on";
+
+    // A folder that goes while the program runs is not told of at a logout: nothing may hold
+    // it up.
+    messages.clear();
+    newWindow();
+    window->keepRecoveryFile(inDir("gone"));
+    measure();
+    ASSERT_TRUE(QDir(inDir("gone")).removeRecursively());
+    EXPECT_TRUE(endsProgram([&] { window->endOnRequest(); }));
+    EXPECT_TRUE(messages.texts().empty());
 }
 
 // A session that ended without quitting (the window goes, the file stays, as after a kill) is

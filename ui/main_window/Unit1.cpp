@@ -220,6 +220,8 @@ void TForm1::quitProgram(bool keepRecovery) {
 
 void TForm1::endOnRequest() {
     m_recoveryDelay.stop();
+    // No message box may hold up a logout: a file that cannot be written is not told of now.
+    m_recoveryFailureShown = true;
     writeRecoveryFile();
     quitProgram(true);
 }
