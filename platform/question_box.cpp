@@ -11,10 +11,14 @@
 namespace platform {
 namespace {
 
+// The default of the question being asked: the sink that tests install takes the text alone.
+DefaultAnswer g_defaultAnswer = DefaultAnswer::No;
+
 bool askWithBox(const QString& text) {
     QMessageBox box(QMessageBox::Question, messageCaption(), text,
                     QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
-    box.setDefaultButton(QMessageBox::No);
+    box.setDefaultButton(g_defaultAnswer == DefaultAnswer::Yes ? QMessageBox::Yes
+                                                               : QMessageBox::No);
     box.setTextFormat(Qt::PlainText);
     return box.exec() == QMessageBox::Yes;
 }
@@ -26,8 +30,11 @@ Seam<bool(const QString&)>& questionSeam() {
 
 } // namespace
 
-bool askYesNo(const QString& text) {
-    return questionSeam()(text);
+bool askYesNo(const QString& text, DefaultAnswer defaultAnswer) {
+    g_defaultAnswer = defaultAnswer;
+    const bool yes = questionSeam()(text);
+    g_defaultAnswer = DefaultAnswer::No;
+    return yes;
 }
 
 QuestionSink setQuestionSink(QuestionSink sink) {

@@ -569,8 +569,10 @@ void TForm1::offerLeftSessions(const QString& folder) {
         session::Session& session = std::get<session::Session>(read);
         const std::size_t rows = session.entries.size() - session.firstShown;
         if (rows == 0 ||
+            // Enter restores: «Нет» removes the only copy of the rows.
             !platform::askYesNo(
-                QStringLiteral("Восстановить сеанс от %1, %2?").arg(when, rowsText(rows)))) {
+                QStringLiteral("Восстановить сеанс от %1, %2?").arg(when, rowsText(rows)),
+                platform::DefaultAnswer::Yes)) {
             left->remove();
             continue;
         }
