@@ -85,18 +85,7 @@ open_journal
 shot journal-window "$journal_id"
 buttons_y=$((journal_height - 23))
 
-# "Сохранить…" through the real dialog, with the proposed name.
-before=$(window_count)
-in_journal 143 "$buttons_y"
-wait_until 10 "save dialog" more_windows_than "$before"
-wait_until 20 "proposed name Журнал.csv in the focused name field" field_holds "Журнал.csv"
-xdo key Return
-saved="$work/saved/Журнал.csv"
-wait_until 10 "file Журнал.csv" test -f "$saved"
-wait_until 10 "closing of the save dialog" window_count_is "$before"
-cp "$saved" "$artifacts/Журнал.csv"
-echo "saved journal:"
-cat "$saved"
+save_journal
 
 # "Команда проверки": who, the bench's one command, then the five series commands.
 in_journal 257 "$buttons_y"

@@ -62,19 +62,8 @@ wait_until 10 "recovery file with four rows" recovery_rows_are 4
 open_journal
 shot restored-journal "$journal_id"
 
-# "Сохранить…" through the real dialog, with the proposed name.
 buttons_y=$((journal_height - 23))
-before=$(window_count)
-in_journal 143 "$buttons_y"
-wait_until 10 "save dialog" more_windows_than "$before"
-wait_until 20 "proposed name Журнал.csv in the focused name field" field_holds "Журнал.csv"
-xdo key Return
-saved="$work/saved/Журнал.csv"
-wait_until 10 "file Журнал.csv" test -f "$saved"
-wait_until 10 "closing of the save dialog" window_count_is "$before"
-cp "$saved" "$artifacts/Журнал.csv"
-echo "saved journal:"
-cat "$saved"
+save_journal
 
 # The three rows are those the killed program wrote, to the byte; the fourth goes on from the
 # third with the session's seed: a detection takes 2 400 000 steps of the generator.

@@ -201,6 +201,23 @@ close_splash() {
 in_analysis() { xdo mousemove $((analysis_x + $1)) $((analysis_y + $2)) click 1; }
 in_journal() { xdo mousemove $((journal_x + $1)) $((journal_y + $2)) click 1; }
 
+# save_journal: «Сохранить…» of the journal (at buttons_y) through the real dialog with the
+# proposed name; sets saved to the file written and copies it into the artifacts.
+save_journal() {
+    local before
+    before=$(window_count)
+    in_journal 143 "$buttons_y"
+    wait_until 10 "save dialog" more_windows_than "$before"
+    wait_until 20 "proposed name Журнал.csv in the focused name field" field_holds "Журнал.csv"
+    xdo key Return
+    saved="$work/saved/Журнал.csv"
+    wait_until 10 "file Журнал.csv" test -f "$saved"
+    wait_until 10 "closing of the save dialog" window_count_is "$before"
+    cp "$saved" "$artifacts/Журнал.csv"
+    echo "saved journal:"
+    cat "$saved"
+}
+
 clipboard_starts_with() { clip -o 2>/dev/null | head -n 1 | grep -q "^$1"; }
 
 program_ended() { test -f "$work/app.status"; }

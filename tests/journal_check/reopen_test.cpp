@@ -40,7 +40,7 @@ TEST(Reopen, AJournalAsSavedAndAsResavedIsTheSessionThatWroteIt) {
         SCOPED_TRACE(name);
         const session::Session session = reopened(fixture(name));
         EXPECT_EQ(session.seed, 2024u);
-        EXPECT_EQ(session.student, "=1+1");
+        EXPECT_EQ(session.student, "Иванова Анна");
         EXPECT_EQ(session.group, "Р-31");
         EXPECT_EQ(session.variant, 7);
         ASSERT_EQ(session.entries.size(), 8u);

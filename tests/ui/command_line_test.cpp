@@ -541,6 +541,19 @@ TEST(DetectorLabProgram, MakesTheReportOfASavedJournal) {
     EXPECT_EQ(shown.count(row), 3) << shown.toStdString();
     EXPECT_TRUE(shown.contains("detector-measure --seed 0")) << shown.toStdString();
     EXPECT_TRUE(shown.contains(reading)) << reading.toStdString();
+
+    // A whole lab saved by an earlier version of the program makes its report too: its three
+    // bench rows and five runs of the analysis window.
+    const QString earlier = dir.filePath("earlier.pdf");
+    const Finished made = runProgram(
+        {"--report", JOURNAL_FIXTURES "/lab-session-saved.csv", "--output", earlier}, environment);
+    EXPECT_EQ(made.status, 0) << made.err;
+    text.start("pdftotext", {"-layout", earlier, "-"});
+    ASSERT_TRUE(text.waitForFinished(20000));
+    const QString report = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(report.contains("Иванова Анна")) << report.toStdString();
+    EXPECT_EQ(report.count(QStringLiteral("Итог серии")), 5) << report.toStdString();
+    EXPECT_TRUE(report.contains("607,66")) << report.toStdString();
 }
 
 } // namespace
