@@ -3,7 +3,7 @@
 // probability over H for each K and the detection probability over K for each H.
 #pragma once
 
-#include "setup.h"
+#include "model/setup.h"
 
 #include <span>
 #include <vector>

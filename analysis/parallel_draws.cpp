@@ -1,7 +1,7 @@
 #include "parallel_draws.h"
 
-#include "generator_position.h"
-#include "ordered_pieces.h"
+#include "model/generator_position.h"
+#include "model/ordered_pieces.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 // threads. The callback is called on the calling thread, in the order of the runs.
 #pragma once
 
-#include "measure_path.h"
+#include "model/measure_path.h"
 #include "trial_draws.h"
 
 #include <cstdint>

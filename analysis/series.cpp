@@ -1,7 +1,7 @@
 #include "series.h"
 
 #include "intervals.h"
-#include "ordered_pieces.h"
+#include "model/ordered_pieces.h"
 #include "theory.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "series_table.h"
 
-#include "number_text.h"
+#include "numbers/number_text.h"
 
 #include <cstdint>
 #include <utility>

@@ -1,7 +1,7 @@
 #include "theory.h"
 
-#include "extended_arithmetic.h"
-#include "noise_source.h"
+#include "model/extended_arithmetic.h"
+#include "model/noise_source.h"
 
 #include <boost/math/distributions/gamma.hpp>
 #include <boost/math/special_functions/erf.hpp>
@@ -50,8 +50,8 @@ long double square(long double x) {
 
 // With the pulse on, a sample is 1 + noise stored as a double. The noise of a sample is at most
 // K * kTerms/2 / sqrt2 (every term at -1/2); while that stays below half the spacing of doubles
-// just below 1, every sample is stored as exactly 1 and every output is exactly kSamplesPerTrial, however
-// the normal law would spread it.
+// just below 1, every sample is stored as exactly 1 and every output is exactly kSamplesPerTrial,
+// however the normal law would spread it.
 bool pulseUnmoved(double gain) {
     const long double largestNoise = gain * (kTerms / 2.0L) / kExtendedSqrt2;
     return largestNoise < std::numeric_limits<double>::epsilon() / 4.0;

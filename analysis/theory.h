@@ -4,7 +4,7 @@
 #pragma once
 
 #include "intervals.h"
-#include "setup.h"
+#include "model/setup.h"
 
 namespace detector::analysis {
 

@@ -3,7 +3,7 @@
 // callback after every run that reports progress and may stop the drawing.
 #pragma once
 
-#include "detector_model.h"
+#include "model/detector_model.h"
 #include "series.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // probabilities each variant works with, and which task a measurement of a variant belongs to.
 #pragma once
 
-#include "setup.h"
+#include "model/setup.h"
 
 #include <array>
 #include <optional>

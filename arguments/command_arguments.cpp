@@ -1,7 +1,7 @@
 #include "command_arguments.h"
 
-#include "ordered_pieces.h"
-#include "setup.h"
+#include "model/ordered_pieces.h"
+#include "model/setup.h"
 
 #include <cctype>
 #include <cerrno>
@@ -143,6 +143,14 @@ std::optional<unsigned> threadsFromEnvironment(LineEscapes lineEscapes) {
     if (!text)
         return std::nullopt;
     return threadsValue("DETECTOR_THREADS", text, lineEscapes);
+}
+
+unsigned workThreads() {
+    try {
+        return threadsFromEnvironment().value_or(detector::hardwareThreads());
+    } catch (const UsageError&) {
+        return detector::hardwareThreads();
+    }
 }
 
 } // namespace arguments

@@ -80,4 +80,9 @@ unsigned threadsValue(std::string_view option, std::string_view text,
 // naming the variable for a value that cannot be used.
 std::optional<unsigned> threadsFromEnvironment(LineEscapes lineEscapes = LineEscapes::Named);
 
+// The threads that the windows' runs and checks draw on: as DETECTOR_THREADS says, or every core
+// when it is unset or cannot be used (the program tells a bad value when it starts). Their
+// results are the same for any number.
+unsigned workThreads();
+
 } // namespace arguments

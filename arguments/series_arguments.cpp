@@ -1,12 +1,12 @@
 #include "series_arguments.h"
 
+#include "analysis/value_range.h"
 #include "command_arguments.h"
-#include "measure_path.h"
-#include "noise_source.h"
-#include "ordered_pieces.h"
+#include "model/measure_path.h"
+#include "model/noise_source.h"
+#include "model/ordered_pieces.h"
+#include "model/setup.h"
 #include "quoted_argument.h"
-#include "setup.h"
-#include "value_range.h"
 
 #include <cstdint>
 #include <cstdio>

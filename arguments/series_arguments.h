@@ -4,7 +4,7 @@
 // series command by these words.
 #pragma once
 
-#include "trial_draws.h"
+#include "analysis/trial_draws.h"
 
 #include <string_view>
 #include <vector>

@@ -2,7 +2,7 @@
 // setup with the gain and threshold it may carry itself (SETUP, SETUP@K, SETUP@K@H).
 #pragma once
 
-#include "setup.h"
+#include "model/setup.h"
 
 #include <optional>
 #include <string_view>

@@ -6,14 +6,14 @@
 // and the series' time over ten counts', from the best of the repetitions, by wall time and by the
 // process's processor time (the machine may be shared: processor time leaves out the time others
 // had the core).
-#include "detector_model.h"
-#include "generator_position.h"
-#include "measure_path.h"
-#include "ordered_pieces.h"
-#include "parallel_draws.h"
-#include "series.h"
-#include "setup.h"
-#include "trial_draws.h"
+#include "analysis/parallel_draws.h"
+#include "analysis/series.h"
+#include "analysis/trial_draws.h"
+#include "model/detector_model.h"
+#include "model/generator_position.h"
+#include "model/measure_path.h"
+#include "model/ordered_pieces.h"
+#include "model/setup.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,15 +1,15 @@
 #include "series_command.h"
 
-#include "command_arguments.h"
-#include "measure_path.h"
-#include "number_text.h"
-#include "ordered_pieces.h"
+#include "analysis/series_table.h"
+#include "analysis/trial_draws.h"
+#include "analysis/value_range.h"
+#include "arguments/command_arguments.h"
+#include "arguments/series_arguments.h"
+#include "model/measure_path.h"
+#include "model/ordered_pieces.h"
+#include "model/setup.h"
+#include "numbers/number_text.h"
 #include "record_output.h"
-#include "series_arguments.h"
-#include "series_table.h"
-#include "setup.h"
-#include "trial_draws.h"
-#include "value_range.h"
 
 #include <unistd.h>
 

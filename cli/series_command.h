@@ -2,7 +2,7 @@
 // pairs, drawn by the analysis library and written as an aligned table, CSV or JSON.
 #pragma once
 
-#include "trial_draws.h"
+#include "analysis/trial_draws.h"
 
 #include <string_view>
 #include <vector>

@@ -1,10 +1,10 @@
 #include "verify_command.h"
 
-#include "command_arguments.h"
-#include "handed_in_file.h"
-#include "journal_replay.h"
-#include "measure_path.h"
-#include "ordered_pieces.h"
+#include "arguments/command_arguments.h"
+#include "journal_check/handed_in_file.h"
+#include "journal_check/journal_replay.h"
+#include "model/measure_path.h"
+#include "model/ordered_pieces.h"
 #include "record_output.h"
 
 #include <unistd.h>

@@ -1,7 +1,7 @@
 #include "EditFloatUnit.h"
 
-#include "locale_numbers.h"
-#include "message_box.h"
+#include "platform/locale_numbers.h"
+#include "platform/message_box.h"
 
 #include <QApplication>
 #include <QClipboard>

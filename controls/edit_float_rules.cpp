@@ -1,6 +1,6 @@
 #include "edit_float_rules.h"
 
-#include "locale_numbers.h"
+#include "platform/locale_numbers.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,6 +1,6 @@
 #include "cell_numbers.h"
 
-#include "command_arguments.h"
+#include "arguments/command_arguments.h"
 #include "journal_csv.h"
 
 #include <algorithm>

@@ -1,12 +1,12 @@
 #include "journal_replay.h"
 
-#include "command_arguments.h"
-#include "detector_model.h"
-#include "generator_position.h"
-#include "number_text.h"
-#include "ordered_pieces.h"
-#include "series_arguments.h"
-#include "variants.h"
+#include "analysis/variants.h"
+#include "arguments/command_arguments.h"
+#include "arguments/series_arguments.h"
+#include "model/detector_model.h"
+#include "model/generator_position.h"
+#include "model/ordered_pieces.h"
+#include "numbers/number_text.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,10 +3,10 @@
 // total compared. The rows run side by side on threads, their verdicts handed on in order.
 #pragma once
 
+#include "analysis/trial_draws.h"
+#include "analysis/value_range.h"
 #include "journal_rows.h"
-#include "measure_path.h"
-#include "trial_draws.h"
-#include "value_range.h"
+#include "model/measure_path.h"
 
 #include <atomic>
 #include <cstdint>

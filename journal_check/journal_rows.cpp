@@ -1,10 +1,10 @@
 #include "journal_rows.h"
 
+#include "arguments/command_arguments.h"
 #include "cell_numbers.h"
-#include "command_arguments.h"
 #include "journal_csv.h"
-#include "journal_format.h"
-#include "sheet_text.h"
+#include "session/journal_format.h"
+#include "session/sheet_text.h"
 
 #include <algorithm>
 #include <array>

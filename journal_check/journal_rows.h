@@ -4,8 +4,8 @@
 #pragma once
 
 #include "cell_numbers.h"
-#include "session.h"
-#include "setup.h"
+#include "model/setup.h"
+#include "session/session.h"
 
 #include <cstddef>
 #include <cstdint>

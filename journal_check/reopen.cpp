@@ -1,7 +1,7 @@
 #include "reopen.h"
 
-#include "command_arguments.h"
-#include "journal_format.h"
+#include "arguments/command_arguments.h"
+#include "session/journal_format.h"
 
 #include <algorithm>
 #include <optional>

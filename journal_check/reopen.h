@@ -4,7 +4,7 @@
 #pragma once
 
 #include "journal_replay.h"
-#include "session.h"
+#include "session/session.h"
 
 #include <string>
 #include <string_view>

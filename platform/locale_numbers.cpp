@@ -1,6 +1,6 @@
 #include "locale_numbers.h"
 
-#include "number_text.h"
+#include "numbers/number_text.h"
 
 #include <QLocale>
 

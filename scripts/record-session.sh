@@ -60,7 +60,7 @@ run series --threshold 20:30:5
 run series --gain 1:2:1 --threshold 1:2:1 roc
 run series --threshold 20:30:5 noise
 
-DETECTOR_RECORD_DIR="$out/windows" "$build/tests/ui/ui_tests" --gtest_filter='SessionRecord.*' \
+DETECTOR_RECORD_DIR="$out/windows" "$build/tests/ui/main_window_tests" --gtest_filter='SessionRecord.*' \
     >"$out/windows.log" 2>&1 || { cat "$out/windows.log"; exit 1; }
 rm "$out/windows.log"
 # The journal stamps each row with the clock; the rest of a row is the session's.

@@ -1,10 +1,10 @@
 #include "journal_format.h"
 
-#include "number_text.h"
-#include "series.h"
-#include "series_table.h"
+#include "analysis/series.h"
+#include "analysis/series_table.h"
+#include "analysis/theory.h"
+#include "numbers/number_text.h"
 #include "sheet_text.h"
-#include "theory.h"
 
 #include <algorithm>
 #include <array>

@@ -3,10 +3,11 @@
 // journal's window, file, clipboard table, report and check all start from this record.
 #pragma once
 
-#include "setup.h"
+#include "model/setup.h"
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -69,5 +70,12 @@ struct Session {
     // The rows before this one were cleared from the journal.
     std::size_t firstShown = 0;
 };
+
+// The rows the journal shows: those made since it was last cleared.
+inline std::span<const Entry> shownEntries(const Session& session) {
+    return std::span<const Entry>(session.entries).subspan(session.firstShown);
+}
+// The bench measurements of the rows shown, in their order: what the figures and the report draw.
+std::vector<detector::Measurement> shownMeasurements(const Session& session);
 
 } // namespace session

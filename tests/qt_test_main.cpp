@@ -1,7 +1,7 @@
 // Entry point of the widget tests: the program's own application object (with its error
 // report) on the offscreen platform and in the C locale, both fixed before it exists, so that
 // results do not depend on the machine's display or language.
-#include "application.h"
+#include "platform/application.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "intervals.h"
+#include "analysis/intervals.h"
 
 #include <gtest/gtest.h>
 

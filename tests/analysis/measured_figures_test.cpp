@@ -1,7 +1,7 @@
-#include "measured_figures.h"
+#include "analysis/measured_figures.h"
 
-#include "intervals.h"
-#include "theory.h"
+#include "analysis/intervals.h"
+#include "analysis/theory.h"
 
 #include <gtest/gtest.h>
 

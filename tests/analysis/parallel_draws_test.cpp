@@ -1,7 +1,7 @@
-#include "parallel_draws.h"
+#include "analysis/parallel_draws.h"
 
-#include "series.h"
-#include "trial_draws.h"
+#include "analysis/series.h"
+#include "analysis/trial_draws.h"
 
 #include <gtest/gtest.h>
 

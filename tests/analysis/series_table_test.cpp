@@ -1,4 +1,4 @@
-#include "series_table.h"
+#include "analysis/series_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "series.h"
+#include "analysis/series.h"
 
-#include "intervals.h"
-#include "theory.h"
+#include "analysis/intervals.h"
+#include "analysis/theory.h"
 
-#include "detector_model.h"
+#include "model/detector_model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The theory of the bench against long runs of the model from fixed seeds.
-#include "intervals.h"
-#include "theory.h"
+#include "analysis/intervals.h"
+#include "analysis/theory.h"
 
-#include "detector_model.h"
+#include "model/detector_model.h"
 
 #include <gtest/gtest.h>
 

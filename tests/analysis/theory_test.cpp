@@ -1,6 +1,6 @@
-#include "theory.h"
+#include "analysis/theory.h"
 
-#include "detector_model.h"
+#include "model/detector_model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "trial_draws.h"
+#include "analysis/trial_draws.h"
 
-#include "detector_model.h"
+#include "model/detector_model.h"
 
 #include <gtest/gtest.h>
 

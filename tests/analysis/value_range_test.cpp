@@ -1,4 +1,4 @@
-#include "value_range.h"
+#include "analysis/value_range.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The variants table keeps to the fields' limits and to values that make sense for each task,
 // and a measurement is told apart as one of a variant's tasks or as none.
-#include "theory.h"
-#include "variants.h"
+#include "analysis/theory.h"
+#include "analysis/variants.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Reading the command line in-process: numbers, seeds, settings and setups, and the messages
 // that refuse them, in tables of cases.
-#include "command_arguments.h"
-#include "quoted_argument.h"
-#include "setup_argument.h"
+#include "arguments/command_arguments.h"
+#include "arguments/quoted_argument.h"
+#include "arguments/setup_argument.h"
 
 #include <gtest/gtest.h>
 

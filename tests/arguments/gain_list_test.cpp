@@ -1,5 +1,5 @@
 // The further K of the operating characteristics, as typed into their field.
-#include "gain_list.h"
+#include "arguments/gain_list.h"
 
 #include <gtest/gtest.h>
 

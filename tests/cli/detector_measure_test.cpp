@@ -1,8 +1,8 @@
 // Runs the real detector-measure executable and checks its output, errors and exit status.
-#include "detector_model.h"
-#include "generator_position.h"
-#include "intervals.h"
-#include "theory.h"
+#include "analysis/intervals.h"
+#include "analysis/theory.h"
+#include "model/detector_model.h"
+#include "model/generator_position.h"
 #include "tool_run.h"
 
 #include <gtest/gtest.h>

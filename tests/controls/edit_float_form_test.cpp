@@ -1,9 +1,9 @@
 // A Designer form that holds the field applies its settings in the order they stand in it.
-#include "EditFloatUnit.h"
+#include "controls/EditFloatUnit.h"
 #include "edit_float_messages.h"
 
-#include "locale_numbers.h"
-#include "message_box.h"
+#include "platform/locale_numbers.h"
+#include "platform/message_box.h"
 #include "ui_edit_float_form.h"
 
 #include <QLineEdit>

@@ -3,10 +3,10 @@
 // field). Text never grows past the typing limit by any of them, and every commit leaves the
 // value within the limits. The middle click pastes only where the platform has a primary
 // selection: run under an X server (QT_QPA_PLATFORM=xcb) to reach it.
-#include "EditFloatUnit.h"
+#include "controls/EditFloatUnit.h"
 
-#include "locale_numbers.h"
-#include "message_box.h"
+#include "platform/locale_numbers.h"
+#include "platform/message_box.h"
 
 #include <QApplication>
 #include <QClipboard>

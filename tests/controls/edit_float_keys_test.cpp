@@ -1,9 +1,9 @@
 // The keystroke filter and the focus of the numeric entry field, driven by real key events.
-#include "EditFloatUnit.h"
+#include "controls/EditFloatUnit.h"
 #include "edit_float_messages.h"
 
-#include "locale_numbers.h"
-#include "message_box.h"
+#include "platform/locale_numbers.h"
+#include "platform/message_box.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,8 +1,8 @@
 // libFuzzer target without widgets: the number grammar and the commit rules of the numeric
 // entry field. A commit keeps the value within the limits, and the text it shows commits
 // again without a message and then stays as it is.
-#include "edit_float_rules.h"
-#include "locale_numbers.h"
+#include "controls/edit_float_rules.h"
+#include "platform/locale_numbers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 // The value of the numeric entry field: commits, limits, correction and the shown text.
-#include "EditFloatUnit.h"
+#include "controls/EditFloatUnit.h"
 #include "edit_float_messages.h"
 
-#include "locale_numbers.h"
-#include "message_box.h"
+#include "platform/locale_numbers.h"
+#include "platform/message_box.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The middle-click paste of the X primary selection into the numeric entry field, with a real
 // X server: the offscreen platform has no primary selection. Run by on_own_x_server.sh.
-#include "EditFloatUnit.h"
+#include "controls/EditFloatUnit.h"
 
-#include "locale_numbers.h"
+#include "platform/locale_numbers.h"
 
 #include <QApplication>
 #include <QClipboard>

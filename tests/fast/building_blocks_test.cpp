@@ -1,10 +1,10 @@
 // The building blocks of the fast kernels against the double-extended arithmetic they stand in
 // for, on random and deliberately awkward inputs: near-ties of both roundings, powers of two,
 // cancellation, signed zeros. A sweep of seeds alone misses faults these find.
-#include "extended_arithmetic.h"
 #include "fast_test_support.h"
-#include "generator_jump.h"
-#include "noise_source.h"
+#include "model/extended_arithmetic.h"
+#include "model/generator_jump.h"
+#include "model/noise_source.h"
 
 #include <gtest/gtest.h>
 

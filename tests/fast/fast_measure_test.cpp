@@ -1,8 +1,8 @@
 // The fast measurements against the straightforward procedures: readings, recorder, taps and
 // generator state must agree to the last bit after every measurement, on every kernel level.
-#include "detector_model.h"
 #include "fast_test_support.h"
-#include "setup.h"
+#include "model/detector_model.h"
+#include "model/setup.h"
 
 #include <gtest/gtest.h>
 

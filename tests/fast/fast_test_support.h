@@ -1,8 +1,8 @@
 // Shared helpers of the fast-measurement tests: the kernel levels and bit-exact comparison.
 #pragma once
 
-#include "fast_kernels.h"
-#include "fast_measure.h"
+#include "model/fast_kernels.h"
+#include "model/fast_measure.h"
 
 #include <gtest/gtest.h>
 

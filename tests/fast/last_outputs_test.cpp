@@ -1,9 +1,9 @@
 // The trial outputs behind the counting setups, on the reference path and every kernel level:
 // as many lie above a threshold as the count gives, and the generator and the taps end where the
 // count leaves them. One traced trial ends with the first of them.
-#include "detector_model.h"
 #include "fast_test_support.h"
-#include "generator_jump.h"
+#include "model/detector_model.h"
+#include "model/generator_jump.h"
 
 #include <gtest/gtest.h>
 

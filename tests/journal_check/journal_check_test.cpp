@@ -1,12 +1,12 @@
 // Reading journal files as the journal and spreadsheets write them, and the verdicts of their
 // replayed rows.
-#include "detector_model.h"
-#include "handed_in_file.h"
-#include "journal_csv.h"
-#include "journal_replay.h"
-#include "journal_rows.h"
-#include "sheet_text.h"
-#include "variants.h"
+#include "analysis/variants.h"
+#include "journal_check/handed_in_file.h"
+#include "journal_check/journal_csv.h"
+#include "journal_check/journal_replay.h"
+#include "journal_check/journal_rows.h"
+#include "model/detector_model.h"
+#include "session/sheet_text.h"
 
 #include <gtest/gtest.h>
 

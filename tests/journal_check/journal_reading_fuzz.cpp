@@ -1,9 +1,9 @@
 // libFuzzer target: any bytes through the journal's CSV reading and row parsing, as verify reads a
 // handed-in file; every separator over the same bytes as records; and each field as a number,
 // rounded.
-#include "cell_numbers.h"
-#include "journal_csv.h"
-#include "journal_rows.h"
+#include "journal_check/cell_numbers.h"
+#include "journal_check/journal_csv.h"
+#include "journal_check/journal_rows.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // A saved journal reopened as the session to go on with: the file written by the journal, and the
 // same file saved back by a spreadsheet, read back to the very typed session that wrote it; a
 // file whose rows do not all replay is refused, naming the first that does not.
-#include "journal_format.h"
-#include "reopen.h"
+#include "journal_check/reopen.h"
+#include "session/journal_format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "detector_model.h"
+#include "model/detector_model.h"
+#include "model/setup.h"
 #include "reference_model.h"
-#include "setup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "generator_position.h"
+#include "model/generator_position.h"
 
-#include "detector_model.h"
-#include "generator_jump.h"
-#include "setup.h"
+#include "model/detector_model.h"
+#include "model/generator_jump.h"
+#include "model/setup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "matched_filter.h"
+#include "model/matched_filter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "noise_source.h"
+#include "model/noise_source.h"
 #include "reference_model.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "ordered_pieces.h"
+#include "model/ordered_pieces.h"
 
 #include <gtest/gtest.h>
 

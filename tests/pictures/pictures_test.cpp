@@ -1,7 +1,7 @@
 // The committed pictures are what the window expects: the schematics decode with our libjpeg
 // decoder at their size and density, the splash is a 24-bit bitmap, the icon and the glyphs
 // keep to 16 colours; the larger icons and the scalable one are one smooth drawing.
-#include "jpeg_picture.h"
+#include "platform/jpeg_picture.h"
 
 #include <QFile>
 #include <QPainter>

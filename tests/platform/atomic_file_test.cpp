@@ -1,5 +1,5 @@
 // Whole-file writes: the reasons given for failures, and what a write leaves on the disk.
-#include "atomic_file.h"
+#include "platform/atomic_file.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // Decoding of JPEG bytes through libjpeg: a sound picture comes back whole, a broken one throws.
-#include "jpeg_picture.h"
+#include "platform/jpeg_picture.h"
 
 #include <QBuffer>
 #include <QPainter>

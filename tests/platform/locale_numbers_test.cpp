@@ -1,5 +1,5 @@
 // Reading and writing numbers with the user's decimal separator.
-#include "locale_numbers.h"
+#include "platform/locale_numbers.h"
 
 #include <gtest/gtest.h>
 

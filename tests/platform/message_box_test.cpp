@@ -1,6 +1,6 @@
 // The message box seam: texts reach the installed sink, and recorders and scoped sinks nest.
-#include "message_box.h"
-#include "seam.h"
+#include "platform/message_box.h"
+#include "platform/seam.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // A click whose focus change opens a modal box must not leave the clicked button held down.
-#include "message_box.h"
+#include "platform/message_box.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // The real save dialog, looked at without running it: its settings and its picture preview.
-#include "save_dialog.h"
+#include "platform/save_dialog.h"
 
-#include "message_box.h"
+#include "platform/message_box.h"
 
 #include <QAbstractItemView>
 #include <QFile>

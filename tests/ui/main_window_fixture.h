@@ -2,13 +2,13 @@
 // and the message box answered by the test: what the copy, save and journal tests share.
 #pragma once
 
-#include "Unit1.h"
-#include "message_box.h"
-#include "question_box.h"
-#include "save_dialog.h"
-#include "screen.h"
-#include "screen_cursor.h"
-#include "seam.h"
+#include "main_window/Unit1.h"
+#include "platform/message_box.h"
+#include "platform/question_box.h"
+#include "platform/save_dialog.h"
+#include "platform/screen.h"
+#include "platform/screen_cursor.h"
+#include "platform/seam.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // Waiting in a test for a worker's run to end, the way a window hears of it.
 #pragma once
 
-#include "run_worker.h"
+#include "analysis_window/run_worker.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

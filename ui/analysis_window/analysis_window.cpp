@@ -1,8 +1,8 @@
 #include "analysis_window.h"
 
-#include "noise_source.h"
-#include "setup.h"
-#include "window_keys.h"
+#include "model/noise_source.h"
+#include "model/setup.h"
+#include "platform/window_keys.h"
 
 #include <QChartView>
 #include <QCloseEvent>
@@ -32,7 +32,7 @@ std::uint32_t AnalysisWindow::nextRunSeed() const {
 }
 
 // The next run's seed goes into every page's field, over any seed typed there.
-void AnalysisWindow::runCompleted(const std::vector<JournalSeries>& series) {
+void AnalysisWindow::runCompleted(const std::vector<session::Series>& series) {
     ++m_runsDone;
     for (ChartPage* page : pages())
         page->setSeed(nextRunSeed());

@@ -5,11 +5,11 @@
 // touched. One per main window, non-modal.
 #pragma once
 
+#include "charts/report_figure.h"
 #include "curve_page.h"
 #include "distribution_page.h"
 #include "measured_page.h"
 #include "oscillogram_page.h"
-#include "report_document.h"
 #include "ui_analysis_window.h"
 
 #include <QWidget>
@@ -51,7 +51,7 @@ public:
 
 signals:
     // A run of a page completed: the series commands that reproduce it.
-    void seriesCompleted(const std::vector<JournalSeries>& series);
+    void seriesCompleted(const std::vector<session::Series>& series);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -60,7 +60,7 @@ private:
     std::array<ChartPage*, 4> pages() {
         return {&m_distribution, &m_curves, &m_oscillogram, &m_measured};
     }
-    void runCompleted(const std::vector<JournalSeries>& series);
+    void runCompleted(const std::vector<session::Series>& series);
 
     std::uint32_t m_sessionSeed = 0;
     std::uint32_t m_runsDone = 0;

@@ -1,14 +1,14 @@
 #include "chart_page.h"
 
-#include "application.h"
-#include "atomic_file.h"
-#include "chart_style.h"
 #include "chart_view.h"
-#include "clipboard.h"
-#include "message_box.h"
-#include "number_text.h"
-#include "save_dialog.h"
-#include "setup.h"
+#include "charts/chart_style.h"
+#include "model/setup.h"
+#include "numbers/number_text.h"
+#include "platform/application.h"
+#include "platform/atomic_file.h"
+#include "platform/clipboard.h"
+#include "platform/message_box.h"
+#include "platform/save_dialog.h"
 
 #include <QBoxLayout>
 #include <QBuffer>

@@ -4,11 +4,11 @@
 // from its form, names its tab and the files it proposes.
 #pragma once
 
-#include "command_line.h"
-#include "journal_model.h"
-#include "measure_path.h"
+#include "analysis/trial_draws.h"
+#include "arguments/command_arguments.h"
+#include "model/measure_path.h"
 #include "run_worker.h"
-#include "trial_draws.h"
+#include "session/session.h"
 
 #include <QChart>
 #include <QElapsedTimer>
@@ -97,7 +97,7 @@ public:
 
 signals:
     // A run completed: the series commands that reproduce it, for the journal.
-    void runCompleted(const std::vector<JournalSeries>& series);
+    void runCompleted(const std::vector<session::Series>& series);
 
 protected:
     enum class Running { OnWorker, AtOnce };
@@ -136,7 +136,7 @@ private:
     ChartView* m_view = nullptr;
     // The speed of this page's last complete run, in runs a second, for the next estimate.
     // Until a run on the page has measured it, the speed of one core for each thread.
-    double m_runsPerSecond = lab::windowThreads() / detector::analysis::kSecondsPerRun;
+    double m_runsPerSecond = arguments::workThreads() / detector::analysis::kSecondsPerRun;
     QElapsedTimer m_runTime;
     bool m_outdated = false;
     QLineEdit* m_seedField = nullptr;

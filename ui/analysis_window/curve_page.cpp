@@ -1,12 +1,13 @@
 #include "curve_page.h"
 
-#include "chart_style.h"
-#include "command_line.h"
+#include "arguments/command_arguments.h"
+#include "charts/chart_style.h"
 
-#include "application.h"
-#include "gain_list.h"
-#include "setup.h"
-#include "value_range.h"
+#include "analysis/value_range.h"
+#include "arguments/gain_list.h"
+#include "model/setup.h"
+#include "platform/application.h"
+#include "session/journal_format.h"
 
 #include <QLocale>
 #include <QProgressBar>
@@ -87,18 +88,18 @@ void CurvePage::prepare(const Settings& settings) {
 
 namespace {
 
-JournalSeries::Kind journalKind(charts::CurveKind kind) {
+session::Series::Kind journalKind(charts::CurveKind kind) {
     switch (kind) {
     case charts::CurveKind::FalseAlarmOverThreshold:
-        return JournalSeries::Kind::FalseAlarmOverThreshold;
+        return session::Series::Kind::FalseAlarmOverThreshold;
     case charts::CurveKind::DetectionOverThreshold:
-        return JournalSeries::Kind::DetectionOverThreshold;
+        return session::Series::Kind::DetectionOverThreshold;
     case charts::CurveKind::DetectionOverGain:
-        return JournalSeries::Kind::DetectionOverGain;
+        return session::Series::Kind::DetectionOverGain;
     case charts::CurveKind::Roc:
         break;
     }
-    return JournalSeries::Kind::Roc;
+    return session::Series::Kind::Roc;
 }
 
 } // namespace
@@ -205,11 +206,11 @@ void CurvePage::run() {
     std::vector<detector::analysis::SeriesRequest> requests =
         charts::curveRequests(curveKind(), seed(), ui.curveRuns->value(), ui.curveGain->Val(),
                               ui.curveThreshold->Val(), curveRange(), moreGains());
-    const SweptRange range{ui.curveFrom->Val(), ui.curveTo->Val(), ui.curveStep->Val()};
+    const session::SweptRange range{ui.curveFrom->Val(), ui.curveTo->Val(), ui.curveStep->Val()};
     m_runningSeries.clear();
     for (auto& request : requests) {
         request.path = measurePath();
-        request.threads = lab::windowThreads();
+        request.threads = arguments::workThreads();
         m_runningSeries.push_back({journalKind(curveKind()), request.seed, request.runs,
                                    request.gains.front(), request.thresholds.front(), range, 0});
     }
@@ -243,7 +244,7 @@ void CurvePage::runFinished(bool complete) {
 
 QStringList CurvePage::replayCommands() const {
     QStringList commands;
-    for (const JournalSeries& s : m_shownSeries)
+    for (const session::Series& s : m_shownSeries)
         commands << QString::fromStdString(session::seriesCommand(s));
     return commands;
 }
@@ -252,7 +253,7 @@ QStringList CurvePage::replayCommands() const {
 QString CurvePage::fileName() const {
     if (m_shownSeries.empty())
         return ChartPage::fileName();
-    const JournalSeries& first = m_shownSeries.front();
+    const session::Series& first = m_shownSeries.front();
     const QString runs = QStringLiteral("серий %1").arg(first.runs);
     switch (m_shownKind) {
     case charts::CurveKind::FalseAlarmOverThreshold:
@@ -265,7 +266,7 @@ QString CurvePage::fileName() const {
         break;
     }
     QStringList gains;
-    for (const JournalSeries& s : m_shownSeries)
+    for (const session::Series& s : m_shownSeries)
         gains << settingText(s.gain);
     return QStringLiteral("ROC, K=%1, %2").arg(gains.join(QStringLiteral("; ")), runs);
 }

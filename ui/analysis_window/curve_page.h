@@ -4,7 +4,7 @@
 #pragma once
 
 #include "chart_page.h"
-#include "curve_chart.h"
+#include "charts/curve_chart.h"
 #include "ui_curve_page.h"
 
 #include <memory>
@@ -57,9 +57,9 @@ private:
     Ui::CurvePage ui;
     std::shared_ptr<std::vector<detector::analysis::SeriesRows>> m_running;
     // The running requests as the series commands that replay them, their totals still zero.
-    std::vector<JournalSeries> m_runningSeries;
+    std::vector<session::Series> m_runningSeries;
     // The series of the curves shown.
-    std::vector<JournalSeries> m_shownSeries;
+    std::vector<session::Series> m_shownSeries;
     std::vector<detector::analysis::SeriesRows> m_curveSets;
     charts::CurveKind m_shownKind = charts::CurveKind::FalseAlarmOverThreshold;
     // The values held fixed, as the chart's title says them: of the run going and of the curves

@@ -1,10 +1,11 @@
 #include "distribution_page.h"
 
-#include "application.h"
-#include "command_line.h"
-#include "parallel_draws.h"
-#include "series.h"
-#include "trial_draws.h"
+#include "analysis/parallel_draws.h"
+#include "analysis/series.h"
+#include "analysis/trial_draws.h"
+#include "arguments/command_arguments.h"
+#include "platform/application.h"
+#include "session/journal_format.h"
 
 #include <utility>
 
@@ -23,28 +24,30 @@ void DistributionPage::run() {
     result->gain = ui.distGain->Val();
     const std::uint32_t from = seed();
     m_running = result;
-    m_runningSeries = {JournalSeries::Kind::Distribution, from, runs, result->gain, 0, {}, 0};
+    m_runningSeries = {session::Series::Kind::Distribution, from, runs, result->gain, 0, {}, 0};
     // The noise-only trials first, then as many with the signal, as an ROC series draws them.
-    startRun(2 * runs, [result, from, runs, path = measurePath(), threads = lab::windowThreads()](
-                           const detector::analysis::RunCallback& onRun) {
-        detector::DetectorModel model(from, path);
-        model.FGain = result->gain;
-        const detector::analysis::DrawStart start{from, path, result->gain, threads};
-        auto outputs = threads > 1 ? detector::analysis::rocOutputsSideBySide(start, runs, onRun)
-                                   : detector::analysis::rocOutputs(model, runs, onRun);
-        if (!outputs)
-            return false;
-        result->noise = std::move(outputs->noise);
-        result->signal = std::move(outputs->signal);
-        return true;
-    });
+    startRun(2 * runs,
+             [result, from, runs, path = measurePath(),
+              threads = arguments::workThreads()](const detector::analysis::RunCallback& onRun) {
+                 detector::DetectorModel model(from, path);
+                 model.FGain = result->gain;
+                 const detector::analysis::DrawStart start{from, path, result->gain, threads};
+                 auto outputs = threads > 1
+                                    ? detector::analysis::rocOutputsSideBySide(start, runs, onRun)
+                                    : detector::analysis::rocOutputs(model, runs, onRun);
+                 if (!outputs)
+                     return false;
+                 result->noise = std::move(outputs->noise);
+                 result->signal = std::move(outputs->signal);
+                 return true;
+             });
 }
 
 void DistributionPage::runFinished(bool complete) {
     if (!complete || !m_running)
         return;
     ui.distThreshold->GetModify();
-    JournalSeries series = m_runningSeries;
+    session::Series series = m_runningSeries;
     series.threshold = ui.distThreshold->Val();
     // The order of the outputs is no part of a histogram.
     detector::analysis::sortOutputs(m_running->noise);

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "chart_page.h"
-#include "distribution_chart.h"
+#include "charts/distribution_chart.h"
 #include "ui_distribution_page.h"
 
 #include <memory>
@@ -43,7 +43,7 @@ private:
     std::shared_ptr<Outputs> m_running;
     // The running draw as the series command that replays it; its threshold and total are
     // known once it completes.
-    JournalSeries m_runningSeries;
-    std::optional<JournalSeries> m_shownSeries;
+    session::Series m_runningSeries;
+    std::optional<session::Series> m_shownSeries;
     std::unique_ptr<charts::DistributionChart> m_distribution;
 };

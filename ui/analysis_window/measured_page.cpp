@@ -1,7 +1,6 @@
 #include "measured_page.h"
 
-#include "application.h"
-#include "journal_model.h"
+#include "platform/application.h"
 
 #include <QPushButton>
 
@@ -18,15 +17,17 @@ MeasuredPage::MeasuredPage(QWidget* parent) : ChartPage(parent) {
     run();
 }
 
-void MeasuredPage::showJournal(const JournalModel& journal) {
-    if (m_journal)
-        disconnect(m_journal, nullptr, this, nullptr);
-    m_journal = &journal;
-    connect(&journal, &JournalModel::rowsInserted, this,
+void MeasuredPage::showJournal(const QAbstractItemModel& rows, const session::Session& session) {
+    if (m_rows)
+        disconnect(m_rows, nullptr, this, nullptr);
+    m_rows = &rows;
+    m_session = &session;
+    connect(&rows, &QAbstractItemModel::rowsInserted, this,
             platform::guarded(this, &MeasuredPage::run));
-    connect(&journal, &JournalModel::rowsRemoved, this,
+    connect(&rows, &QAbstractItemModel::rowsRemoved, this,
             platform::guarded(this, &MeasuredPage::run));
-    connect(&journal, &JournalModel::modelReset, this, platform::guarded(this, &MeasuredPage::run));
+    connect(&rows, &QAbstractItemModel::modelReset, this,
+            platform::guarded(this, &MeasuredPage::run));
     run();
 }
 
@@ -39,13 +40,13 @@ void MeasuredPage::setKind(charts::MeasuredKind kind) {
 }
 
 detector::analysis::MeasuredFigures MeasuredPage::figures() const {
-    if (!m_journal)
+    if (!m_rows)
         return {};
-    return detector::analysis::measuredFigures(m_journal->measurements());
+    return detector::analysis::measuredFigures(session::shownMeasurements(*m_session));
 }
 
 std::uint32_t MeasuredPage::journalSeed() const {
-    return m_journal ? m_journal->seed() : 0;
+    return m_rows ? m_session->seed : 0;
 }
 
 void MeasuredPage::run() {

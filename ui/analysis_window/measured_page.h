@@ -3,12 +3,12 @@
 #pragma once
 
 #include "chart_page.h"
-#include "measured_chart.h"
+#include "charts/measured_chart.h"
+#include "session/session.h"
 #include "ui_measured_page.h"
 
+#include <QAbstractItemModel>
 #include <QPointer>
-
-class JournalModel;
 
 class MeasuredPage : public ChartPage {
     Q_OBJECT
@@ -16,8 +16,9 @@ public:
     explicit MeasuredPage(QWidget* parent = nullptr);
 
     Ui::MeasuredPage& form() { return ui; }
-    // Draws the journal's rows from now on, as they are added and cleared.
-    void showJournal(const JournalModel& journal);
+    // Draws the session's shown measurements from now on, redrawn whenever the rows of the
+    // journal's table are added, removed or reset. The session lives as long as the table.
+    void showJournal(const QAbstractItemModel& rows, const session::Session& session);
     charts::MeasuredKind kind() const;
     void setKind(charts::MeasuredKind kind);
     // The figure's points as CSV; empty while the journal has none.
@@ -34,5 +35,6 @@ private:
     std::uint32_t journalSeed() const;
 
     Ui::MeasuredPage ui;
-    QPointer<const JournalModel> m_journal;
+    QPointer<const QAbstractItemModel> m_rows;
+    const session::Session* m_session = nullptr;
 };

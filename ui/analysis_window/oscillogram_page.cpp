@@ -1,8 +1,8 @@
 #include "oscillogram_page.h"
 
-#include "application.h"
-#include "chart_style.h"
-#include "oscillogram_chart.h"
+#include "charts/chart_style.h"
+#include "charts/oscillogram_chart.h"
+#include "platform/application.h"
 
 OscillogramPage::OscillogramPage(QWidget* parent) : ChartPage(parent) {
     ui.setupUi(this);

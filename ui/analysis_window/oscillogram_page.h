@@ -3,7 +3,7 @@
 #pragma once
 
 #include "chart_page.h"
-#include "detector_model.h"
+#include "model/detector_model.h"
 #include "ui_oscillogram_page.h"
 
 #include <cstdint>

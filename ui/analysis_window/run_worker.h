@@ -3,7 +3,7 @@
 // every 50 ms, and stops at the next run when asked. Signals are emitted on the window's thread.
 #pragma once
 
-#include "trial_draws.h"
+#include "analysis/trial_draws.h"
 
 #include <QObject>
 #include <QTimer>

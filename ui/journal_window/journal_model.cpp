@@ -1,6 +1,6 @@
 #include "journal_model.h"
 
-#include "series_table.h"
+#include "analysis/series_table.h"
 
 #include <QVariant>
 
@@ -50,11 +50,11 @@ void JournalModel::setVariant(std::optional<int> variant) {
     emit dataChanged(index(0, Variant), index(rowCount() - 1, Variant));
 }
 
-void JournalModel::add(const JournalMeasurement& m) {
+void JournalModel::add(const detector::Measurement& m) {
     append({0, {}, m});
 }
 
-void JournalModel::add(const JournalSeries& s) {
+void JournalModel::add(const session::Series& s) {
     append({0, {}, s});
 }
 

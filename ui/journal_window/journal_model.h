@@ -4,8 +4,8 @@
 // the session. Each row carries the command that replays it alone.
 #pragma once
 
-#include "journal_format.h"
-#include "session.h"
+#include "session/journal_format.h"
+#include "session/session.h"
 
 #include <QAbstractTableModel>
 #include <QByteArray>
@@ -17,12 +17,6 @@
 #include <functional>
 #include <optional>
 #include <vector>
-
-// What one measurement of the main window gave, and a run of the analysis window: the session's
-// own types.
-using JournalMeasurement = detector::Measurement;
-using SweptRange = session::SweptRange;
-using JournalSeries = session::Series;
 
 class JournalModel : public QAbstractTableModel {
     Q_OBJECT
@@ -47,9 +41,9 @@ public:
     std::optional<int> variant() const { return m_session.variant; }
 
     // Appends the measurement's row, the reading shown as the displays show it.
-    void add(const JournalMeasurement& measurement);
+    void add(const detector::Measurement& measurement);
     // Appends the row of a series command of the analysis window.
-    void add(const JournalSeries& series);
+    void add(const session::Series& series);
     // Removes every row. The session's measurements stay in the replay command and the numbers
     // go on, since the generator has moved on past the cleared readings.
     void clear();

@@ -1,14 +1,14 @@
 #include "journal_window.h"
 
-#include "application.h"
-#include "atomic_file.h"
-#include "clipboard.h"
-#include "message_box.h"
-#include "question_box.h"
-#include "save_dialog.h"
-#include "screen.h"
-#include "setup.h"
-#include "window_keys.h"
+#include "model/setup.h"
+#include "platform/application.h"
+#include "platform/atomic_file.h"
+#include "platform/clipboard.h"
+#include "platform/message_box.h"
+#include "platform/question_box.h"
+#include "platform/save_dialog.h"
+#include "platform/screen.h"
+#include "platform/window_keys.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>

@@ -1,11 +1,11 @@
 #include "Comfun.h"
 
-#include "atomic_file.h"
-#include "message_box.h"
-#include "number_text.h"
-#include "picture_box.h"
-#include "question_box.h"
-#include "save_dialog.h"
+#include "numbers/number_text.h"
+#include "platform/atomic_file.h"
+#include "platform/message_box.h"
+#include "platform/picture_box.h"
+#include "platform/question_box.h"
+#include "platform/save_dialog.h"
 
 #include <QBuffer>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // Routines shared by the windows.
 #pragma once
 
-#include "setup.h"
+#include "model/setup.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "HelloUnit.h"
 
-#include "application.h"
-#include "screen_cursor.h"
+#include "platform/application.h"
+#include "platform/screen_cursor.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

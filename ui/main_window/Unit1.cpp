@@ -2,21 +2,21 @@
 
 #include "Comfun.h"
 #include "HelloUnit.h"
-#include "about.h"
-#include "application.h"
-#include "atomic_file.h"
-#include "clipboard.h"
-#include "command_line.h"
-#include "generator_position.h"
-#include "handed_in_file.h"
-#include "jpeg_picture.h"
-#include "message_box.h"
-#include "open_dialog.h"
-#include "question_box.h"
-#include "reopen.h"
-#include "save_question.h"
-#include "screen.h"
-#include "screen_cursor.h"
+#include "arguments/command_arguments.h"
+#include "journal_check/handed_in_file.h"
+#include "journal_check/reopen.h"
+#include "manual_window/about.h"
+#include "model/generator_position.h"
+#include "platform/application.h"
+#include "platform/atomic_file.h"
+#include "platform/clipboard.h"
+#include "platform/jpeg_picture.h"
+#include "platform/message_box.h"
+#include "platform/open_dialog.h"
+#include "platform/question_box.h"
+#include "platform/save_question.h"
+#include "platform/screen.h"
+#include "platform/screen_cursor.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -348,10 +348,10 @@ AnalysisWindow& TForm1::analysis() {
     if (!m_analysis) {
         m_analysis = std::make_unique<AnalysisWindow>(m_model->measurePath(), this);
         m_analysis->setSessionSeed(m_seed, m_runsBefore);
-        m_analysis->measuredPage().showJournal(m_journal.journal());
+        m_analysis->measuredPage().showJournal(m_journal.journal(), m_journal.journal().record());
         connect(m_analysis.get(), &AnalysisWindow::seriesCompleted, this,
-                [this](const std::vector<JournalSeries>& series) {
-                    for (const JournalSeries& s : series)
+                [this](const std::vector<session::Series>& series) {
+                    for (const session::Series& s : series)
                         m_journal.journal().add(s);
                 });
     }
@@ -370,7 +370,7 @@ ReportDialog& TForm1::report() {
                 ReportContent content;
                 content.session = reportSession();
                 content.date = QDate::currentDate();
-                content.journal = &m_journal.journal();
+                content.journal = &m_journal.journal().record();
                 if (m_analysis)
                     content.analysisFigures = m_analysis->reportFigures();
                 return content;
@@ -410,7 +410,7 @@ void TForm1::applyTask(const TaskSettings& settings) {
     if (const auto* bench = std::get_if<BenchTask>(&settings))
         applyBenchTask(*bench);
     else
-        applyCurveTask(std::get<CurvePage::Settings>(settings));
+        applyCurveTask(std::get<CurveTask>(settings));
 }
 
 // As the student would: the setup from the list, K and H typed into the fields and left.
@@ -427,7 +427,17 @@ void TForm1::applyBenchTask(const BenchTask& task) {
     ui.Button2->setFocus();
 }
 
-void TForm1::applyCurveTask(const CurvePage::Settings& settings) {
+void TForm1::applyCurveTask(const CurveTask& task) {
+    CurvePage::Settings settings;
+    settings.kind = task.curve == CurveTask::Curve::Roc
+                        ? charts::CurveKind::Roc
+                        : charts::CurveKind::FalseAlarmOverThreshold;
+    settings.gain = task.gain;
+    settings.from = task.thresholds.from;
+    settings.to = task.thresholds.to;
+    settings.step = task.thresholds.step;
+    settings.moreGains = task.moreGains;
+    settings.runs = task.runs;
     AnalysisWindow& window = analysis();
     window.curvePage().prepare(settings);
     window.form().tabs->setCurrentWidget(&window.curvePage());
@@ -494,7 +504,7 @@ std::variant<session::Session, std::string> readSession(const QString& path,
     if (const auto* problem = std::get_if<journal::FileProblem>(&bytes))
         return problem->reason;
     auto reopened = journal::reopenJournal(std::get<std::string>(bytes),
-                                           lab::windowReplaySettings(measurePath));
+                                           {arguments::workThreads(), measurePath});
     if (const auto* problem = std::get_if<journal::ReopenProblem>(&reopened))
         return problem->reason;
     return std::get<session::Session>(std::move(reopened));

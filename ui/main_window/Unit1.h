@@ -2,17 +2,17 @@
 // setup, the instruments' displays and the commands of both menus.
 #pragma once
 
-#include "analysis_window.h"
-#include "detector_model.h"
-#include "journal_window.h"
-#include "manual_window.h"
-#include "measure_path.h"
+#include "analysis_window/analysis_window.h"
+#include "journal_window/journal_window.h"
+#include "manual_window/manual_window.h"
+#include "model/detector_model.h"
+#include "model/measure_path.h"
+#include "model/setup.h"
 #include "recovery_file.h"
-#include "report_dialog.h"
-#include "session.h"
-#include "setup.h"
+#include "report/report_dialog.h"
+#include "session/session.h"
 #include "ui_Unit1.h"
-#include "verify_window.h"
+#include "verify_window/verify_window.h"
 
 #include <QMainWindow>
 #include <QMenu>
@@ -121,7 +121,7 @@ private:
     platform::PictureBox* schematicOf(detector::Setup setup) const;
     platform::PictureBox* currentPicture() const;
     void applyBenchTask(const BenchTask& task);
-    void applyCurveTask(const CurvePage::Settings& settings);
+    void applyCurveTask(const CurveTask& task);
     // Ends the event loop; a quit the student asked for removes the recovery file.
     void quitProgram(bool keepRecovery);
     void writeRecoveryFile();

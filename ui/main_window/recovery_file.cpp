@@ -1,6 +1,6 @@
 #include "recovery_file.h"
 
-#include "atomic_file.h"
+#include "platform/atomic_file.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,7 @@
 #include "about.h"
 
+#include "program_version.h"
+
 #include <QDir>
 
 namespace {
@@ -20,7 +22,7 @@ QString aboutText(std::uint32_t seed, const QString& programFolder) {
                           "Справочные страницы программ: man detector-lab и man detector-measure "
                           "(%4).\n"
                           "Методические указания для чтения вне программы: %5.")
-        .arg(QStringLiteral(DETECTOR_LAB_VERSION), QStringLiteral(DETECTOR_LAB_BUILD_DATE))
+        .arg(QString::fromUtf8(lab::kProgramVersion), QStringLiteral(DETECTOR_LAB_BUILD_DATE))
         .arg(seed)
         .arg(installedFolder(programFolder, QStringLiteral("share/man/man1")),
              installedFolder(programFolder, QStringLiteral("share/doc/detector-lab/manual")) +

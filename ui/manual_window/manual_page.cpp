@@ -2,7 +2,7 @@
 // program uses, in place of the template's marker. With --doc it writes the copy that installs
 // beside the package's documents, where the task links, which act on a running program, become
 // plain text.
-#include "variants.h"
+#include "analysis/variants.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #include "manual_window.h"
 
-#include "application.h"
-#include "number_box.h"
-#include "screen.h"
+#include "platform/application.h"
+#include "platform/number_box.h"
+#include "platform/screen.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

@@ -1,26 +1,7 @@
 #include "task_links.h"
 
-#include <vector>
-
-namespace {
-
 using detector::Setup;
 using namespace detector::analysis;
-
-CurvePage::Settings curve(charts::CurveKind kind, double gain, const ThresholdSweep& range,
-                          std::vector<double> moreGains, int runs) {
-    CurvePage::Settings settings;
-    settings.kind = kind;
-    settings.gain = gain;
-    settings.from = range.from;
-    settings.to = range.to;
-    settings.step = range.step;
-    settings.moreGains = std::move(moreGains);
-    settings.runs = runs;
-    return settings;
-}
-
-} // namespace
 
 QStringList taskLinkNames() {
     return {QStringLiteral("task1"), QStringLiteral("task2"), QStringLiteral("curve2"),
@@ -34,15 +15,21 @@ std::optional<TaskSettings> taskSettings(const QString& link, const Variant& var
         return BenchTask{Setup::FalseAlarm, variant.falseAlarmGain,
                          falseAlarmThresholds(variant).from};
     if (link == u"curve2")
-        return curve(charts::CurveKind::FalseAlarmOverThreshold, variant.falseAlarmGain,
-                     falseAlarmThresholds(variant), {}, variant.curveRuns);
+        return CurveTask{CurveTask::Curve::FalseAlarmOverThreshold,
+                         variant.falseAlarmGain,
+                         falseAlarmThresholds(variant),
+                         {},
+                         variant.curveRuns};
     if (link == u"task3") {
         const double gain = variant.detectionGains[0];
         return BenchTask{Setup::Detection, gain,
                          neymanPearsonThreshold(gain, variant.detectionFalseAlarm)};
     }
     if (link == u"task4")
-        return curve(charts::CurveKind::Roc, variant.rocGains[0], rocThresholds(variant),
-                     {variant.rocGains[1], variant.rocGains[2]}, variant.curveRuns);
+        return CurveTask{CurveTask::Curve::Roc,
+                         variant.rocGains[0],
+                         rocThresholds(variant),
+                         {variant.rocGains[1], variant.rocGains[2]},
+                         variant.curveRuns};
     return std::nullopt;
 }

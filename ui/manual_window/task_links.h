@@ -2,15 +2,15 @@
 // analysis window's curve page (its curve, K, range and runs).
 #pragma once
 
-#include "curve_page.h"
-#include "setup.h"
-#include "variants.h"
+#include "analysis/variants.h"
+#include "model/setup.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 #include <variant>
+#include <vector>
 
 // The main window's setup with K and, for the counting setups, H.
 struct BenchTask {
@@ -19,7 +19,18 @@ struct BenchTask {
     std::optional<double> threshold;
 };
 
-using TaskSettings = std::variant<BenchTask, CurvePage::Settings>;
+// The analysis window's curves set up for a task: the curve, its K (and the further K of a
+// characteristic), the thresholds it sweeps and the runs.
+struct CurveTask {
+    enum class Curve { FalseAlarmOverThreshold, Roc };
+    Curve curve = Curve::FalseAlarmOverThreshold;
+    double gain = 1;
+    detector::analysis::ThresholdSweep thresholds;
+    std::vector<double> moreGains;
+    int runs = 1;
+};
+
+using TaskSettings = std::variant<BenchTask, CurveTask>;
 
 // The names of the links, as the manual writes them after "action:".
 QStringList taskLinkNames();

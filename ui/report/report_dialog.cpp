@@ -1,9 +1,9 @@
 #include "report_dialog.h"
 
-#include "application.h"
-#include "atomic_file.h"
-#include "print_dialog.h"
-#include "save_dialog.h"
+#include "platform/application.h"
+#include "platform/atomic_file.h"
+#include "platform/print_dialog.h"
+#include "platform/save_dialog.h"
 
 #include <QPrinter>
 

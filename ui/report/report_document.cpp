@@ -1,10 +1,10 @@
 #include "report_document.h"
 
-#include "chart_style.h"
-#include "command_line.h"
-#include "journal_model.h"
-#include "measured_chart.h"
-#include "measured_figures.h"
+#include "analysis/measured_figures.h"
+#include "charts/chart_style.h"
+#include "charts/measured_chart.h"
+#include "program_version.h"
+#include "session/journal_format.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -46,59 +46,53 @@ QString titleBlock(const ReportContent& c) {
            row(QStringLiteral("Вариант"), valueOrBlank(variant)) +
            row(QStringLiteral("Дата"), c.date.toString(QStringLiteral("dd.MM.yyyy"))) +
            row(QStringLiteral("Версия программы"),
-               escaped(QString::fromStdString(lab::versionText()).trimmed())) +
+               escaped(QString::fromUtf8(lab::kProgramAndVersion))) +
            row(QStringLiteral("Начальное значение генератора"), QString::number(c.session.seed)) +
            QStringLiteral("</table>");
 }
 
 // The journal's columns that the page has room for; the theory, the interval and the agreement
 // come from the reading's own columns for a variance row and from the probability's for a count.
-QString journalTable(const JournalModel& journal) {
-    const auto text = [&](int row, int column) {
-        return escaped(journal.data(journal.index(row, column)).toString());
-    };
-    const auto header = [&](int column) {
-        return escaped(journal.headerData(column, Qt::Horizontal).toString())
+QString journalTable(const session::Session& journal) {
+    using enum session::Column;
+    const auto header = [](session::Column column) {
+        return escaped(QString::fromUtf8(session::journalColumns()[column].header))
             .replace(u'\n', QStringLiteral("<br>"));
     };
     QString html =
         QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\" "
                        "style=\"font-size: 7pt; border-collapse: collapse\"><thead><tr>");
-    for (const int column : {JournalModel::Number, JournalModel::Time, JournalModel::Setup,
-                             JournalModel::Gain, JournalModel::Threshold, JournalModel::Recorder,
-                             JournalModel::Trials, JournalModel::Counter, JournalModel::Estimate})
-        html +=
-            QStringLiteral("<th%1>%2</th>")
-                .arg(column == JournalModel::Setup ? QStringLiteral(" width=\"17%\"") : QString(),
-                     header(column));
+    for (const session::Column column :
+         {Number, Time, Setup, Gain, Threshold, Recorder, Trials, Counter, Estimate})
+        html += QStringLiteral("<th%1>%2</th>")
+                    .arg(column == Setup ? QStringLiteral(" width=\"17%\"") : QString(),
+                         header(column));
     html += QStringLiteral("<th>Теория</th><th>Интервал<br>(95 %)</th><th>%1</th></tr></thead>")
-                .arg(header(JournalModel::Agreement));
-    for (int row = 0; row < journal.rowCount(); ++row) {
-        const session::Entry& entry = journal.shownEntry(row);
+                .arg(header(Agreement));
+    for (const session::Entry& entry : session::shownEntries(journal)) {
+        const std::vector<std::string> cells = session::rowCells(journal, entry);
+        const auto text = [&](session::Column column) {
+            return escaped(QString::fromStdString(cells[column]));
+        };
         html += QStringLiteral("<tr>");
-        for (const int column : {JournalModel::Number, JournalModel::Time, JournalModel::Setup,
-                                 JournalModel::Gain, JournalModel::Threshold})
-            html += QStringLiteral("<td>%1</td>").arg(text(row, column));
+        for (const session::Column column : {Number, Time, Setup, Gain, Threshold})
+            html += QStringLiteral("<td>%1</td>").arg(text(column));
         const auto* bench = std::get_if<detector::Measurement>(&entry.made);
         if (!bench) {
             // A run of the analysis window: its total and the command that prints its table.
-            html +=
-                QStringLiteral("<td colspan=\"7\">Итог серии %1; повтор: <tt>%2</tt></td></tr>")
-                    .arg(text(row, JournalModel::SeriesTotal), text(row, JournalModel::Command));
+            html += QStringLiteral("<td colspan=\"7\">Итог серии %1; повтор: <tt>%2</tt></td></tr>")
+                        .arg(text(SeriesTotal), text(Command));
             continue;
         }
-        for (const int column : {JournalModel::Recorder, JournalModel::Trials,
-                                 JournalModel::Counter, JournalModel::Estimate})
-            html += QStringLiteral("<td>%1</td>").arg(text(row, column));
+        for (const session::Column column : {Recorder, Trials, Counter, Estimate})
+            html += QStringLiteral("<td>%1</td>").arg(text(column));
         const bool variance = bench->setup == detector::Setup::Variance;
-        const int theory = variance ? JournalModel::ReadingTheory : JournalModel::ProbabilityTheory;
-        const int low = variance ? JournalModel::ReadingLow : JournalModel::EstimateLow;
-        const int high = variance ? JournalModel::ReadingHigh : JournalModel::EstimateHigh;
-        const QString interval = text(row, low).isEmpty()
-                                     ? QString()
-                                     : text(row, low) + QStringLiteral(" … ") + text(row, high);
-        html += QStringLiteral("<td>%1</td><td>%2</td><td>%3</td></tr>")
-                    .arg(text(row, theory), interval, text(row, JournalModel::Agreement));
+        const QString low = text(variance ? ReadingLow : EstimateLow);
+        const QString high = text(variance ? ReadingHigh : EstimateHigh);
+        const QString interval = low.isEmpty() ? QString() : low + QStringLiteral(" … ") + high;
+        html +=
+            QStringLiteral("<td>%1</td><td>%2</td><td>%3</td></tr>")
+                .arg(text(variance ? ReadingTheory : ProbabilityTheory), interval, text(Agreement));
     }
     return html + QStringLiteral("</table>");
 }
@@ -176,16 +170,16 @@ QString captionText(QString title) {
     return title.replace(QStringLiteral("<br>"), QStringLiteral(". "));
 }
 
-std::vector<ReportFigure> measuredFigures(const JournalModel& journal) {
+std::vector<ReportFigure> measuredFigures(const session::Session& journal) {
     const detector::analysis::MeasuredFigures figures =
-        detector::analysis::measuredFigures(journal.measurements());
+        detector::analysis::measuredFigures(session::shownMeasurements(journal));
     std::vector<ReportFigure> result;
     for (const charts::MeasuredKind kind : charts::kMeasuredKinds)
         if (charts::hasPoints(kind, figures))
             result.push_back(
-                {charts::recordedChart(*charts::measuredChart(kind, figures, journal.seed(), false),
+                {charts::recordedChart(*charts::measuredChart(kind, figures, journal.seed, false),
                                        kReportFigureLayout),
-                 captionText(charts::measuredTitle(kind, figures, journal.seed())) +
+                 captionText(charts::measuredTitle(kind, figures, journal.seed)) +
                      QStringLiteral(". Точки — измерения журнала; их повторяет команда повтора "
                                     "сеанса"),
                  {}});
@@ -259,13 +253,13 @@ std::unique_ptr<QTextDocument> reportDocument(const ReportContent& content) {
     document->setDefaultFont(font);
     QString html = titleBlock(content);
     html += QStringLiteral("<h2>Журнал измерений</h2>");
-    const JournalModel& journal = *content.journal;
-    if (journal.rowCount() == 0)
+    const session::Session& journal = *content.journal;
+    if (session::shownEntries(journal).empty())
         html += QStringLiteral("<p>В журнале нет измерений.</p>");
     else
         html += journalTable(journal);
     html += QStringLiteral("<p style=\"font-size: 8pt\">Команда повтора сеанса: <tt>%1</tt></p>")
-                .arg(escaped(journal.replayCommand()));
+                .arg(escaped(QString::fromStdString(session::replayCommands(journal))));
     int number = 0;
     const std::vector<ReportFigure> measured = measuredFigures(journal);
     if (!measured.empty())
@@ -296,7 +290,7 @@ QByteArray reportPdf(const ReportContent& content) {
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setResolution(kReportDpi);
         writer.setTitle(QStringLiteral("Исследование обнаружителя сигналов"));
-        writer.setCreator(QString::fromStdString(lab::versionText()).trimmed());
+        writer.setCreator(QString::fromUtf8(lab::kProgramAndVersion));
         paintReport(content, writer);
     }
     return bytes;

@@ -3,6 +3,9 @@
 // theory and the conclusions, laid out on A4 pages as a PDF or for a printer.
 #pragma once
 
+#include "charts/report_figure.h"
+#include "session/session.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QPicture>
@@ -15,7 +18,6 @@
 #include <optional>
 #include <vector>
 
-class JournalModel;
 class QPagedPaintDevice;
 class QTextDocument;
 
@@ -27,28 +29,18 @@ struct ReportSession {
     std::uint32_t seed = 0;
 };
 
-// A figure that a window has drawn, laid out at kReportFigureLayout and recorded as painting
-// commands, with the caption that says what it shows.
-struct ReportFigure {
-    QPicture picture;
-    QString caption;
-    // The commands of the tool that draw its data again; none when the journal's rows are its data.
-    QStringList commands;
-};
-
 struct ReportContent {
     ReportSession session;
     QDate date;
-    const JournalModel* journal = nullptr;
+    // The session whose shown rows make the journal's table and the figures of the measurements.
+    const session::Session* journal = nullptr;
     // The charts of the analysis window's pages, those that have one.
     std::vector<ReportFigure> analysisFigures;
     QString conclusions;
 };
 
-// The width of a figure on the page, and the size at which every figure of the report is laid
-// out, as a chart on the screen would be; it is drawn scaled to the width, as lines and text.
+// The width of a figure on the page.
 inline constexpr double kFigureWidthCm = 16.0;
-inline constexpr QSize kReportFigureLayout(760, 440);
 // The resolution of the PDF's coordinates.
 inline constexpr int kReportDpi = 300;
 

@@ -1,10 +1,10 @@
 #include "verify_window.h"
 
-#include "application.h"
-#include "clipboard.h"
-#include "command_line.h"
-#include "open_dialog.h"
-#include "quoted_argument.h"
+#include "arguments/command_arguments.h"
+#include "arguments/quoted_argument.h"
+#include "platform/application.h"
+#include "platform/clipboard.h"
+#include "platform/open_dialog.h"
 
 #include <QColor>
 #include <QHeaderView>
@@ -88,7 +88,7 @@ void VerifyWindow::checkFiles(const QStringList& paths) {
     ui.progressBar->setValue(0);
     ui.statusLabel->setText(QStringLiteral("Проверка: файлов %1…").arg(paths.size()));
     setChecking(true);
-    m_worker.start(paths, lab::windowThreads());
+    m_worker.start(paths, arguments::workThreads());
 }
 
 void VerifyWindow::stopCheck() {

@@ -1,7 +1,7 @@
 #include "verify_worker.h"
 
-#include "handed_in_file.h"
-#include "measure_path.h"
+#include "journal_check/handed_in_file.h"
+#include "model/measure_path.h"
 
 #include <QFile>
 #include <QFileInfo>

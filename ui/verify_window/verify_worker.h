@@ -3,7 +3,7 @@
 // at the next row, or the next run of a series, when asked.
 #pragma once
 
-#include "journal_replay.h"
+#include "journal_check/journal_replay.h"
 
 #include <QObject>
 #include <QString>

@@ -1,0 +1,4 @@
+// One window that reaches into another.
+#pragma once
+#include "journal_window/table.h"
+#include "loose.h"
