@@ -18,7 +18,7 @@ bool drawRuns(const DrawStart& start, std::size_t runs, const Run& run, const Ta
         return [&, model =
                        std::make_unique<DetectorModel>(start.seed, start.path)](std::size_t piece) {
             startAt(*model, start.seed, piece * countingRunSteps(*model));
-            model->FGain = start.gain;
+            model->useGain(start.gain);
             return run(*model, piece);
         };
     };
@@ -57,8 +57,7 @@ gainCountsSideBySide(const DrawStart& start, std::span<const double> gains, doub
     const auto runsPerGain = static_cast<std::size_t>(runs);
     std::vector<std::int64_t> counts(gains.size(), 0);
     const auto run = [&](DetectorModel& model, std::size_t piece) {
-        model.FGain = gains[piece / runsPerGain];
-        model.FThreshold = threshold;
+        model.use({gains[piece / runsPerGain], threshold});
         return signalOn ? model.CountDetections() : model.CountFalseAlarms();
     };
     const auto take = [&](std::size_t piece, std::int32_t count) {

@@ -42,8 +42,7 @@ gainCounts(DetectorModel& model, std::span<const double> gains, double threshold
     counts.reserve(gains.size());
     long done = 0;
     for (const double gain : gains) {
-        model.FGain = gain;
-        model.FThreshold = threshold;
+        model.use({gain, threshold});
         std::int64_t count = 0;
         for (long run = 0; run < runs; ++run) {
             count += signalOn ? model.CountDetections() : model.CountFalseAlarms();
@@ -88,7 +87,7 @@ std::optional<SeriesRows> drawSeries(const SeriesRequest& request, const RunCall
                                      const RowCallback& onGainRow) {
     DetectorModel model(request.seed, request.path);
     const double gain = request.gains.front();
-    model.FGain = gain;
+    model.useGain(gain);
     // One thread draws with the model above; more draw each run at its own position.
     const bool sideBySide = request.threads > 1;
     const DrawStart start{request.seed, request.path, gain, request.threads};

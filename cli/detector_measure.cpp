@@ -32,6 +32,7 @@ using arguments::thresholdValue;
 using arguments::UsageError;
 using arguments::wholeInRange;
 using detector::DetectorModel;
+using detector::Measurement;
 using detector::Reading;
 using detector::Setup;
 using numbers::exactText;
@@ -84,14 +85,6 @@ constexpr const char* kUsage =
     "  Код выхода 0 — все проверенные строки совпали, 1 — есть несовпавшие или\n"
     "  непроверяемые или в файле нет строк, 2 — файл не прочитан или не проверяется.\n";
 
-// One measurement of the list: the setup and the gain and threshold that the model is given
-// before it, as the window gives them from its fields.
-struct Measurement {
-    Setup setup = Setup::Variance;
-    double gain = 1.0;
-    double threshold = 25.0;
-};
-
 struct Options {
     std::optional<std::uint32_t> seed;
     std::uint64_t position = 0;
@@ -140,18 +133,18 @@ Options parseArguments(const std::vector<std::string_view>& args) {
     return options;
 }
 
-// The list of measurements in order, each with its own gain and threshold or the call's.
+// The list of measurements in order, each with its own gain and threshold or the call's, the
+// model given them before it as the window gives them from its fields; the readings to come.
 std::vector<Measurement> measurements(const Options& options) {
     std::vector<Measurement> list;
-    for (const SetupArgument& s : options.setups)
-        list.push_back(
-            {s.setup, s.gain.value_or(options.gain), s.threshold.value_or(options.threshold)});
+    for (const SetupArgument& s : options.setups) {
+        Measurement m;
+        m.setup = s.setup;
+        m.gain = s.gain.value_or(options.gain);
+        m.threshold = s.threshold.value_or(options.threshold);
+        list.push_back(m);
+    }
     return list;
-}
-
-// The reading as the window shows it: two decimals with a decimal comma.
-std::string recorderText(double value) {
-    return numbers::withDecimalComma(numbers::fixedText(value, numbers::kReadingDecimals));
 }
 
 // What the theory of the bench says beside a reading, for the gain and threshold it was taken
@@ -165,14 +158,14 @@ struct Theory {
     double theory = 0.0;
 };
 
-Theory theoryOf(const Measurement& m, const Reading& r) {
+Theory theoryOf(const Measurement& m) {
     namespace analysis = detector::analysis;
     if (m.setup == Setup::Variance) {
         const analysis::Interval range = analysis::varianceReadingRange(m.gain);
         return {false, 0.0, range.low, range.high, analysis::expectedVarianceReading(m.gain)};
     }
-    const analysis::CountRow row =
-        analysis::countRow(m.gain, m.threshold, m.setup == Setup::Detection, r.counter, r.trials);
+    const analysis::CountRow row = analysis::countRow(
+        m.gain, m.threshold, m.setup == Setup::Detection, m.reading.counter, m.reading.trials);
     return {true, row.estimate, row.low, row.high, row.theory};
 }
 
@@ -186,19 +179,19 @@ std::string theoryJson(const Theory& t) {
 
 std::string theoryText(const Theory& t) {
     if (!t.count)
-        return "; теория " + recorderText(t.theory) + " (95 % показаний от " + recorderText(t.low) +
-               " до " + recorderText(t.high) + ")";
+        return "; теория " + numbers::readingText(t.theory) + " (95 % показаний от " +
+               numbers::readingText(t.low) + " до " + numbers::readingText(t.high) + ")";
     return "; оценка " + probabilityText(t.estimate) + " (95 % от " + probabilityText(t.low) +
            " до " + probabilityText(t.high) + "); теория " + probabilityText(t.theory);
 }
 
 // One reading as one line of output: a JSON object, or the instruments' texts; with --theory,
 // the theory follows the reading on the same line.
-std::string readingLine(const Options& options, std::uint32_t seed, const Measurement& m,
-                        const Reading& r) {
+std::string readingLine(const Options& options, std::uint32_t seed, const Measurement& m) {
+    const Reading& r = m.reading;
     std::string extra;
     if (options.theory)
-        extra = options.json ? theoryJson(theoryOf(m, r)) : theoryText(theoryOf(m, r));
+        extra = options.json ? theoryJson(theoryOf(m)) : theoryText(theoryOf(m));
     if (options.json) {
         return "{\"setup\":\"" + std::string(detector::setupKey(m.setup)) +
                "\",\"seed\":" + std::to_string(seed) + ",\"gain\":" + exactText(m.gain) +
@@ -208,7 +201,7 @@ std::string readingLine(const Options& options, std::uint32_t seed, const Measur
                ",\"counter\":" + std::to_string(r.counter) + extra + "}\n";
     }
     return std::string(detector::setupTitle(m.setup)) + ": регистратор " +
-           recorderText(r.recorder) + "; количество опытов " + std::to_string(r.trials) +
+           numbers::readingText(r.recorder) + "; количество опытов " + std::to_string(r.trials) +
            "; счётчик " + std::to_string(r.counter) + extra + '\n';
 }
 
@@ -229,11 +222,11 @@ void runSideBySide(const Options& options, std::uint32_t seed,
         return [&, model = std::make_unique<DetectorModel>(seed, path)](std::size_t piece) {
             const std::size_t run = piece / list.size();
             const std::size_t index = piece % list.size();
-            const Measurement& m = list[index];
+            Measurement m = list[index];
             // Positions wrap at 2^64 as the generator does.
             detector::startAt(*model, seed, options.position + run * passSteps + offsets[index]);
-            return readingLine(options, seed, m,
-                               detector::measure(*model, m.setup, {m.gain, m.threshold}));
+            m.reading = detector::measure(*model, m.setup, {m.gain, m.threshold});
+            return readingLine(options, seed, m);
         };
     };
     detector::orderedParallelMap(static_cast<std::size_t>(options.runs) * list.size(),
@@ -256,10 +249,9 @@ void run(const Options& options) {
     DetectorModel model(seed, detector::measurePathFromEnvironment());
     detector::startAt(model, seed, options.position);
     for (long run = 0; run < options.runs; ++run)
-        for (const Measurement& m : list) {
-            cli::writeRecord(STDOUT_FILENO,
-                             readingLine(options, seed, m,
-                                         detector::measure(model, m.setup, {m.gain, m.threshold})));
+        for (Measurement m : list) {
+            m.reading = detector::measure(model, m.setup, {m.gain, m.threshold});
+            cli::writeRecord(STDOUT_FILENO, readingLine(options, seed, m));
         }
 }
 

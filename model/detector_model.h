@@ -59,6 +59,8 @@ public:
         FGain = settings.gain;
         FThreshold = settings.threshold;
     }
+    // The gain alone, for draws of the trials' outputs, which compare nothing with a threshold.
+    void useGain(double gain) { FGain = gain; }
 
     NoiseSource& noise() { return m_noise; }
     const NoiseSource& noise() const { return m_noise; }

@@ -30,7 +30,7 @@ void DistributionPage::run() {
              [result, from, runs, path = measurePath(),
               threads = arguments::workThreads()](const detector::analysis::RunCallback& onRun) {
                  detector::DetectorModel model(from, path);
-                 model.FGain = result->gain;
+                 model.useGain(result->gain);
                  const detector::analysis::DrawStart start{from, path, result->gain, threads};
                  auto outputs = threads > 1
                                     ? detector::analysis::rocOutputsSideBySide(start, runs, onRun)

@@ -30,7 +30,7 @@ void OscillogramPage::run() {
         m_trialNumber = 0;
     }
     ++m_trialNumber;
-    m_model->FGain = ui.oscGain->Val();
+    m_model->useGain(ui.oscGain->Val());
     m_traceSignal = ui.oscSignal->isChecked();
     m_trace = m_model->traceTrial(m_traceSignal);
     showTrial();

@@ -23,7 +23,7 @@ QString DoubleToText(std::int32_t precision, double value) {
 
 ReadingTexts readingTexts(detector::Setup setup, const detector::Reading& reading) {
     return {setup == detector::Setup::Variance
-                ? DoubleToText(numbers::kReadingDecimals, reading.recorder)
+                ? QString::fromStdString(numbers::readingText(reading.recorder))
                 : QStringLiteral("0"),
             QString::number(reading.trials), QString::number(reading.counter)};
 }
