@@ -18,6 +18,14 @@ enum class RangeError {
     StepTooFine    // two neighbouring values come out as the same number
 };
 
+// FROM:TO:STEP of a setting that a series sweeps, as given: a run's range, a task's thresholds.
+struct SweptRange {
+    double from = 0.0;
+    double to = 0.0;
+    double step = 1.0;
+    bool operator==(const SweptRange&) const = default;
+};
+
 struct ValueRange {
     std::vector<double> values; // empty unless error is None
     RangeError error = RangeError::None;

@@ -54,7 +54,7 @@ bool contains(const auto& values, double value) {
                        [value](double v) { return same(v, value); });
 }
 
-bool onSweep(const ThresholdSweep& sweep, double threshold) {
+bool onSweep(const SweptRange& sweep, double threshold) {
     if (threshold < sweep.from - 1e-9 || threshold > sweep.to + 1e-9)
         return false;
     const double steps = (threshold - sweep.from) / sweep.step;
@@ -94,12 +94,12 @@ std::optional<Variant> findVariant(int number) {
     return kVariants[static_cast<std::size_t>((number - 1) % kVariantCount)];
 }
 
-ThresholdSweep falseAlarmThresholds(const Variant& variant) {
+SweptRange falseAlarmThresholds(const Variant& variant) {
     const double sd = 10 * variant.falseAlarmGain;
     return {nearestDecimal(sd, 2), nearestDecimal(3.5 * sd, 2), nearestDecimal(sd / 4, 2)};
 }
 
-ThresholdSweep rocThresholds(const Variant& variant) {
+SweptRange rocThresholds(const Variant& variant) {
     const double largest = *std::max_element(variant.rocGains.begin(), variant.rocGains.end());
     return {0, std::ceil((kSamplesPerTrial + 4 * 10 * largest) / 10) * 10, 2};
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/setup.h"
+#include "value_range.h"
 
 #include <array>
 #include <optional>
@@ -14,12 +15,6 @@ inline constexpr int kVariantCount = 30;
 inline constexpr int kMaxVariantNumber = 99;
 
 // The thresholds FROM, FROM + STEP, … up to TO, in mV.
-struct ThresholdSweep {
-    double from = 0.0;
-    double to = 0.0;
-    double step = 0.0;
-};
-
 struct Variant {
     int number = 0;
     std::array<double, 5> varianceGains{};  // task 1: the variance against K
@@ -39,10 +34,10 @@ std::optional<Variant> findVariant(int number);
 
 // Task 2's thresholds: from one standard deviation of the noise output (10·K mV) to 3.5 of them
 // in quarters, each the double nearest its decimal.
-ThresholdSweep falseAlarmThresholds(const Variant& variant);
+SweptRange falseAlarmThresholds(const Variant& variant);
 // Task 4's thresholds: from 0 past the pulse's output by four standard deviations of the
 // largest K, in steps of 2 mV.
-ThresholdSweep rocThresholds(const Variant& variant);
+SweptRange rocThresholds(const Variant& variant);
 // A threshold as the student types it into the bench's four-character field: rounded to 0.1 mV
 // below 100 mV («99,9»), to 1 mV from 100 mV on («131»).
 double typedThreshold(double threshold);

@@ -26,14 +26,15 @@ constexpr std::uint64_t kMaxSeriesRuns = 10000;
 struct SettingValues {
     std::vector<double> values;
     bool range = false;
+    detector::analysis::SweptRange swept; // FROM:TO:STEP as given, for a range
 };
 
 struct SeriesOptions {
     std::optional<std::uint32_t> seed;
     long runs = 1;
     std::optional<unsigned> threads;
-    SettingValues gains{{1.0}, false};
-    SettingValues thresholds{{25.0}, false};
+    SettingValues gains{{1.0}, false, {1.0, 1.0, 1.0}};
+    SettingValues thresholds{{25.0}, false, {25.0, 25.0, 1.0}};
     SeriesFormat format = SeriesFormat::Table;
     std::optional<SeriesKind> kind;
     bool help = false;
@@ -94,14 +95,15 @@ SettingValues rangeValues(std::string_view option, std::string_view text, double
             std::snprintf(limits, sizeof limits, "%g до %g", low, high);
             throw UsageError{head + " выходит за пределы от " + std::string(limits)};
         }
-    return {std::move(range.values), true};
+    return {std::move(range.values), true, {numbers[0], numbers[1], numbers[2]}};
 }
 
 SettingValues settingValues(std::string_view option, std::string_view text, double low,
                             double high) {
     if (text.find(':') != std::string_view::npos)
         return rangeValues(option, text, low, high);
-    return {{numberInRange(option, text, low, high)}, false};
+    const double value = numberInRange(option, text, low, high);
+    return {{value}, false, {value, value, 1.0}};
 }
 
 void checkSeries(const SeriesOptions& options) {
@@ -183,8 +185,10 @@ detector::analysis::SeriesRequest requestOf(const SeriesOptions& options) {
 SeriesArguments readSeriesArguments(const std::vector<std::string_view>& args) {
     const SeriesOptions options = parseSeriesArguments(args);
     if (options.help)
-        return {{}, options.format, true};
-    return {requestOf(options), options.format, false};
+        return {{}, {}, options.format, true};
+    const detector::analysis::SweptRange& swept =
+        options.gains.range ? options.gains.swept : options.thresholds.swept;
+    return {requestOf(options), swept, options.format, false};
 }
 
 detector::analysis::SeriesRequest seriesRequest(const std::vector<std::string_view>& args) {

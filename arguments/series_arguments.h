@@ -5,6 +5,7 @@
 #pragma once
 
 #include "analysis/trial_draws.h"
+#include "analysis/value_range.h"
 
 #include <string_view>
 #include <vector>
@@ -17,6 +18,8 @@ enum class SeriesFormat { Table, Csv, Json, Sheet };
 
 struct SeriesArguments {
     detector::analysis::SeriesRequest request; // none with --help
+    // The swept setting's FROM:TO:STEP as the words give it; the request holds its values.
+    detector::analysis::SweptRange swept;
     SeriesFormat format = SeriesFormat::Table;
     bool help = false;
 };

@@ -1,6 +1,7 @@
 #include "reopen.h"
 
 #include "arguments/command_arguments.h"
+#include "arguments/series_arguments.h"
 #include "session/journal_format.h"
 
 #include <algorithm>
@@ -19,50 +20,26 @@ struct BadRow {
     std::string reason;
 };
 
-double numberWord(const std::string& word) {
-    if (const std::optional<double> value = arguments::parseNumber(word))
-        return *value;
-    throw BadRow{"в команде серии не число «" + word + "»"};
-}
-
-// FROM:TO:STEP, or a single value as a range of one.
-session::SweptRange rangeWord(const std::string& word) {
-    const std::vector<std::string_view> parts = arguments::splitFields(word, ':');
-    if (parts.size() == 1) {
-        const double value = numberWord(word);
-        return {value, value, 1};
-    }
-    if (parts.size() != 3)
-        throw BadRow{"в команде серии не диапазон «" + word + "»"};
-    return {numberWord(std::string(parts[0])), numberWord(std::string(parts[1])),
-            numberWord(std::string(parts[2]))};
-}
-
-// A series row's run as the journal wrote its command: --seed, --runs, --gain and --threshold,
-// each with its value, then the kind.
+// A series row's run as its command asks for it, read by the series command's own grammar: the
+// runs, the held setting and the swept one's FROM:TO:STEP.
 session::Series seriesOf(const JournalRow& row, const SeriesRow& series,
                          session::Series::Kind kind) {
+    const std::vector<std::string_view> words(series.words.begin(), series.words.end());
+    arguments::SeriesArguments read;
+    try {
+        read = arguments::readSeriesArguments(words);
+    } catch (const arguments::UsageError& error) {
+        throw BadRow{rowPlace(row) + ": команда серии не читается: " + error.message};
+    }
     session::Series s;
     s.kind = kind;
     s.seed = row.seed;
     s.total = series.total;
-    session::SweptRange gains{1, 1, 1};
-    session::SweptRange thresholds{25, 25, 1};
-    const std::vector<std::string>& words = series.words;
-    for (std::size_t i = 0; i + 1 < words.size(); i += 2) {
-        if (words[i] == "--runs")
-            s.runs = static_cast<long>(numberWord(words[i + 1]));
-        else if (words[i] == "--gain")
-            gains = rangeWord(words[i + 1]);
-        else if (words[i] == "--threshold")
-            thresholds = rangeWord(words[i + 1]);
-    }
-    const bool overGain = kind == session::Series::Kind::DetectionOverGain;
-    s.gain = gains.from;
-    s.threshold = thresholds.from;
-    s.range = overGain ? gains : thresholds;
-    if (kind == session::Series::Kind::Distribution)
-        s.range = {};
+    s.runs = read.request.runs;
+    s.gain = read.request.gains.front();
+    s.threshold = read.request.thresholds.front();
+    if (kind != session::Series::Kind::Distribution)
+        s.range = read.swept;
     return s;
 }
 

@@ -3,6 +3,7 @@
 // journal's window, file, clipboard table, report and check all start from this record.
 #pragma once
 
+#include "analysis/value_range.h"
 #include "model/setup.h"
 
 #include <cstdint>
@@ -15,13 +16,7 @@
 
 namespace session {
 
-// FROM:TO:STEP of the setting a series sweeps, as the user gave them.
-struct SweptRange {
-    double from = 0.0;
-    double to = 0.0;
-    double step = 1.0;
-    bool operator==(const SweptRange&) const = default;
-};
+using detector::analysis::SweptRange;
 
 // A completed run of the analysis window, as the `detector-measure series` command that
 // reproduces it asks for it, with the sum of every count in the table that command prints.

@@ -54,13 +54,13 @@ TEST(Variants, KeepToTheFieldsLimitsAndSuitTheirTasks) {
         }
         EXPECT_GT(v.falseAlarmGain, 0.0);
         EXPECT_LE(v.falseAlarmGain, 1000.0);
-        for (const ThresholdSweep& sweep : {falseAlarmThresholds(v), rocThresholds(v)}) {
+        for (const SweptRange& sweep : {falseAlarmThresholds(v), rocThresholds(v)}) {
             EXPECT_GE(sweep.from, 0.0);
             EXPECT_LE(sweep.to, 5000.0);
             EXPECT_GT(sweep.step, 0.0);
             EXPECT_LE((sweep.to - sweep.from) / sweep.step, 10000.0);
         }
-        const ThresholdSweep sweep = falseAlarmThresholds(v);
+        const SweptRange sweep = falseAlarmThresholds(v);
         const double target = neymanPearsonThreshold(v.falseAlarmGain, v.falseAlarmTarget);
         EXPECT_GT(target, sweep.from);
         EXPECT_LT(target, sweep.to);

@@ -51,7 +51,7 @@ std::string variantsTable() {
             "<th>K</th><th>P<sub>лт</sub></th><th>H, мВ</th>"
             "<th>K</th><th>H до, мВ</th><th>серий</th></tr>\n";
     for (const Variant& v : variants()) {
-        const ThresholdSweep sweep = falseAlarmThresholds(v);
+        const SweptRange sweep = falseAlarmThresholds(v);
         html << "<tr><td>" << v.number << "</td><td>" << list(v.varianceGains) << "</td><td>"
              << number(v.falseAlarmGain) << "</td><td>" << number(sweep.from) << "…"
              << number(sweep.to) << " через " << number(sweep.step) << "</td><td>"

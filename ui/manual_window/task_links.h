@@ -25,7 +25,7 @@ struct CurveTask {
     enum class Curve { FalseAlarmOverThreshold, Roc };
     Curve curve = Curve::FalseAlarmOverThreshold;
     double gain = 1;
-    detector::analysis::ThresholdSweep thresholds;
+    detector::analysis::SweptRange thresholds;
     std::vector<double> moreGains;
     int runs = 1;
 };

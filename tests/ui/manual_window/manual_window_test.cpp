@@ -228,7 +228,7 @@ TEST_F(Manual, EveryValueOfTheVariantsTypesIntoTheFieldsAsPrinted) {
         // Task 2's thresholds: every one of the sweep «from…to через step».
         const QStringList sweep = cellNumbers(row, 3);
         ASSERT_EQ(sweep.size(), 3);
-        const analysis::ThresholdSweep thresholds = analysis::falseAlarmThresholds(v);
+        const analysis::SweptRange thresholds = analysis::falseAlarmThresholds(v);
         EXPECT_EQ(decimal(sweep[0]), thresholds.from);
         EXPECT_EQ(decimal(sweep[1]), thresholds.to);
         EXPECT_EQ(decimal(sweep[2]), thresholds.step);
