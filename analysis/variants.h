@@ -14,7 +14,6 @@ inline constexpr int kVariantCount = 30;
 // The largest variant number a session takes; numbers past the table go round it again.
 inline constexpr int kMaxVariantNumber = 99;
 
-// The thresholds FROM, FROM + STEP, … up to TO, in mV.
 struct Variant {
     int number = 0;
     std::array<double, 5> varianceGains{};  // task 1: the variance against K

@@ -1,7 +1,9 @@
 // Writes the lab manual's page from its template: the variants table from the variants that the
-// program uses, in place of the template's marker. With --doc it writes the copy that installs
+// program uses, and the goal, the tasks' titles and the control questions from the lab's texts,
+// each in place of the template's marker. With --doc it writes the copy that installs
 // beside the package's documents, where the task links, which act on a running program, become
 // plain text.
+#include "analysis/lab_texts.h"
 #include "analysis/variants.h"
 
 #include <cstdio>
@@ -64,6 +66,33 @@ std::string variantsTable() {
     return html.str();
 }
 
+// The questions as the items of a list, a line each.
+std::string questionsList() {
+    std::string html;
+    for (const std::string_view question : controlQuestions())
+        html += (html.empty() ? "<li>" : "\n<li>") + std::string(question) + "</li>";
+    return html;
+}
+
+// Puts the text in place of the template's marker <!-- NAME -->; false when there is none.
+bool fill(std::string& page, const std::string& name, std::string_view text) {
+    const std::string marker = "<!-- " + name + " -->";
+    const std::size_t at = page.find(marker);
+    if (at == std::string::npos)
+        return false;
+    page.replace(at, marker.size(), text);
+    return true;
+}
+
+// Fills every marker of the template; false when one is missing.
+bool fillTemplate(std::string& page) {
+    bool filled = fill(page, "variants", variantsTable()) && fill(page, "goal", labGoal()) &&
+                  fill(page, "questions", questionsList());
+    for (int task = 1; task <= kTaskCount; ++task)
+        filled = filled && fill(page, "task" + std::to_string(task), taskTitle(task));
+    return filled;
+}
+
 // Each task link <a class="task-link" href="action:…">TEXT</a> becomes a note that the link
 // acts in the program's window. A plain scan: GCC 12's <regex> trips its own warnings under the
 // sanitizers.
@@ -96,13 +125,10 @@ int main(int argc, char** argv) {
     }
     std::ifstream in(argv[1]);
     std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string marker = "<!-- variants -->";
-    const std::size_t at = page.find(marker);
-    if (!in || at == std::string::npos) {
-        std::fprintf(stderr, "manual-page: no template with a variants marker in %s\n", argv[1]);
+    if (!in || !fillTemplate(page)) {
+        std::fprintf(stderr, "manual-page: no template with every marker in %s\n", argv[1]);
         return EXIT_FAILURE;
     }
-    page.replace(at, marker.size(), variantsTable());
     if (doc)
         page = forReadingAway(page);
     std::ofstream out(argv[2], std::ios::binary);
