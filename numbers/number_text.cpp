@@ -1,7 +1,9 @@
 #include "number_text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 namespace numbers {
@@ -49,6 +51,22 @@ double displayedReading(double recorder) {
 
 std::string probabilityText(double value, int digits) {
     return withDecimalComma(significantText(value + 0.0, digits)); // never "-0"
+}
+
+std::string plainProbabilityText(double value, int digits) {
+    // The digits are those of %g; written in fixed form down to the last of them, trailing
+    // zeros dropped as %g drops them.
+    const double rounded = std::strtod(significantText(value + 0.0, digits).c_str(), nullptr);
+    if (rounded == 0.0)
+        return "0";
+    const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(rounded))));
+    std::string text = fixedText(rounded, std::max(0, digits - 1 - exponent));
+    if (text.find('.') != std::string::npos) {
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.')
+            text.pop_back();
+    }
+    return withDecimalComma(text);
 }
 
 } // namespace numbers

@@ -40,5 +40,8 @@ double displayedReading(double recorder);
 
 // A probability to the given number of significant digits, with a decimal comma.
 std::string probabilityText(double value, int digits = kProbabilityDigits);
+// The same digits written out without an exponent, as a printed table wants them: 0,00002532,
+// not 2,532e-05.
+std::string plainProbabilityText(double value, int digits = kProbabilityDigits);
 
 } // namespace numbers

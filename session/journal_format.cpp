@@ -4,6 +4,7 @@
 #include "analysis/series_table.h"
 #include "analysis/theory.h"
 #include "numbers/number_text.h"
+#include "row_facts.h"
 #include "sheet_text.h"
 
 #include <algorithm>
@@ -23,8 +24,7 @@ struct RowFacts {
     const Entry& entry;
     const Measurement* bench = nullptr;
     const Series* series = nullptr;
-    std::optional<analysis::CountRow> count; // a counting measurement's interval and theory
-    std::optional<analysis::Interval> range; // a variance reading's range
+    BenchTheory theory; // for a bench row
 };
 
 using Fill = std::string (*)(const RowFacts&);
@@ -56,11 +56,13 @@ std::string benchOr(const RowFacts& row, std::string (*text)(const Measurement&)
 }
 
 std::string countOr(const RowFacts& row, double analysis::CountRow::*field) {
-    return row.count ? numbers::probabilityText((*row.count).*field) : std::string();
+    const auto& count = row.theory.count;
+    return count ? numbers::probabilityText((*count).*field) : std::string();
 }
 
 std::string rangeOr(const RowFacts& row, double analysis::Interval::*field) {
-    return row.range ? fixed2((*row.range).*field) : std::string();
+    const auto& range = row.theory.range;
+    return range ? fixed2((*range).*field) : std::string();
 }
 
 std::string gainCell(const RowFacts& row) {
@@ -81,14 +83,9 @@ std::string thresholdCell(const RowFacts& row) {
 
 // The reading judged as the display shows it: the journal judges the reading the student sees.
 std::string agreementCell(const RowFacts& row) {
-    if (row.range) {
-        const double reading = numbers::displayedReading(row.bench->reading.recorder);
-        return agreementText(row.range->low <= reading && reading <= row.range->high);
-    }
-    if (row.count)
-        return agreementText(row.count->low <= row.count->theory &&
-                             row.count->theory <= row.count->high);
-    return {};
+    if (!row.theory.range && !row.theory.count)
+        return {};
+    return agreementText(row.theory.agrees);
 }
 
 const std::array<ColumnWithFill, kColumnCount> kColumns{{
@@ -128,8 +125,8 @@ const std::array<ColumnWithFill, kColumnCount> kColumns{{
      [](const RowFacts& row) { return countOr(row, &analysis::CountRow::theory); }},
     {{ReadingTheory, "Теория,\nмВ²", "Ожидаемое показание регистратора по теории"},
      [](const RowFacts& row) {
-         return row.range ? fixed2(analysis::expectedVarianceReading(row.bench->gain))
-                          : std::string();
+         return row.theory.range ? fixed2(analysis::expectedVarianceReading(row.bench->gain))
+                                 : std::string();
      }},
     {{ReadingLow, "От (95 %),\nмВ²", "Нижняя граница диапазона, в который попадают 95 % показаний"},
      [](const RowFacts& row) { return rangeOr(row, &analysis::Interval::low); }},
@@ -171,21 +168,11 @@ const std::array<JournalColumn, kColumnCount> kPlainColumns = [] {
 }();
 
 RowFacts factsOf(const Session& session, const Entry& entry) {
-    RowFacts row{session, entry, nullptr, nullptr, std::nullopt, std::nullopt};
+    RowFacts row{session, entry, nullptr, nullptr, {}};
     row.bench = std::get_if<Measurement>(&entry.made);
     row.series = std::get_if<Series>(&entry.made);
-    if (!row.bench)
-        return row;
-    const Measurement& m = *row.bench;
-    if (m.setup == detector::Setup::Variance) {
-        row.range = analysis::varianceReadingRange(m.gain);
-    } else {
-        const std::int64_t trials = m.reading.trials;
-        const std::int64_t count = m.reading.counter;
-        if (trials >= 1 && count >= 0 && count <= trials)
-            row.count = analysis::countRow(m.gain, m.threshold,
-                                           m.setup == detector::Setup::Detection, count, trials);
-    }
+    if (row.bench)
+        row.theory = benchTheory(*row.bench);
     return row;
 }
 

@@ -90,4 +90,23 @@ TEST(ProbabilityText, HasTheNamedDigitsAndADecimalComma) {
         EXPECT_EQ(numbers::probabilityText(c.value, c.digits), c.text) << c.value;
 }
 
+// The report's tables: the same digits as the journal's, never an exponent.
+TEST(PlainProbabilityText, WritesTheDigitsOutWithoutAnExponent) {
+    const std::pair<double, const char*> cases[] = {
+        {2.532e-05, "0,00002532"},
+        {2.5317e-05, "0,00002532"},
+        {0.0034599761653293115, "0,00346"},
+        {0.006185173684085551, "0,006185"},
+        {0.99951, "0,9995"},
+        {0.999951, "1"},
+        {1, "1"},
+        {0, "0"},
+        {-0.0, "0"},
+        {1e-12, "0,000000000001"},
+        {0.5, "0,5"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(numbers::plainProbabilityText(value), text) << value;
+}
+
 } // namespace
