@@ -3,7 +3,10 @@
 // results do not depend on the machine's display or language.
 #include "platform/application.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QLocale>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,14 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C.UTF-8");
     QLocale::setDefault(QLocale::c());
     platform::Application app(argc, argv);
+    // Settings the program keeps (the report's title page) go to a folder of the run's own, and
+    // no preset of the machine's /etc/xdg reaches the tests.
+    const QString settings = QDir::temp().filePath(
+        QStringLiteral("detector-lab-tests-%1").arg(QCoreApplication::applicationPid()));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings + "/user");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, settings + "/system");
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    QDir(settings).removeRecursively();
+    return status;
 }

@@ -85,7 +85,7 @@ open_journal
 shot journal-window "$journal_id"
 buttons_y=$((journal_height - 23))
 
-save_journal
+save_journal "Журнал — $student, $group, вариант $variant.csv"
 
 # "Команда проверки": who, the bench's one command, then the five series commands.
 in_journal 257 "$buttons_y"
@@ -143,13 +143,14 @@ if command -v soffice >/dev/null; then
     }
     office --infilter=CSV:59,34,76,1,,1049 --convert-to ods --outdir "$work/ods" "$saved"
     office --convert-to 'csv:Text - txt - csv (StarCalc):59,34,76' --outdir "$work/back" \
-        "$work/ods/Журнал.ods"
-    cp "$work/back/Журнал.csv" "$artifacts/Журнал-resaved.csv"
+        "$work/ods/$(basename "$saved" .csv).ods"
+    resaved="$work/back/$(basename "$saved")"
+    cp "$resaved" "$artifacts/Журнал-resaved.csv"
     # The spreadsheet kept the name as the text it is, not as the formula's value.
-    student_cells=$(tail -n +2 "$work/back/Журнал.csv" | cut -d';' -f21 | sort -u)
+    student_cells=$(tail -n +2 "$resaved" | cut -d';' -f21 | sort -u)
     [ "$student_cells" = "$text_mark$student" ] ||
         fail "the spreadsheet shows the name as '$student_cells', not as the text '$student'"
-    verify_all verify-resaved "$work/back/Журнал.csv"
+    verify_all verify-resaved "$resaved"
 fi
 
 # The journal is saved: "Выход" asks nothing.

@@ -12,7 +12,7 @@ analysis_title="Анализ обнаружителя"
 report_title="Отчёт"
 source "$(dirname "$0")/x_session.sh"
 
-seed=777 student="Сидоров Олег" group="РТ-41" variant=3
+seed=777 student="Сидоров Олег" group="РТ-41" variant=3 university="Уральский университет"
 conclusions="Дисперсия растёт как K², вероятности согласуются с теорией."
 
 # Places in the analysis window, as analysis_test.sh has them.
@@ -56,16 +56,22 @@ shot my-measurements "$analysis_id"
 xdo windowmove "$analysis_id" 0 740
 wait_until 5 "analysis window moved down" eval 'find_window "$analysis_title" && [ "$Y" -ge 740 ]'
 
-# «Анализ» > «Отчёт…», the menu's fourth item; the conclusions field has the focus.
+# «Анализ» > «Отчёт…», the menu's fourth item. The dialog opens on its title page with the tabs'
+# bar in focus: Tab goes to the university's field; back on the bar, Right Right shows
+# «Выводы», whose field Tab reaches.
 open_menu "$ANALYSIS_MENU"
 xdo key Down Down Down Down Return
 wait_until 10 "report dialog" find_window "$report_title"
 report_id=$ID
+xdo key Tab
+type_over_field "$university"
+shot report-title-page "$report_id"
+xdo key shift+Tab Right Right Tab
 type_over_field "$conclusions"
 shot report-dialog "$report_id"
 
 # «Сохранить PDF…», the next in the Tab order, through the real dialog with the proposed name.
-proposed="Отчёт $(date +%Y-%m-%d).pdf"
+proposed="Отчёт — Сидоров О., $group, вариант $variant.pdf"
 before=$(window_count)
 xdo key Tab space
 wait_until 10 "save dialog" more_windows_than "$before"
@@ -86,9 +92,11 @@ pdftotext -layout "$pdf" "$artifacts/report.txt"
 # The text may break a line anywhere; the checks read it as one line.
 text=$(tr -s ' \n' '  ' <"$artifacts/report.txt")
 expect_text() { [[ "$text" == *"$1"* ]] || fail "the report does not say '$1'"; }
-for expected in "Исследование обнаружителя сигналов" "$student" "$group" "Начальное значение" \
-    "Мои измерения" "Расчёты окна анализа" "Повтор: detector-measure series --seed $((seed + 1))" \
-    "Формулы теории" "Выводы" "$conclusions"; do
+for expected in "Исследование обнаружителя сигналов" "$student" "$group" "Вариант $variant" \
+    "УРАЛЬСКИЙ УНИВЕРСИТЕТ" \
+    "Цель работы" "Схемы установок" "Начальное значение генератора сеанса: $seed" \
+    "Расчёты окна анализа" "Повтор: detector-measure series --seed $((seed + 1))" \
+    "Формулы теории" "Выводы" "$conclusions" "Приложение. Проверка"; do
     expect_text "$expected"
 done
 

@@ -201,17 +201,18 @@ close_splash() {
 in_analysis() { xdo mousemove $((analysis_x + $1)) $((analysis_y + $2)) click 1; }
 in_journal() { xdo mousemove $((journal_x + $1)) $((journal_y + $2)) click 1; }
 
-# save_journal: «Сохранить…» of the journal (at buttons_y) through the real dialog with the
-# proposed name; sets saved to the file written and copies it into the artifacts.
+# save_journal [NAME]: «Сохранить…» of the journal (at buttons_y) through the real dialog with the
+# proposed name, which must be NAME (by default that of a session without a student, group or
+# variant); sets saved to the file written and copies it into the artifacts.
 save_journal() {
-    local before
+    local before name=${1:-Журнал.csv}
     before=$(window_count)
     in_journal 143 "$buttons_y"
     wait_until 10 "save dialog" more_windows_than "$before"
-    wait_until 20 "proposed name Журнал.csv in the focused name field" field_holds "Журнал.csv"
+    wait_until 20 "proposed name $name in the focused name field" field_holds "$name"
     xdo key Return
-    saved="$work/saved/Журнал.csv"
-    wait_until 10 "file Журнал.csv" test -f "$saved"
+    saved="$work/saved/$name"
+    wait_until 10 "file $name" test -f "$saved"
     wait_until 10 "closing of the save dialog" window_count_is "$before"
     cp "$saved" "$artifacts/Журнал.csv"
     echo "saved journal:"

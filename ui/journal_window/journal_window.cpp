@@ -9,6 +9,7 @@
 #include "platform/save_dialog.h"
 #include "platform/screen.h"
 #include "platform/window_keys.h"
+#include "session/file_names.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -179,10 +180,12 @@ void JournalWindow::copyRows() {
 }
 
 void JournalWindow::saveCsv() {
-    // A table has no picture to preview.
-    const std::optional<QString> path =
-        platform::runSaveDialog({QStringLiteral("csv"), QStringLiteral("Таблицы CSV (*.csv)"),
-                                 QStringLiteral("Журнал.csv"), false});
+    // A table has no picture to preview. The name says whose journal it is.
+    const QString name =
+        QString::fromStdString(session::documentName("Журнал", m_journal.record())) +
+        QStringLiteral(".csv");
+    const std::optional<QString> path = platform::runSaveDialog(
+        {QStringLiteral("csv"), QStringLiteral("Таблицы CSV (*.csv)"), name, false});
     if (!path)
         return;
     platform::saveFile(*path, m_journal.csv());

@@ -1,15 +1,19 @@
 #include "report_dialog.h"
 
+#include "analysis/lab_texts.h"
 #include "platform/application.h"
 #include "platform/atomic_file.h"
 #include "platform/print_dialog.h"
 #include "platform/save_dialog.h"
 
+#include <QLabel>
 #include <QPrinter>
 
 ReportDialog::ReportDialog(Content content, QWidget* parent)
     : QDialog(parent), m_content(std::move(content)) {
     ui.setupUi(this);
+    addQuestions();
+    showTitle(loadReportTitle());
     m_printAction.setShortcut(QKeySequence::Print);
     m_printAction.setShortcutContext(Qt::WindowShortcut);
     addAction(&m_printAction);
@@ -28,26 +32,67 @@ void ReportDialog::open() {
     activateWindow();
 }
 
+// A question over the field of its answer, the question the field's name for assistive
+// technology.
+void ReportDialog::addQuestions() {
+    const auto questions = detector::analysis::controlQuestions();
+    for (std::size_t i = 0; i < questions.size(); ++i) {
+        auto* question = new QLabel(QStringLiteral("%1. %2").arg(i + 1).arg(
+                                        QString::fromUtf8(questions[i]).replace(u'\n', u' ')),
+                                    ui.questions);
+        question->setWordWrap(true);
+        question->setTextFormat(Qt::RichText);
+        auto* answer = new QPlainTextEdit(ui.questions);
+        answer->setTabChangesFocus(true);
+        answer->setFixedHeight(answer->fontMetrics().lineSpacing() * 4);
+        answer->setAccessibleName(question->text());
+        question->setBuddy(answer);
+        ui.questionsLayout->addWidget(question);
+        ui.questionsLayout->addWidget(answer);
+        m_answers.push_back(answer);
+    }
+    ui.questionsLayout->addStretch();
+}
+
+ReportTitle ReportDialog::title() const {
+    return {ui.university->text(), ui.department->text(), ui.course->text(),
+            ui.labNumber->text(),  ui.teacher->text(),    ui.city->text()};
+}
+
+void ReportDialog::showTitle(const ReportTitle& title) {
+    ui.university->setText(title.university);
+    ui.department->setText(title.department);
+    ui.course->setText(title.course);
+    ui.labNumber->setText(title.labNumber);
+    ui.teacher->setText(title.teacher);
+    ui.city->setText(title.city);
+}
+
 ReportContent ReportDialog::content() const {
     ReportContent content = m_content();
+    content.title = title();
+    for (const QPlainTextEdit* answer : m_answers)
+        content.answers.push_back(answer->toPlainText());
     content.conclusions = ui.conclusions->toPlainText();
     return content;
 }
 
 void ReportDialog::savePdf() {
-    const std::optional<QString> path = platform::runSaveDialog(
-        {QStringLiteral("pdf"), QStringLiteral("Документы PDF (*.pdf)"),
-         QStringLiteral("Отчёт %1.pdf")
-             .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))),
-         false});
+    const ReportContent report = content();
+    saveReportTitle(report.title);
+    const std::optional<QString> path =
+        platform::runSaveDialog({QStringLiteral("pdf"), QStringLiteral("Документы PDF (*.pdf)"),
+                                 reportFileName(report), false});
     if (path)
-        platform::saveFile(*path, reportPdf(content()));
+        platform::saveFile(*path, reportPdf(report));
 }
 
 void ReportDialog::print() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setDocName(QStringLiteral("Исследование обнаружителя сигналов"));
+    const ReportContent report = content();
+    saveReportTitle(report.title);
     if (platform::runPrintDialog(printer))
-        paintReport(content(), printer);
+        paintReport(report, printer);
 }

@@ -1,5 +1,6 @@
-// The report dialog: the conclusions that go into the report, kept for the session, and the
-// commands that save the report as a PDF and print it.
+// The report dialog: the title page's fields (kept from one session to the next), the answers to
+// the control questions and the conclusions (kept for the session), and the commands that save
+// the report as a PDF and print it.
 #pragma once
 
 #include "report_document.h"
@@ -7,14 +8,16 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QPlainTextEdit>
 
 #include <functional>
+#include <vector>
 
 class ReportDialog : public QDialog {
     Q_OBJECT
 public:
-    // The session gives the report's content each time it is made; the dialog adds the
-    // conclusions.
+    // The session gives the report's content each time it is made; the dialog adds the title
+    // page's fields, the answers and the conclusions.
     using Content = std::function<ReportContent()>;
     explicit ReportDialog(Content content, QWidget* parent = nullptr);
 
@@ -29,8 +32,16 @@ public:
     // Prints the report on the printer chosen in the system's print dialog.
     void print();
 
+    // The field of the answer to each control question, in their order.
+    const std::vector<QPlainTextEdit*>& answerFields() const { return m_answers; }
+
 private:
+    void addQuestions();
+    ReportTitle title() const;
+    void showTitle(const ReportTitle& title);
+
     Ui::ReportDialog ui;
+    std::vector<QPlainTextEdit*> m_answers;
     Content m_content;
     QAction m_printAction;
 };

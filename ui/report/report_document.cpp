@@ -1,13 +1,20 @@
 #include "report_document.h"
 
+#include "analysis/lab_texts.h"
 #include "analysis/measured_figures.h"
 #include "charts/chart_style.h"
 #include "charts/measured_chart.h"
+#include "pdf_info.h"
+#include "platform/jpeg_picture.h"
 #include "program_version.h"
+#include "report_tables.h"
+#include "session/file_names.h"
 #include "session/journal_format.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QCryptographicHash>
+#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QStringList>
@@ -34,67 +41,102 @@ QString valueOrBlank(const QString& text) {
     return text.trimmed().isEmpty() ? QStringLiteral("____________________") : escaped(text);
 }
 
-QString titleBlock(const ReportContent& c) {
-    const auto row = [](const QString& name, const QString& value) {
-        return QStringLiteral("<tr><td>%1:</td><td><b>%2</b></td></tr>").arg(name, value);
-    };
-    QString variant = c.session.variant ? QString::number(*c.session.variant) : QString();
-    return QStringLiteral("<h1 align=\"center\">Исследование обнаружителя сигналов</h1>"
-                          "<table cellpadding=\"3\">") +
-           row(QStringLiteral("Студент"), valueOrBlank(c.session.student)) +
-           row(QStringLiteral("Группа"), valueOrBlank(c.session.group)) +
-           row(QStringLiteral("Вариант"), valueOrBlank(variant)) +
-           row(QStringLiteral("Дата"), c.date.toString(QStringLiteral("dd.MM.yyyy"))) +
-           row(QStringLiteral("Версия программы"),
-               escaped(QString::fromUtf8(lab::kProgramAndVersion))) +
-           row(QStringLiteral("Начальное значение генератора"), QString::number(c.session.seed)) +
-           QStringLiteral("</table>");
+// A centred line of the title page; a blank to fill in by hand where the field is empty.
+QString centred(const QString& text, const QString& style = {}) {
+    return QStringLiteral("<p align=\"center\" style=\"%1\">%2</p>").arg(style, text);
 }
 
-// The journal's columns that the page has room for; the theory, the interval and the agreement
-// come from the reading's own columns for a variance row and from the probability's for a count.
-QString journalTable(const session::Session& journal) {
-    using enum session::Column;
-    const auto header = [](session::Column column) {
-        return escaped(QString::fromUtf8(session::journalColumns()[column].header))
-            .replace(u'\n', QStringLiteral("<br>"));
-    };
+// The title page in the usual form, on a page of its own.
+QString titlePage(const ReportContent& c) {
+    const ReportTitle& t = c.title;
+    const QString variant = c.session.variant ? QString::number(*c.session.variant) : QString();
     QString html =
-        QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\" "
-                       "style=\"font-size: 7pt; border-collapse: collapse\"><thead><tr>");
-    for (const session::Column column :
-         {Number, Time, Setup, Gain, Threshold, Recorder, Trials, Counter, Estimate})
-        html += QStringLiteral("<th%1>%2</th>")
-                    .arg(column == Setup ? QStringLiteral(" width=\"17%\"") : QString(),
-                         header(column));
-    html += QStringLiteral("<th>Теория</th><th>Интервал<br>(95 %)</th><th>%1</th></tr></thead>")
-                .arg(header(Agreement));
-    for (const session::Entry& entry : session::shownEntries(journal)) {
-        const std::vector<std::string> cells = session::rowCells(journal, entry);
-        const auto text = [&](session::Column column) {
-            return escaped(QString::fromStdString(cells[column]));
-        };
-        html += QStringLiteral("<tr>");
-        for (const session::Column column : {Number, Time, Setup, Gain, Threshold})
-            html += QStringLiteral("<td>%1</td>").arg(text(column));
-        const auto* bench = std::get_if<detector::Measurement>(&entry.made);
-        if (!bench) {
-            // A run of the analysis window: its total and the command that prints its table.
-            html += QStringLiteral("<td colspan=\"7\">Итог серии %1; повтор: <tt>%2</tt></td></tr>")
-                        .arg(text(SeriesTotal), text(Command));
-            continue;
-        }
-        for (const session::Column column : {Recorder, Trials, Counter, Estimate})
-            html += QStringLiteral("<td>%1</td>").arg(text(column));
-        const bool variance = bench->setup == detector::Setup::Variance;
-        const QString low = text(variance ? ReadingLow : EstimateLow);
-        const QString high = text(variance ? ReadingHigh : EstimateHigh);
-        const QString interval = low.isEmpty() ? QString() : low + QStringLiteral(" … ") + high;
-        html +=
-            QStringLiteral("<td>%1</td><td>%2</td><td>%3</td></tr>")
-                .arg(text(variance ? ReadingTheory : ProbabilityTheory), interval, text(Agreement));
+        centred(valueOrBlank(t.university).toUpper()) + centred(valueOrBlank(t.department));
+    html += centred(QStringLiteral("ОТЧЁТ"), QStringLiteral("margin-top: 150px; font-size: 16pt; "
+                                                            "font-weight: bold"));
+    html += centred(QStringLiteral("по лабораторной работе № %1").arg(valueOrBlank(t.labNumber)),
+                    QStringLiteral("font-size: 13pt"));
+    html += centred(QStringLiteral("«Исследование обнаружителя сигналов»"),
+                    QStringLiteral("font-size: 14pt; font-weight: bold"));
+    html += centred(QStringLiteral("по дисциплине «%1»").arg(valueOrBlank(t.course)));
+    html += centred(QStringLiteral("Вариант %1").arg(valueOrBlank(variant)));
+    html += QStringLiteral("<table align=\"right\" cellpadding=\"3\" style=\"margin-top: 150px\">"
+                           "<tr><td>Выполнил: студент группы %1</td></tr>"
+                           "<tr><td><b>%2</b></td></tr>"
+                           "<tr><td style=\"padding-top: 20px\">Проверил:</td></tr>"
+                           "<tr><td><b>%3</b></td></tr></table>")
+                .arg(valueOrBlank(c.session.group), valueOrBlank(c.session.student),
+                     valueOrBlank(t.teacher));
+    html += centred(QStringLiteral("%1 %2").arg(valueOrBlank(t.city)).arg(c.date.year()),
+                    QStringLiteral("margin-top: 180px"));
+    html += QStringLiteral("<p style=\"font-size: 8pt\">Дата: %1. Программа: %2.</p>")
+                .arg(c.date.toString(QStringLiteral("dd.MM.yyyy")),
+                     escaped(QString::fromUtf8(lab::kProgramAndVersion)));
+    return html;
+}
+
+// A section's heading; the first of the body starts a new page after the title page.
+QString heading(const QString& text, bool newPage = false) {
+    return QStringLiteral("<h2%1>%2</h2>")
+        .arg(newPage ? QStringLiteral(" style=\"page-break-before: always\"") : QString(), text);
+}
+
+QString goal() {
+    return heading(QStringLiteral("Цель работы"), true) + QStringLiteral("<p>") +
+           QString::fromUtf8(detector::analysis::labGoal()) +
+           QStringLiteral(" Все величины измеряются на учебной модели обнаружителя и "
+                          "сравниваются с теорией.</p>");
+}
+
+// The schematic of each setup as the main window shows it.
+QString schematicResource(detector::Setup setup) {
+    switch (setup) {
+    case detector::Setup::Variance:
+        return QStringLiteral(":/resources/Image1.jpg");
+    case detector::Setup::FalseAlarm:
+        return QStringLiteral(":/resources/Image3.jpg");
+    case detector::Setup::Detection:
+        return QStringLiteral(":/resources/Image2.jpg");
     }
-    return html + QStringLiteral("</table>");
+    return {};
+}
+
+// A figure's caption below it: «Рисунок N — …», in sentence case.
+QString caption(int number, const QString& text) {
+    return QStringLiteral("<p align=\"center\" style=\"margin-bottom: 12px\">Рисунок %1 — %2</p>")
+        .arg(number)
+        .arg(escaped(text));
+}
+
+// The schematics of the setups that the journal's rows used, as images of the document.
+QString schematics(QTextDocument& document, const session::Session& journal, int& number) {
+    QString html;
+    for (const detector::Setup setup : detector::kSetupList) {
+        const auto used = [&](const session::Entry& entry) {
+            const auto* m = std::get_if<detector::Measurement>(&entry.made);
+            return m && m->setup == setup;
+        };
+        const auto shown = session::shownEntries(journal);
+        if (std::none_of(shown.begin(), shown.end(), used))
+            continue;
+        QFile file(schematicResource(setup));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QImage image = platform::decodeJpeg(file.readAll());
+        if (image.isNull())
+            continue;
+        const QString name = QStringLiteral("schematic:%1").arg(static_cast<int>(setup));
+        document.addResource(QTextDocument::ImageResource, QUrl(name), image);
+        const double width = kFigureWidthCm * 0.8 / 2.54 * kDocumentDpi;
+        html +=
+            QStringLiteral("<p align=\"center\"><img src=\"%1\" width=\"%2\" height=\"%3\"></p>")
+                .arg(name)
+                .arg(qRound(width))
+                .arg(qRound(width * image.height() / image.width())) +
+            caption(++number, QStringLiteral("Схема установки «%1»")
+                                  .arg(QString::fromUtf8(detector::setupTitle(setup))));
+    }
+    return html.isEmpty() ? html : heading(QStringLiteral("Схемы установок")) + html;
 }
 
 // The figures of a document: objects of the text, each as wide as kFigureWidthCm on the page and
@@ -167,42 +209,113 @@ void placeFigures(QTextDocument& document) {
 
 // The chart titles break their lines as HTML; a caption runs on.
 QString captionText(QString title) {
-    return title.replace(QStringLiteral("<br>"), QStringLiteral(". "));
+    return title.replace(QStringLiteral("<br>"), QStringLiteral("; "));
 }
 
-std::vector<ReportFigure> measuredFigures(const session::Session& journal) {
-    const detector::analysis::MeasuredFigures figures =
-        detector::analysis::measuredFigures(session::shownMeasurements(journal));
-    std::vector<ReportFigure> result;
-    for (const charts::MeasuredKind kind : charts::kMeasuredKinds)
-        if (charts::hasPoints(kind, figures))
-            result.push_back(
-                {charts::recordedChart(*charts::measuredChart(kind, figures, journal.seed, false),
-                                       kReportFigureLayout),
-                 captionText(charts::measuredTitle(kind, figures, journal.seed)) +
-                     QStringLiteral(". Точки — измерения журнала; их повторяет команда повтора "
-                                    "сеанса"),
-                 {}});
-    return result;
+// The figure of the student's own measurements of one kind, drawn over the theory; none when
+// the journal has no points for it.
+// What the body of the report is made from, worked out once: the journal, its rows by task and
+// the points of its figures.
+struct Body {
+    const session::Session& journal;
+    TaskGroups groups;
+    detector::analysis::MeasuredFigures figures;
+};
+
+Body bodyOf(const session::Session& journal) {
+    return {journal, taskGroups(journal),
+            detector::analysis::measuredFigures(session::shownMeasurements(journal))};
 }
 
-QString figuresSection(FigureObjects& objects, const std::vector<ReportFigure>& figures,
-                       int& number) {
+std::optional<ReportFigure> measuredFigure(const Body& body, charts::MeasuredKind kind) {
+    const detector::analysis::MeasuredFigures& figures = body.figures;
+    const std::uint32_t seed = body.journal.seed;
+    if (!charts::hasPoints(kind, figures))
+        return std::nullopt;
+    return ReportFigure{charts::recordedChart(*charts::measuredChart(kind, figures, seed, false),
+                                              kReportFigureLayout),
+                        captionText(charts::measuredTitle(kind, figures, seed)) +
+                            QStringLiteral(". Точки — измерения журнала, линия — теория"),
+                        {}};
+}
+
+// The figures as objects of the document, each with its caption below it and the commands that
+// draw its data again.
+QString figuresHtml(FigureObjects& objects, const std::vector<ReportFigure>& figures, int& number) {
     QString html;
     for (const ReportFigure& figure : figures) {
         const int object = objects.add(figure.picture);
         html += QStringLiteral("<p align=\"center\"><img src=\"%1%2\" width=\"1\" "
-                               "height=\"1\"></p><p align=\"center\"><i>Рисунок %3. %4</i></p>")
+                               "height=\"1\"></p>")
                     .arg(kFigureName)
-                    .arg(object)
-                    .arg(++number)
-                    .arg(escaped(figure.caption));
+                    .arg(object) +
+                caption(++number, figure.caption);
         for (const QString& command : figure.commands)
             html += QStringLiteral("<p align=\"center\" style=\"font-size: 7pt\">Повтор: "
                                    "<tt>%1</tt></p>")
                         .arg(escaped(command));
     }
     return html;
+}
+
+// The figure of «Мои измерения» that belongs to each task's section.
+std::optional<charts::MeasuredKind> taskFigure(int task) {
+    switch (task) {
+    case 1:
+        return charts::MeasuredKind::Variance;
+    case 2:
+        return charts::MeasuredKind::FalseAlarm;
+    case 3:
+        return charts::MeasuredKind::Detection;
+    default:
+        return std::nullopt;
+    }
+}
+
+// A section per task of the variant that has rows, then the rows of none; without a variant,
+// every row is of none.
+QString taskSections(FigureObjects& objects, const Body& body, int& number) {
+    const TaskGroups& groups = body.groups;
+    QString html;
+    for (int task = 1; task <= detector::analysis::kTaskCount; ++task) {
+        const auto& entries = groups[static_cast<std::size_t>(task)];
+        if (entries.empty())
+            continue;
+        html += heading(QStringLiteral("Задание %1. %2")
+                            .arg(task)
+                            .arg(QString::fromUtf8(detector::analysis::taskTitle(task)))) +
+                taskTables(task, entries);
+        if (const auto kind = taskFigure(task))
+            if (auto figure = measuredFigure(body, *kind))
+                html += figuresHtml(objects, {std::move(*figure)}, number);
+    }
+    if (!groups[0].empty())
+        html += heading(body.journal.variant ? QStringLiteral("Прочие измерения")
+                                             : QStringLiteral("Измерения")) +
+                taskTables(0, groups[0]);
+    if (groups == TaskGroups{})
+        html += heading(QStringLiteral("Измерения")) +
+                QStringLiteral("<p>В журнале нет измерений.</p>");
+    return html;
+}
+
+// The figures of «Мои измерения» that no task's section shows: those of a session without a
+// variant, or of kinds whose rows belong to no task.
+QString otherMeasuredFigures(FigureObjects& objects, const Body& body, int& number) {
+    const TaskGroups& groups = body.groups;
+    std::vector<ReportFigure> figures;
+    for (const charts::MeasuredKind kind : charts::kMeasuredKinds) {
+        bool shown = false;
+        for (int task = 1; task <= detector::analysis::kTaskCount; ++task)
+            shown = shown ||
+                    (taskFigure(task) == kind && !groups[static_cast<std::size_t>(task)].empty());
+        if (!shown)
+            if (auto figure = measuredFigure(body, kind))
+                figures.push_back(std::move(*figure));
+    }
+    return figures.empty() ? QString()
+                           : heading(QStringLiteral("Мои измерения"), true) +
+                                 figuresHtml(objects, figures, number);
 }
 
 QString formulas() {
@@ -228,6 +341,54 @@ QString formulas() {
         "из 100.</p>");
 }
 
+// The answered control questions, each under its question.
+QString answers(const std::vector<QString>& given) {
+    const auto questions = detector::analysis::controlQuestions();
+    QString html;
+    for (std::size_t i = 0; i < questions.size() && i < given.size(); ++i)
+        if (!given[i].trimmed().isEmpty())
+            html += QStringLiteral("<p><b>%1. %2</b></p><p>%3</p>")
+                        .arg(i + 1)
+                        .arg(QString::fromUtf8(questions[i]),
+                             escaped(given[i].trimmed()).replace(u'\n', QStringLiteral("<br>")));
+    return html.isEmpty() ? html : heading(QStringLiteral("Ответы на контрольные вопросы")) + html;
+}
+
+// A command as it runs pasted into a shell: a long one goes on over several lines, each ending
+// in a backslash, broken only between arguments.
+QString shellLines(const QString& command, qsizetype width) {
+    QString text;
+    QString line;
+    for (const QString& word : command.split(u' ')) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > width) {
+            text += line + QStringLiteral(" \\\n");
+            line = QStringLiteral("    ");
+        }
+        line +=
+            (line.isEmpty() || line == QStringLiteral("    ") ? QString() : QStringLiteral(" ")) +
+            word;
+    }
+    return text + line;
+}
+
+// The appendix that lets a teacher check the report: the seed, the journal's digest and the
+// commands that replay every row.
+QString checkAppendix(const session::Session& journal) {
+    QString commands;
+    for (const QString& line :
+         QString::fromStdString(session::replayCommands(journal)).split(u'\n', Qt::SkipEmptyParts))
+        commands += (line.startsWith(u'#') ? line : shellLines(line, 90)) + u'\n';
+    return heading(QStringLiteral("Приложение. Проверка"), true) +
+           QStringLiteral("<p>Начальное значение генератора сеанса: %1.</p>"
+                          "<p>SHA-256 журнала в файле CSV, как его сохраняет программа "
+                          "(«Сохранить…» в окне журнала):<br><tt>%2</tt></p>"
+                          "<p>Команды, которые повторяют измерения журнала "
+                          "(detector-measure, по одной на строку; «\\» в конце строки продолжает "
+                          "команду на следующей):</p><pre style=\"font-size: 7pt\">%3</pre>")
+               .arg(journal.seed)
+               .arg(journalDigest(journal), escaped(commands));
+}
+
 QString conclusions(const QString& text) {
     QString html = QStringLiteral("<h2>Выводы</h2>");
     if (!text.trimmed().isEmpty())
@@ -251,27 +412,22 @@ std::unique_ptr<QTextDocument> reportDocument(const ReportContent& content) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSizeF(10.0);
     document->setDefaultFont(font);
-    QString html = titleBlock(content);
-    html += QStringLiteral("<h2>Журнал измерений</h2>");
+    // A table's cells hold numbers and short words, which break nowhere: a column is as wide as
+    // its widest cell. The headers go onto the lines their titles give them.
+    document->setDefaultStyleSheet(QStringLiteral("td, th { white-space: nowrap }"));
     const session::Session& journal = *content.journal;
-    if (session::shownEntries(journal).empty())
-        html += QStringLiteral("<p>В журнале нет измерений.</p>");
-    else
-        html += journalTable(journal);
-    html += QStringLiteral("<p style=\"font-size: 8pt\">Команда повтора сеанса: <tt>%1</tt></p>")
-                .arg(escaped(QString::fromStdString(session::replayCommands(journal))));
     int number = 0;
-    const std::vector<ReportFigure> measured = measuredFigures(journal);
-    if (!measured.empty())
-        html +=
-            // On a page of its own, so that the heading does not stay behind under the journal.
-            QStringLiteral("<h2 style=\"page-break-before: always\">Мои измерения</h2>") +
-            figuresSection(*figures, measured, number);
+    QString html = titlePage(content) + goal() + schematics(*document, journal, number);
+    const Body body = bodyOf(journal);
+    html += taskSections(*figures, body, number);
+    html += otherMeasuredFigures(*figures, body, number);
     if (!content.analysisFigures.empty())
-        html += QStringLiteral("<h2>Расчёты окна анализа</h2>") +
-                figuresSection(*figures, content.analysisFigures, number);
+        html += heading(QStringLiteral("Расчёты окна анализа"), true) +
+                figuresHtml(*figures, content.analysisFigures, number);
     html += formulas();
+    html += answers(content.answers);
     html += conclusions(content.conclusions);
+    html += checkAppendix(journal);
     document->setHtml(html);
     placeFigures(*document);
     return document;
@@ -289,11 +445,38 @@ QByteArray reportPdf(const ReportContent& content) {
         QPdfWriter writer(&buffer);
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setResolution(kReportDpi);
-        writer.setTitle(QStringLiteral("Исследование обнаружителя сигналов"));
+        writer.setTitle(QStringLiteral("Отчёт по лабораторной работе «Исследование обнаружителя "
+                                       "сигналов»"));
         writer.setCreator(QString::fromUtf8(lab::kProgramAndVersion));
         paintReport(content, writer);
     }
-    return bytes;
+    const ReportSession& s = content.session;
+    const QString number = content.title.labNumber.trimmed();
+    QString subject = QStringLiteral("Лабораторная работа") +
+                      (number.isEmpty() ? QString() : QStringLiteral(" № ") + number);
+    if (!s.group.trimmed().isEmpty())
+        subject += QStringLiteral(", группа ") + s.group.trimmed();
+    if (s.variant)
+        subject += QStringLiteral(", вариант %1").arg(*s.variant);
+    return withDocumentInfo(
+        bytes, {{"Author", s.student.trimmed()},
+                {"Subject", subject},
+                {"Keywords", QStringLiteral("начальное значение генератора %1").arg(s.seed)}});
+}
+
+QString reportFileName(const ReportContent& content) {
+    session::Session who;
+    who.student = content.session.student.toStdString();
+    who.group = content.session.group.toStdString();
+    who.variant = content.session.variant;
+    return QString::fromStdString(session::documentName("Отчёт", who)) + QStringLiteral(".pdf");
+}
+
+QString journalDigest(const session::Session& journal) {
+    const std::string csv = session::journalCsv(journal);
+    return QString::fromLatin1(
+        QCryptographicHash::hash(QByteArray::fromStdString(csv), QCryptographicHash::Sha256)
+            .toHex());
 }
 
 #include "report_document.moc"

@@ -301,15 +301,15 @@ TEST_F(Manual, FindsTextRoundTheEndAndSaysWhenThereIsNone) {
     QTest::keyClick(manual.form().text, Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(manual.form().findText->hasFocus());
 
-    manual.form().findText->setText(QStringLiteral("Контрольные вопросы"));
-    ASSERT_TRUE(manual.findText());
+    manual.form().findText->setText(QStringLiteral("цель работы"));
+    ASSERT_TRUE(manual.findText()); // the heading of section 1
     const int first = manual.form().text->textCursor().position();
-    ASSERT_TRUE(manual.findText()); // the heading, after the report's «контрольные вопросы»
+    ASSERT_TRUE(manual.findText()); // the report's «Цель работы» in section 6
     const int second = manual.form().text->textCursor().position();
     EXPECT_GT(second, first);
     ASSERT_TRUE(manual.findText()); // round the end, back to the first
     EXPECT_EQ(manual.form().text->textCursor().position(), first);
-    EXPECT_EQ(manual.form().text->textCursor().selectedText().toLower(), "контрольные вопросы");
+    EXPECT_EQ(manual.form().text->textCursor().selectedText().toLower(), "цель работы");
 
     manual.form().findText->setText(QStringLiteral("квазар"));
     EXPECT_FALSE(manual.findText());

@@ -534,9 +534,9 @@ TEST(DetectorLabProgram, MakesTheReportOfASavedJournal) {
         GTEST_SKIP() << "pdftotext (poppler-utils) is needed to read the report";
     const QString shown = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(shown.contains("Иванова Анна")) << shown.toStdString();
-    EXPECT_TRUE(shown.contains("Начальное значение генератора: 0")) << shown.toStdString();
-    // The table's rows, each starting with its number and time, and the command that replays them.
-    const QRegularExpression row(R"(^ *[123] +\d\d:\d\d:\d\d +(Измерение|Вероятность) )",
+    EXPECT_TRUE(shown.contains("Начальное значение генератора сеанса: 0")) << shown.toStdString();
+    // The tables' rows, each starting with its number and time, and the command that replays them.
+    const QRegularExpression row(R"(^ *[123] +\d\d:\d\d:\d\d +(\d|Pлт|Pпо))",
                                  QRegularExpression::MultilineOption);
     EXPECT_EQ(shown.count(row), 3) << shown.toStdString();
     EXPECT_TRUE(shown.contains("detector-measure --seed 0")) << shown.toStdString();
@@ -552,7 +552,7 @@ TEST(DetectorLabProgram, MakesTheReportOfASavedJournal) {
     ASSERT_TRUE(text.waitForFinished(20000));
     const QString report = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(report.contains("Иванова Анна")) << report.toStdString();
-    EXPECT_EQ(report.count(QStringLiteral("Итог серии")), 5) << report.toStdString();
+    EXPECT_EQ(report.count(QStringLiteral("итог серии")), 5) << report.toStdString();
     EXPECT_TRUE(report.contains("607,66")) << report.toStdString();
 }
 

@@ -1,13 +1,18 @@
+#include "analysis/theory.h"
 #include "journal_window/journal_model.h"
 #include "main_window/Unit1.h"
+#include "numbers/number_text.h"
 #include "platform/print_dialog.h"
 #include "platform/save_dialog.h"
 #include "platform/seam.h"
 #include "report/report_document.h"
+#include "report/report_tables.h"
+#include "report/report_title.h"
 
 #include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QSettings>
 
 #include <QFile>
 #include <QImage>
@@ -34,19 +39,29 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         journal.setSeed(4242u);
-        for (int i = 0; i < 30; ++i) {
-            const double gain = 0.5 * (1 + i % 4);
-            journal.add({detector::Setup::Variance, gain, 0.0, {gain * gain * 100.0 + i, 1, 0}});
-        }
-        journal.add({detector::Setup::FalseAlarm, 1.0, 20.0, {0.0, 1000, 25}});
-        journal.add({detector::Setup::FalseAlarm, 1.0, 30.0, {0.0, 1000, 1}});
-        journal.add({detector::Setup::Detection, 10.0, 20.0, {0.0, 1000, 790}});
+        journal.setVariant(12);
+        journal.setStudent(QStringLiteral("Иванова Мария"));
+        journal.setGroup(QStringLiteral("РТ-21"));
+        using detector::Setup;
+        // Task 1 of variant 12: K 0,6 and 1,3; task 2: K 1,6 over H; task 3: K 1,5 at the
+        // Neyman–Pearson H 24,7; task 4: a check point at K 2, H 100; and rows of no task.
+        for (int i = 0; i < 3; ++i)
+            journal.add({Setup::Variance, 0.6, 25.0, {35.0 + i, 1, 0}, 0});
+        journal.add({Setup::Variance, 1.3, 25.0, {170.0, 1, 0}, 0});
+        journal.add({Setup::FalseAlarm, 1.6, 16.0, {0.0, 1000, 150}, 0});
+        journal.add({Setup::FalseAlarm, 1.6, 20.0, {0.0, 1000, 25}, 0});
+        journal.add({Setup::Detection, 1.5, 24.7, {0.0, 1000, 999}, 0});
+        journal.add({Setup::FalseAlarm, 1.5, 24.7, {0.0, 1000, 52}, 0});
+        journal.add({Setup::FalseAlarm, 2.0, 100.0, {0.0, 1000, 0}, 0});
+        journal.add({Setup::Detection, 2.0, 100.0, {0.0, 1000, 497}, 0});
+        journal.add({Setup::Variance, 5.0, 25.0, {2520.0, 1, 0}, 0});
+        journal.add({Setup::Detection, 10.0, 20.0, {0.0, 1000, 790}, 0});
         journal.add(session::Series{session::Series::Kind::FalseAlarmOverThreshold,
                                     4243u,
                                     10,
-                                    1.0,
+                                    1.6,
                                     0.0,
-                                    {0.0, 40.0, 10.0},
+                                    {16.0, 56.0, 4.0},
                                     1207});
         // A figure with a line and a word of its own, which the page must keep as text.
         QPicture picture;
@@ -60,7 +75,13 @@ protected:
              QStringLiteral("Характеристики: Pлт от H, K = 1"),
              {QStringLiteral("detector-measure series --seed 4243 --runs 10 --gain 1 "
                              "--threshold 0:40:10 false-alarm")}});
-        content.session = {QStringLiteral("Иванова Мария"), QStringLiteral("РТ-21"), 7, 4242u};
+        content.session = {QStringLiteral("Иванова Мария"), QStringLiteral("РТ-21"), 12, 4242u};
+        content.title = {QStringLiteral("Уральский университет"),
+                         QStringLiteral("Радиотехнический факультет, кафедра радиоприёма"),
+                         QStringLiteral("Статистическая радиотехника"),
+                         QStringLiteral("3"),
+                         QStringLiteral("доц. Сидоров С. С."),
+                         QStringLiteral("Екатеринбург")};
         content.date = QDate(2026, 12, 12);
         content.journal = &journal.record();
         content.conclusions = QStringLiteral("Дисперсия растёт как K², измерения согласуются.");
@@ -72,6 +93,12 @@ protected:
         file.write(reportPdf(content));
     }
     QString text() { return poppler(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}); }
+    // The text with each table row on one line and every run of blanks one space.
+    QString rowsText() {
+        return poppler(QStringLiteral("pdftotext"),
+                       {QStringLiteral("-layout"), path, QStringLiteral("-")})
+            .replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
+    }
 
     QTemporaryDir dir;
     JournalModel journal{[] { return QTime(10, 15, 0); }};
@@ -79,37 +106,54 @@ protected:
     QString path;
 };
 
+// The number as the report's tables print it.
+QString decimal(double value, int decimals) {
+    return QString::fromStdString(numbers::withDecimalComma(numbers::fixedText(value, decimals)));
+}
+
 TEST_F(ReportTest, HoldsTheSessionAsText) {
     write();
-    const QString all = text();
+    const QString all = text().replace(u'\n', u' ');
     for (const QString& expected :
-         {QStringLiteral("Исследование обнаружителя сигналов"), QStringLiteral("Иванова Мария"),
-          QStringLiteral("РТ-21"), QStringLiteral("12.12.2026"),
-          QStringLiteral("detector-lab " DETECTOR_LAB_VERSION), QStringLiteral("4242"),
-          QStringLiteral("Мои измерения"),
-          QStringLiteral("Вероятность ложной тревоги в зависимости от порога. K = 1"),
+         {// The title page.
+          QStringLiteral("УРАЛЬСКИЙ УНИВЕРСИТЕТ"), QStringLiteral("кафедра радиоприёма"),
+          QStringLiteral("по лабораторной работе № 3"),
+          QStringLiteral("«Исследование обнаружителя сигналов»"),
+          QStringLiteral("по дисциплине «Статистическая радиотехника»"),
+          QStringLiteral("Вариант 12"), QStringLiteral("Выполнил: студент группы РТ-21"),
+          QStringLiteral("Иванова Мария"), QStringLiteral("Проверил:"),
+          QStringLiteral("доц. Сидоров С. С."), QStringLiteral("Екатеринбург 2026"),
+          QStringLiteral("12.12.2026"), QStringLiteral("detector-lab " DETECTOR_LAB_VERSION),
+          // The body, by task.
+          QStringLiteral("Цель работы"), QStringLiteral("Схемы установок"),
+          QStringLiteral("Рисунок 1 — Схема установки «Измерение дисперсии»"),
+          QStringLiteral("Задание 1. Дисперсия шума в зависимости от K"),
+          QStringLiteral("Задание 2. Вероятность ложной тревоги в зависимости от порога"),
+          QStringLiteral("Задание 3. Вероятность обнаружения в зависимости от K при"),
+          QStringLiteral("Задание 4. Характеристики обнаружения"),
+          QStringLiteral("Прочие измерения"), QStringLiteral("Среднее показание для каждого K"),
+          QStringLiteral("Проверочные точки характеристик"), QStringLiteral("итог серии 1207"),
           QStringLiteral("Pлт = ½·erfc"), content.conclusions,
-          QStringLiteral("detector-measure --seed 4242"), QStringLiteral("Итог серии 1207"),
           QStringLiteral("Характеристики: Pлт от H, K = 1"),
           QStringLiteral("Повтор: detector-measure series --seed 4243 --runs 10"),
+          // The appendix: every command on its own line.
+          QStringLiteral("Приложение. Проверка"), journalDigest(journal.record()),
           // The figures are drawn as lines and text: their words are the page's text.
           QStringLiteral("Метка рисунка"), QStringLiteral("Коэффициент K")})
         EXPECT_TRUE(all.contains(expected)) << expected.toStdString();
-    // Every bench row's readings as the journal shows them.
-    for (int row = 0; row + 1 < journal.rowCount(); ++row)
-        for (const int column : {JournalModel::Recorder, JournalModel::Counter,
-                                 JournalModel::Estimate, JournalModel::Agreement}) {
-            const QString shown = journal.data(journal.index(row, column)).toString();
-            EXPECT_TRUE(all.contains(shown)) << row << " " << shown.toStdString();
-        }
+    // No exponent anywhere, even for the smallest interval's bound.
+    EXPECT_FALSE(all.contains(QRegularExpression(QStringLiteral("\\de[-+]\\d"))));
+    const QString rows = rowsText();
+    for (const QString& line : {QStringLiteral("\ndetector-measure --seed 4242 variance@0.6@25"),
+                                QStringLiteral("\ndetector-measure series --seed 4243")})
+        EXPECT_TRUE(rows.contains(line)) << line.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("0 … 0,003682"))) << all.toStdString();
 
-    // Not one picture of pixels in the whole report.
+    // The only pictures of pixels are the schematics of the three setups used.
     const QStringList images = poppler(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path})
                                    .split(u'\n', Qt::SkipEmptyParts);
-    EXPECT_EQ(images.size(), 2) << images.join(u'\n').toStdString(); // the list's two header lines
+    EXPECT_EQ(images.size(), 2 + 3) << images.join(u'\n').toStdString();
 
-    const QString info = poppler(QStringLiteral("pdfinfo"), {path});
-    EXPECT_TRUE(info.contains(QStringLiteral("(A4)"))) << info.toStdString();
     const QString fonts = poppler(QStringLiteral("pdffonts"), {path});
     const QStringList lines = fonts.split(u'\n', Qt::SkipEmptyParts).mid(2);
     ASSERT_FALSE(lines.isEmpty());
@@ -117,9 +161,34 @@ TEST_F(ReportTest, HoldsTheSessionAsText) {
         EXPECT_TRUE(line.contains(QStringLiteral(" yes "))) << line.toStdString();
 }
 
+// The tables that a task derives from its rows carry the theory's numbers: task 1's mean
+// reading per K beside 100·K², task 3's q, H and the probabilities at the Neyman–Pearson
+// threshold.
+TEST_F(ReportTest, DerivedTablesCarryTheTheory) {
+    write();
+    const QString all = rowsText();
+    namespace analysis = detector::analysis;
+    const analysis::Interval range = analysis::varianceReadingRange(0.6);
+    const analysis::CountRow detection = analysis::countRow(1.5, 24.7, true, 999, 1000);
+    const analysis::CountRow falseAlarm = analysis::countRow(1.5, 24.7, false, 52, 1000);
+    for (const QString& expected :
+         {// K 0,6: three readings, their mean 36,00, the theory and one reading's range.
+          QStringLiteral("0,6 3 36,00 ") + decimal(analysis::expectedVarianceReading(0.6), 2) +
+              QStringLiteral(" ") + decimal(range.low, 2) + QStringLiteral(" … ") +
+              decimal(range.high, 2),
+          // K 1,5: q = 10/K, then Pпо and Pлт, each with its interval and theory.
+          QStringLiteral("1,5 6,67 24,7 0,999 ") +
+              QString::fromStdString(numbers::plainProbabilityText(detection.low)),
+          QString::fromStdString(numbers::plainProbabilityText(detection.theory)) +
+              QStringLiteral(" 0,052 ") +
+              QString::fromStdString(numbers::plainProbabilityText(falseAlarm.low))})
+        EXPECT_TRUE(all.contains(expected)) << expected.toStdString() << "\n" << all.toStdString();
+}
+
 // The manual's section «Отчёт» tells the student what the report holds: each part that the report
 // makes is named there, by the heading the report gives it.
 TEST_F(ReportTest, TheManualNamesEveryPartOfTheReport) {
+    content.answers = {QString(), QStringLiteral("Импульс складывается когерентно.")};
     write();
     const QString report = text();
     QFile file(QStringLiteral(":/resources/manual.html"));
@@ -130,25 +199,69 @@ TEST_F(ReportTest, TheManualNamesEveryPartOfTheReport) {
     ASSERT_GT(start, 0);
     const QString section = manual.mid(start, end - start);
     for (const QString& part :
-         {QStringLiteral("Исследование обнаружителя сигналов"), QStringLiteral("Журнал измерений"),
-          QStringLiteral("Мои измерения"), QStringLiteral("Расчёты окна анализа"),
-          QStringLiteral("Формулы теории"), QStringLiteral("Выводы")}) {
+         {QStringLiteral("Цель работы"), QStringLiteral("Схемы установок"),
+          QStringLiteral("Прочие измерения"), QStringLiteral("Мои измерения"),
+          QStringLiteral("Расчёты окна анализа"), QStringLiteral("Формулы теории"),
+          QStringLiteral("Ответы на контрольные вопросы"), QStringLiteral("Выводы"),
+          QStringLiteral("Приложение. Проверка")}) {
         EXPECT_TRUE(report.contains(part)) << part.toStdString();
         EXPECT_TRUE(section.contains(QStringLiteral("«") + part + QStringLiteral("»")))
             << part.toStdString();
     }
+    // An answered question is printed under its question; an unanswered one is left out.
+    EXPECT_TRUE(report.contains(QStringLiteral("Импульс складывается когерентно.")));
+    EXPECT_TRUE(report.contains(QStringLiteral("2. Почему импульс без шума")));
+    EXPECT_FALSE(report.contains(QStringLiteral("1. Какова импульсная характеристика")));
 }
 
-// The journal's header comes again on the page that its rows run onto; empty conclusions leave
-// ruled space.
-TEST_F(ReportTest, RepeatsTheJournalHeaderAndRulesEmptyConclusions) {
+// A task's table that runs onto the next page takes its header with it; no row is split between
+// pages; empty conclusions leave ruled space.
+TEST_F(ReportTest, RepeatsTableHeadersAndRulesEmptyConclusions) {
+    for (int i = 0; i < 80; ++i)
+        journal.add({detector::Setup::Variance, 0.6, 25.0, {30.0 + i, 1, 0}, 0});
     content.conclusions.clear();
     write();
     const QStringList pages = text().split(u'\f');
-    ASSERT_GE(pages.size(), 2);
-    EXPECT_TRUE(pages[0].contains(QStringLiteral("Согласие")));
-    EXPECT_TRUE(pages[1].contains(QStringLiteral("Согласие"))) << pages[1].toStdString();
+    int pagesWithRows = 0;
+    for (const QString& page : pages) {
+        if (!page.contains(QStringLiteral("0,6 ")) || !page.contains(QStringLiteral("… ")))
+            continue;
+        ++pagesWithRows;
+        EXPECT_TRUE(page.contains(QStringLiteral("Показание,"))) << page.toStdString();
+    }
+    EXPECT_GE(pagesWithRows, 2);
     EXPECT_TRUE(text().contains(QStringLiteral("Выводы")));
+}
+
+// The PDF names its title, author, subject and seed, on A4 pages; the names proposed for the
+// report's file and the journal's say whose they are.
+TEST_F(ReportTest, NamesItsAuthorAndItsFile) {
+    write();
+    const QString info = poppler(QStringLiteral("pdfinfo"), {path});
+    for (const QString& expected :
+         {QStringLiteral("Title:\\s+Отчёт по лабораторной работе «Исследование обнаружителя "
+                         "сигналов»"),
+          QStringLiteral("Author:\\s+Иванова Мария"),
+          QStringLiteral("Subject:\\s+Лабораторная работа № 3, группа РТ-21, вариант 12"),
+          QStringLiteral("Keywords:\\s+начальное значение генератора 4242"),
+          QStringLiteral("\\(A4\\)")})
+        EXPECT_TRUE(info.contains(QRegularExpression(expected))) << info.toStdString();
+
+    const struct {
+        ReportSession who;
+        const char* name;
+    } names[] = {
+        {{QStringLiteral("Петров Пётр"), QStringLiteral("Р-32"), 12, 0},
+         "Отчёт — Петров П., Р-32, вариант 12.pdf"},
+        {{QStringLiteral(" Петров  Пётр Иванович "), QString(), std::nullopt, 0},
+         "Отчёт — Петров П. И..pdf"},
+        {{QString(), QStringLiteral("Р/32"), 3, 0}, "Отчёт — Р-32, вариант 3.pdf"},
+        {{}, "Отчёт.pdf"},
+    };
+    for (const auto& [who, name] : names) {
+        content.session = who;
+        EXPECT_EQ(reportFileName(content), QString::fromUtf8(name));
+    }
 }
 
 // What the student types is printed as the letters typed: markup stays words, a picture it names
@@ -170,7 +283,7 @@ TEST_F(ReportTest, PrintsTypedTextLiterallyAndLoadsNothingItNames) {
     EXPECT_TRUE(all.contains(QStringLiteral("שלום")) || all.contains(QStringLiteral("םולש")));
     const QStringList images = poppler(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path})
                                    .split(u'\n', Qt::SkipEmptyParts);
-    EXPECT_EQ(images.size(), 2) << images.join(u'\n').toStdString(); // the header lines only
+    EXPECT_EQ(images.size(), 2 + 3) << images.join(u'\n').toStdString(); // the schematics only
 }
 
 // «Отчёт…» in the journal window opens the main window's dialog; the conclusions typed there stay
@@ -195,6 +308,7 @@ TEST(ReportDialogTest, SavesAndPrintsTheSessionWithItsConclusions) {
     ReportDialog& dialog = main.report();
     EXPECT_TRUE(dialog.isVisible());
     dialog.form().conclusions->setPlainText(QStringLiteral("Теория подтверждается."));
+    dialog.form().university->setText(QStringLiteral("Уральский университет"));
     dialog.hide();
     main.form().N24->trigger();
     EXPECT_EQ(dialog.form().conclusions->toPlainText(), "Теория подтверждается.");
@@ -204,12 +318,75 @@ TEST(ReportDialogTest, SavesAndPrintsTheSessionWithItsConclusions) {
     for (const QString& path : {saved, printed}) {
         const QString text = poppler(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
         for (const QString& expected :
-             {QStringLiteral("Теория подтверждается\\."), QStringLiteral("Вариант:\\s+12"),
+             {QStringLiteral("Теория подтверждается\\."), QStringLiteral("Вариант 12"),
               QStringLiteral("Петров Пётр"), QStringLiteral("РТ-22"),
-              QStringLiteral("генератора:\\s+31"), QStringLiteral("0,007")})
+              QStringLiteral("генератора сеанса: 31"), QStringLiteral("0,007"),
+              QStringLiteral("УРАЛЬСКИЙ")})
             EXPECT_TRUE(text.contains(QRegularExpression(expected)))
                 << path.toStdString() << expected.toStdString();
     }
+}
+
+// Each row goes to the section of the task of the session's variant that it belongs to, and a
+// row of none to «Прочие измерения»: the same rows fall differently for other variants.
+TEST(ReportTasks, GroupRowsByTheTaskOfTheVariant) {
+    using detector::Setup;
+    using Kind = session::Series::Kind;
+    const std::vector<std::variant<detector::Measurement, session::Series>> made = {
+        detector::Measurement{Setup::Variance, 0.6, 25.0, {36.0, 1, 0}, 0},
+        detector::Measurement{Setup::Variance, 2.5, 25.0, {600.0, 1, 0}, 0},
+        detector::Measurement{Setup::FalseAlarm, 1.6, 20.0, {0.0, 1000, 25}, 0},
+        detector::Measurement{Setup::FalseAlarm, 4.0, 60.0, {0.0, 1000, 70}, 0},
+        detector::Measurement{Setup::Detection, 1.5, 24.7, {0.0, 1000, 999}, 0},
+        detector::Measurement{Setup::FalseAlarm, 2.0, 100.0, {0.0, 1000, 0}, 0},
+        detector::Measurement{Setup::Detection, 2.0, 100.0, {0.0, 1000, 497}, 0},
+        session::Series{Kind::FalseAlarmOverThreshold, 1, 1, 1.6, 0.0, {16.0, 56.0, 4.0}, 0},
+        session::Series{Kind::Roc, 2, 1, 8.0, 0.0, {0.0, 420.0, 2.0}, 0},
+        session::Series{Kind::Distribution, 3, 1, 2.0, 100.0, {}, 0},
+    };
+    const struct {
+        std::optional<int> variant;
+        std::array<int, 10> task; // 0 for «Прочие измерения»
+    } cases[] = {
+        {12, {1, 0, 2, 4, 3, 4, 4, 2, 4, 0}},
+        {7, {1, 1, 0, 2, 0, 4, 4, 0, 4, 0}},
+        {std::nullopt, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        session::Session session;
+        session.variant = c.variant;
+        for (std::size_t i = 0; i < made.size(); ++i)
+            session.entries.push_back({static_cast<int>(i + 1), "10:00:00", made[i]});
+        const TaskGroups groups = taskGroups(session);
+        for (std::size_t group = 0; group < groups.size(); ++group)
+            for (const session::Entry* entry : groups[group])
+                EXPECT_EQ(c.task[static_cast<std::size_t>(entry->number - 1)],
+                          static_cast<int>(group))
+                    << "variant " << c.variant.value_or(0) << ", row " << entry->number;
+    }
+}
+
+// The title page's fields stay for the next session; a department's preset in the system's
+// settings fills what the student has not changed, and a field left as preset keeps following it.
+TEST(ReportTitleSettings, KeepTheStudentsFieldsOverTheDepartmentsPreset) {
+    QSettings preset(QSettings::NativeFormat, QSettings::SystemScope,
+                     QStringLiteral("detector-lab"), QStringLiteral("detector-lab"));
+    preset.setValue(QStringLiteral("report/university"), QStringLiteral("Уральский университет"));
+    preset.setValue(QStringLiteral("report/city"), QStringLiteral("Екатеринбург"));
+    preset.sync();
+    ReportTitle title = loadReportTitle();
+    EXPECT_EQ(title.university, QStringLiteral("Уральский университет"));
+    EXPECT_EQ(title.city, QStringLiteral("Екатеринбург"));
+
+    title.teacher = QStringLiteral("доц. Сидоров С. С.");
+    saveReportTitle(title);
+    preset.setValue(QStringLiteral("report/university"), QStringLiteral("Уральский федеральный"));
+    preset.sync();
+    const ReportTitle again = loadReportTitle();
+    EXPECT_EQ(again.teacher, QStringLiteral("доц. Сидоров С. С."));
+    EXPECT_EQ(again.university, QStringLiteral("Уральский федеральный"));
+    preset.clear();
+    saveReportTitle({});
 }
 
 } // namespace
