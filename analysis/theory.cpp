@@ -152,4 +152,8 @@ double thresholdForFalseAlarm(double gain, double probability) {
     return mean + sd * std::sqrt(2.0) * boost::math::erfc_inv(2.0 * probability);
 }
 
+double signalToNoise(double gain) {
+    return 10.0 / gain;
+}
+
 } // namespace detector::analysis
