@@ -323,8 +323,7 @@ QString CurvePage::parametersText(const std::vector<detector::analysis::SeriesRe
     QStringList held;
     const detector::analysis::SeriesRequest& first = requests.front();
     if (first.falseAlarm) {
-        held << QStringLiteral("Pлт = %1 (порог Неймана — Пирсона при каждом K)")
-                    .arg(charts::numberText(*first.falseAlarm));
+        held << QStringLiteral("Pлт = %1").arg(charts::numberText(*first.falseAlarm));
     } else if (first.overGains) {
         held << QStringLiteral("H = %1 мВ").arg(charts::numberText(first.thresholds.front()));
     } else {

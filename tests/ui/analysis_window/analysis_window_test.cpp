@@ -404,7 +404,8 @@ TEST_F(Analysis, DetectionOverQAtAFixedFalseAlarm) {
     ASSERT_TRUE(finished(curves().worker()));
 
     const QChart& chart = *curves().chartView()->chart();
-    EXPECT_TRUE(chart.title().contains("<br>Pлт = 0,05 (порог Неймана — Пирсона при каждом K)"))
+    EXPECT_TRUE(
+        chart.title().endsWith("<br>Pлт = 0,05, серий по 1000 опытов: 2, начальное значение 3"))
         << chart.title().toStdString();
     const auto* points = qobject_cast<QScatterSeries*>(chart.series()[1]);
     const auto* theory = qobject_cast<QLineSeries*>(chart.series()[2]);
