@@ -114,7 +114,7 @@ MeasuredSet varianceSet(std::span<const Measurement> measurements) {
     return set;
 }
 
-std::vector<MeasuredSet> detectionAtFalseAlarm(std::span<const Measurement> measurements,
+std::vector<MeasuredSet> setsOverSignalToNoise(std::span<const Measurement> measurements,
                                                double falseAlarm) {
     MeasuredSet set;
     set.held = falseAlarm;
@@ -132,8 +132,7 @@ std::vector<MeasuredSet> detectionAtFalseAlarm(std::span<const Measurement> meas
         return {};
     sortByX(set.points);
     set.theory = theoryOver(gainRange(set.points), false, [&](double q) {
-        const double gain = 10.0 / q;
-        const double p = detectionProbability(gain, thresholdForFalseAlarm(gain, falseAlarm));
+        const double p = detectionAtFalseAlarm(q, falseAlarm);
         return TheoryPoint{q, p, p, p};
     });
     return {std::move(set)};
@@ -145,7 +144,7 @@ MeasuredFigures measuredFigures(std::span<const Measurement> measurements,
                                 std::optional<double> heldFalseAlarm) {
     return {varianceSet(measurements), countSets(measurements, Setup::FalseAlarm),
             countSets(measurements, Setup::Detection),
-            heldFalseAlarm ? detectionAtFalseAlarm(measurements, *heldFalseAlarm)
+            heldFalseAlarm ? setsOverSignalToNoise(measurements, *heldFalseAlarm)
                            : std::vector<MeasuredSet>{}};
 }
 

@@ -156,4 +156,9 @@ double signalToNoise(double gain) {
     return 10.0 / gain;
 }
 
+double detectionAtFalseAlarm(double signalToNoise, double falseAlarm) {
+    const double gain = 10.0 / signalToNoise;
+    return detectionProbability(gain, thresholdForFalseAlarm(gain, falseAlarm));
+}
+
 } // namespace detector::analysis

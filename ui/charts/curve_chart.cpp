@@ -199,8 +199,7 @@ QList<QPointF> theoryOverSignalToNoise(const SeriesRows& rows, double falseAlarm
     const double to = signalToNoise(rows.counts.front().gain);
     for (int i = 0; i < kTheoryPoints; ++i) {
         const double q = from + (to - from) * i / (kTheoryPoints - 1);
-        const double gain = 10.0 / q;
-        points.append({q, detectionProbability(gain, thresholdForFalseAlarm(gain, falseAlarm))});
+        points.append({q, detectionAtFalseAlarm(q, falseAlarm)});
     }
     return points;
 }
