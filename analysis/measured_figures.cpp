@@ -2,6 +2,7 @@
 
 #include "series.h"
 #include "theory.h"
+#include "variants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,8 +32,8 @@ Range linearRange(const std::vector<MeasuredSet>& sets, double floor) {
     return {std::max(low - pad, floor), high + pad};
 }
 
-// Over K a factor of 1.25 each side (2 around a single K), spaced evenly on a logarithmic axis;
-// without a positive K, from 0 to 1.
+// Over K (or q) a factor of 1.25 each side (2 around a single K), spaced evenly on a logarithmic
+// axis; without a positive K, from 0 to 1.
 Range gainRange(const std::vector<MeasuredPoint>& points) {
     double low = INFINITY;
     double high = 0.0;
@@ -113,11 +114,38 @@ MeasuredSet varianceSet(std::span<const Measurement> measurements) {
     return set;
 }
 
+std::vector<MeasuredSet> setsOverSignalToNoise(std::span<const Measurement> measurements,
+                                               double falseAlarm) {
+    MeasuredSet set;
+    set.held = falseAlarm;
+    for (const Measurement& m : measurements) {
+        const std::int64_t trials = m.reading.trials;
+        const std::int64_t count = m.reading.counter;
+        if (m.setup != Setup::Detection || !(m.gain > 0.0) || trials < 1 || count < 0 ||
+            count > trials || !nearNeymanPearson(m.gain, falseAlarm, m.threshold))
+            continue;
+        const CountRow row = countRow(m.gain, m.threshold, true, count, trials);
+        set.points.push_back(
+            {signalToNoise(m.gain), row.estimate, row.low, row.high, m.gain, m.threshold});
+    }
+    if (set.points.empty())
+        return {};
+    sortByX(set.points);
+    set.theory = theoryOver(gainRange(set.points), false, [&](double q) {
+        const double p = detectionAtFalseAlarm(q, falseAlarm);
+        return TheoryPoint{q, p, p, p};
+    });
+    return {std::move(set)};
+}
+
 } // namespace
 
-MeasuredFigures measuredFigures(std::span<const Measurement> measurements) {
+MeasuredFigures measuredFigures(std::span<const Measurement> measurements,
+                                std::optional<double> heldFalseAlarm) {
     return {varianceSet(measurements), countSets(measurements, Setup::FalseAlarm),
-            countSets(measurements, Setup::Detection)};
+            countSets(measurements, Setup::Detection),
+            heldFalseAlarm ? setsOverSignalToNoise(measurements, *heldFalseAlarm)
+                           : std::vector<MeasuredSet>{}};
 }
 
 } // namespace detector::analysis

@@ -51,13 +51,13 @@ std::optional<std::vector<double>> runOutputsSideBySide(const DrawStart& start, 
 }
 
 std::optional<std::vector<std::int64_t>>
-gainCountsSideBySide(const DrawStart& start, std::span<const double> gains, double threshold,
-                     long runs, bool signalOn, const RunCallback& onRun,
-                     const CountCallback& onCount) {
+gainCountsSideBySide(const DrawStart& start, std::span<const double> gains,
+                     std::span<const double> thresholds, long runs, bool signalOn,
+                     const RunCallback& onRun, const CountCallback& onCount) {
     const auto runsPerGain = static_cast<std::size_t>(runs);
     std::vector<std::int64_t> counts(gains.size(), 0);
     const auto run = [&](DetectorModel& model, std::size_t piece) {
-        model.use({gains[piece / runsPerGain], threshold});
+        model.use({gains[piece / runsPerGain], thresholds[piece / runsPerGain]});
         return signalOn ? model.CountDetections() : model.CountFalseAlarms();
     };
     const auto take = [&](std::size_t piece, std::int32_t count) {

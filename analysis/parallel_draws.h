@@ -30,9 +30,9 @@ std::optional<std::vector<double>> runOutputsSideBySide(const DrawStart& start, 
 
 // As gainCounts with a model seeded as `start` says (its gain is not used).
 std::optional<std::vector<std::int64_t>>
-gainCountsSideBySide(const DrawStart& start, std::span<const double> gains, double threshold,
-                     long runs, bool signalOn, const RunCallback& onRun = {},
-                     const CountCallback& onCount = {});
+gainCountsSideBySide(const DrawStart& start, std::span<const double> gains,
+                     std::span<const double> thresholds, long runs, bool signalOn,
+                     const RunCallback& onRun = {}, const CountCallback& onCount = {});
 
 // As rocOutputs with a model seeded and given the gain as `start` says.
 std::optional<RocOutputs> rocOutputsSideBySide(const DrawStart& start, long runs,

@@ -72,14 +72,15 @@ std::vector<CountRow> thresholdSeries(std::span<double> outputs, double gain, bo
 }
 
 std::vector<CountRow> gainSeries(std::span<const double> gains,
-                                 std::span<const std::int64_t> counts, double threshold,
-                                 std::int64_t trialsPerGain, bool signalOn) {
-    if (gains.size() != counts.size())
-        throw std::invalid_argument("a gain series needs one count for each gain");
+                                 std::span<const std::int64_t> counts,
+                                 std::span<const double> thresholds, std::int64_t trialsPerGain,
+                                 bool signalOn) {
+    if (gains.size() != counts.size() || gains.size() != thresholds.size())
+        throw std::invalid_argument("a gain series needs one count and threshold for each gain");
     std::vector<CountRow> rows;
     rows.reserve(gains.size());
     for (std::size_t i = 0; i < gains.size(); ++i)
-        rows.push_back(countRow(gains[i], threshold, signalOn, counts[i], trialsPerGain));
+        rows.push_back(countRow(gains[i], thresholds[i], signalOn, counts[i], trialsPerGain));
     return rows;
 }
 

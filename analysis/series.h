@@ -50,11 +50,12 @@ std::int64_t countAbove(std::span<const double> sortedOutputs, double threshold)
 std::vector<CountRow> thresholdSeries(std::span<double> outputs, double gain, bool signalOn,
                                       std::span<const double> thresholds, unsigned threads = 1);
 
-// A row for each gain, from the count that gain's own trials gave (counts[i] for gains[i]).
-// Throws std::invalid_argument if the two lengths differ.
+// A row for each gain, from the count that gain's own trials gave at its threshold (counts[i]
+// and thresholds[i] for gains[i]). Throws std::invalid_argument if the lengths differ.
 std::vector<CountRow> gainSeries(std::span<const double> gains,
-                                 std::span<const std::int64_t> counts, double threshold,
-                                 std::int64_t trialsPerGain, bool signalOn);
+                                 std::span<const std::int64_t> counts,
+                                 std::span<const double> thresholds, std::int64_t trialsPerGain,
+                                 bool signalOn);
 
 // False alarms and detections at each threshold, from noise-only and signal trial outputs of the
 // same number (both sorted here in place). Throws std::invalid_argument if the numbers differ.

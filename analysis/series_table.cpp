@@ -1,6 +1,7 @@
 #include "series_table.h"
 
 #include "numbers/number_text.h"
+#include "theory.h"
 
 #include <cstdint>
 #include <utility>
@@ -42,7 +43,8 @@ std::string sheetTitle(std::string_view key, SeriesKind kind) {
         {"pd", "Оценка Pпо"},
         {"pd_low", "Pпо от (95 %)"},
         {"pd_high", "Pпо до (95 %)"},
-        {"pd_theory", "Pпо по теории"}};
+        {"pd_theory", "Pпо по теории"},
+        {"q", "q = 10/K"}};
     const bool detection = kind == SeriesKind::Detection;
     if (key == "count")
         return detection ? "Обнаружений" : "Ложных тревог";
@@ -106,6 +108,14 @@ SeriesTable countTable(const std::vector<CountRow>& rows) {
     for (const auto& r : rows)
         table.rows.push_back({r.gain, r.threshold, whole(r.trials), whole(r.count), r.estimate,
                               r.low, r.high, r.theory});
+    return table;
+}
+
+SeriesTable heldFalseAlarmTable(const std::vector<CountRow>& rows) {
+    SeriesTable table = countTable(rows);
+    table.columns.insert(table.columns.begin() + 2, SeriesColumn{"q", kSetting});
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        table.rows[i].insert(table.rows[i].begin() + 2, signalToNoise(rows[i].gain));
     return table;
 }
 

@@ -27,6 +27,9 @@ struct SeriesTable {
 };
 
 SeriesTable countTable(const std::vector<CountRow>& rows);
+// The rows of detections over K at a false-alarm probability held: each K's own threshold, then
+// q = 10/K, then the counts as countTable has them.
+SeriesTable heldFalseAlarmTable(const std::vector<CountRow>& rows);
 SeriesTable rocTable(const std::vector<RocRow>& rows);
 
 // A cell as CSV and JSON write it: a count as a whole number, any other value as the shortest

@@ -152,4 +152,13 @@ double thresholdForFalseAlarm(double gain, double probability) {
     return mean + sd * std::sqrt(2.0) * boost::math::erfc_inv(2.0 * probability);
 }
 
+double signalToNoise(double gain) {
+    return 10.0 / gain;
+}
+
+double detectionAtFalseAlarm(double signalToNoise, double falseAlarm) {
+    const double gain = 10.0 / signalToNoise;
+    return detectionProbability(gain, thresholdForFalseAlarm(gain, falseAlarm));
+}
+
 } // namespace detector::analysis

@@ -53,4 +53,11 @@ double exceedProbability(double gain, double threshold, bool signalOn);
 // unless 0 < probability < 1. With zero gain every output is 0 and 0 is returned.
 double thresholdForFalseAlarm(double gain, double probability);
 
+// The manual's q = 10/K: the pulse's output, 100 mV, over the noise output's standard deviation
+// as the manual writes it, 10·K mV. Infinite at K = 0.
+double signalToNoise(double gain);
+// The detection probability at q = 10/K (K = 10/q) with the threshold whose false-alarm
+// probability is the given one: the detection characteristic over q at that probability.
+double detectionAtFalseAlarm(double signalToNoise, double falseAlarm);
+
 } // namespace detector::analysis

@@ -1,6 +1,8 @@
 #include "trial_draws.h"
 
 #include "parallel_draws.h"
+#include "theory.h"
+
 #include <utility>
 
 namespace detector::analysis {
@@ -36,13 +38,13 @@ std::optional<std::vector<double>> runOutputs(DetectorModel& model, long runs, b
 }
 
 std::optional<std::vector<std::int64_t>>
-gainCounts(DetectorModel& model, std::span<const double> gains, double threshold, long runs,
-           bool signalOn, const RunCallback& onRun, const CountCallback& onCount) {
+gainCounts(DetectorModel& model, std::span<const double> gains, std::span<const double> thresholds,
+           long runs, bool signalOn, const RunCallback& onRun, const CountCallback& onCount) {
     std::vector<std::int64_t> counts;
     counts.reserve(gains.size());
     long done = 0;
-    for (const double gain : gains) {
-        model.use({gain, threshold});
+    for (std::size_t i = 0; i < gains.size(); ++i) {
+        model.use({gains[i], thresholds[i]});
         std::int64_t count = 0;
         for (long run = 0; run < runs; ++run) {
             count += signalOn ? model.CountDetections() : model.CountFalseAlarms();
@@ -77,6 +79,15 @@ std::int64_t seriesTotal(const SeriesRows& rows) {
     return total;
 }
 
+std::vector<double> gainThresholds(const SeriesRequest& request) {
+    if (!request.falseAlarm)
+        return std::vector<double>(request.gains.size(), request.thresholds.front());
+    std::vector<double> thresholds;
+    for (const double gain : request.gains)
+        thresholds.push_back(thresholdForFalseAlarm(gain, *request.falseAlarm));
+    return thresholds;
+}
+
 long seriesRunCount(const SeriesRequest& request) {
     if (request.kind == SeriesKind::Roc)
         return 2 * request.runs;
@@ -104,22 +115,22 @@ std::optional<SeriesRows> drawSeries(const SeriesRequest& request, const RunCall
     }
     const bool signalOn = request.kind == SeriesKind::Detection;
     if (request.overGains) {
-        const double threshold = request.thresholds.front();
+        const std::vector<double> thresholds = gainThresholds(request);
         const std::int64_t trials = std::int64_t{request.runs} * model.FTrialCount;
         std::size_t done = 0;
         const CountCallback onCount = [&](std::int64_t count) {
             if (onGainRow)
-                onGainRow(countRow(request.gains[done], threshold, signalOn, count, trials));
+                onGainRow(countRow(request.gains[done], thresholds[done], signalOn, count, trials));
             ++done;
         };
         const auto counts = sideBySide
-                                ? gainCountsSideBySide(start, request.gains, threshold,
+                                ? gainCountsSideBySide(start, request.gains, thresholds,
                                                        request.runs, signalOn, onRun, onCount)
-                                : gainCounts(model, request.gains, threshold, request.runs,
+                                : gainCounts(model, request.gains, thresholds, request.runs,
                                              signalOn, onRun, onCount);
         if (!counts)
             return std::nullopt;
-        rows.counts = gainSeries(request.gains, *counts, threshold, trials, signalOn);
+        rows.counts = gainSeries(request.gains, *counts, thresholds, trials, signalOn);
         return rows;
     }
     std::optional<std::vector<double>> outputs =

@@ -26,13 +26,15 @@ std::optional<std::vector<double>> runOutputs(DetectorModel& model, long runs, b
 // Called with a gain's count as soon as that gain's runs are done.
 using CountCallback = std::function<void(std::int64_t count)>;
 
-// Each gain in turn draws its own runs counting measurements at the threshold, as a list of
-// those measurements would; the count of each gain, or nothing when stopped. The run callback
-// counts runs over all gains, up to gains.size() * runs; the count callback hears of each gain's
-// count in turn.
-std::optional<std::vector<std::int64_t>>
-gainCounts(DetectorModel& model, std::span<const double> gains, double threshold, long runs,
-           bool signalOn, const RunCallback& onRun = {}, const CountCallback& onCount = {});
+// Each gain in turn draws its own runs counting measurements at its threshold (thresholds[i] for
+// gains[i]), as a list of those measurements would; the count of each gain, or nothing when
+// stopped. The run callback counts runs over all gains, up to gains.size() * runs; the count
+// callback hears of each gain's count in turn.
+std::optional<std::vector<std::int64_t>> gainCounts(DetectorModel& model,
+                                                    std::span<const double> gains,
+                                                    std::span<const double> thresholds, long runs,
+                                                    bool signalOn, const RunCallback& onRun = {},
+                                                    const CountCallback& onCount = {});
 
 // The trials of an ROC series: first runs measurements without the signal, then as many with
 // it, from the same model. The callback counts runs over both, up to 2 * runs.
@@ -62,7 +64,15 @@ struct SeriesRequest {
     MeasurePath path = bestMeasurePath();
     // How many threads draw it; the rows are the same for any number.
     unsigned threads = 1;
+    // Over gains: the false-alarm probability held, which gives each gain the threshold that
+    // the bench's theory says has it (the Neyman–Pearson threshold); the thresholds are then
+    // unused. Only for detections.
+    std::optional<double> falseAlarm;
 };
+
+// The threshold of each gain of a series over gains, in their order: each gain's Neyman–Pearson
+// threshold for the false-alarm probability held, or else the request's one threshold.
+std::vector<double> gainThresholds(const SeriesRequest& request);
 
 // The rows of a series: counts for false alarms or detections, pairs for an ROC.
 struct SeriesRows {

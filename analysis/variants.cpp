@@ -61,11 +61,6 @@ bool onSweep(const SweptRange& sweep, double threshold) {
     return same(steps, std::round(steps));
 }
 
-bool nearNeymanPearson(double gain, double falseAlarm, double threshold) {
-    const double rounded = neymanPearsonThreshold(gain, falseAlarm);
-    return std::abs(threshold - rounded) <= typedThresholdStep(rounded) + 1e-9;
-}
-
 // The double nearest the value's decimal to `decimals` places: what the same decimal typed into
 // a field reads as.
 double nearestDecimal(double value, int decimals) {
@@ -115,6 +110,11 @@ double typedThreshold(double threshold) {
 double neymanPearsonThreshold(double gain, double falseAlarm) {
     const double z = std::sqrt(2.0) * boost::math::erfc_inv(2.0 * falseAlarm);
     return typedThreshold(10 * gain * z);
+}
+
+bool nearNeymanPearson(double gain, double falseAlarm, double threshold) {
+    const double rounded = neymanPearsonThreshold(gain, falseAlarm);
+    return std::abs(threshold - rounded) <= typedThresholdStep(rounded) + 1e-9;
 }
 
 std::optional<int> variantTask(const Variant& variant, Setup setup, double gain, double threshold) {

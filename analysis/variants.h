@@ -45,6 +45,9 @@ double typedThresholdStep(double threshold);
 // The Neyman–Pearson threshold for the false-alarm probability at K as the manual writes it,
 // H = 10·K·z with Q(z) = the probability, rounded as typedThreshold rounds it.
 double neymanPearsonThreshold(double gain, double falseAlarm);
+// Whether a threshold is the Neyman–Pearson one for the false-alarm probability at K as the
+// student types it: within the step that threshold is typed to.
+bool nearNeymanPearson(double gain, double falseAlarm, double threshold);
 
 // The task (1 to 4) of the variant that measures the setup at K and H, or none when these are
 // not the variant's: the variance at a gain of task 1 (any H); the false alarms at task 2's K

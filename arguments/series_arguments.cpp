@@ -38,6 +38,8 @@ struct SeriesOptions {
     SeriesFormat format = SeriesFormat::Table;
     std::optional<SeriesKind> kind;
     bool help = false;
+    std::optional<double> falseAlarm;
+    bool thresholdGiven = false;
 };
 
 SeriesKind seriesKindByKey(std::string_view key) {
@@ -106,11 +108,37 @@ SettingValues settingValues(std::string_view option, std::string_view text, doub
     return {{value}, false, {value, value, 1.0}};
 }
 
+// A false-alarm probability held gives each K of a range of detections its own threshold; at
+// K = 0 no threshold has it, and q = 10/K has no value.
+void checkFalseAlarmHeld(const SeriesOptions& options) {
+    if (!options.falseAlarm)
+        return;
+    if (options.thresholdGiven)
+        throw UsageError{"series: --false-alarm задаёт порог каждого K сам; --threshold с ним не "
+                         "указывается"};
+    if (*options.kind != SeriesKind::Detection)
+        throw UsageError{"series --false-alarm: допускается только ряд detection"};
+    if (!options.gains.range)
+        throw UsageError{"series --false-alarm: нужен диапазон --gain FROM:TO:STEP"};
+    if (options.gains.values.front() <= 0)
+        throw UsageError{"series --false-alarm: K должны быть больше 0, так как q = 10/K"};
+}
+
+// A probability strictly between 0 and 1: no threshold gives 0 or 1 at a gain above 0.
+double falseAlarmValue(std::string_view option, std::string_view text) {
+    const auto value = parseNumber(text);
+    if (!value || !(*value > 0.0 && *value < 1.0))
+        throw UsageError{std::string(option) + ": недопустимое значение " + quotedArgument(text) +
+                         "; допускается число больше 0 и меньше 1"};
+    return *value;
+}
+
 void checkSeries(const SeriesOptions& options) {
     if (options.help)
         return;
     if (!options.kind)
         throw UsageError{"series: не указан ряд; допускаются false-alarm, detection, roc"};
+    checkFalseAlarmHeld(options);
     if (options.gains.range && options.thresholds.range)
         throw UsageError{"series: диапазоном может быть только одно из --gain и --threshold"};
     if (*options.kind == SeriesKind::Roc && options.gains.range)
@@ -149,11 +177,14 @@ SeriesOptions parseSeriesArguments(const std::vector<std::string_view>& args) {
             options.threads = threadsValue(arg, list.value());
         else if (arg == "--gain")
             options.gains = settingValues(arg, list.value(), 0, detector::kMaxGain);
-        else if (arg == "--threshold")
+        else if (arg == "--threshold") {
             // As in the analysis window, whose curves it reproduces: below zero too, where the
             // noise lies, so that the false alarms run from nearly 1 to nearly 0.
             options.thresholds =
                 settingValues(arg, list.value(), -detector::kMaxThreshold, detector::kMaxThreshold);
+            options.thresholdGiven = true;
+        } else if (arg == "--false-alarm")
+            options.falseAlarm = falseAlarmValue(arg, list.value());
         else if (arg.starts_with("-") && arg.size() > 1)
             throw UsageError{"series: неизвестный параметр " + quotedArgument(list.argument())};
         else if (options.kind)
@@ -177,6 +208,7 @@ detector::analysis::SeriesRequest requestOf(const SeriesOptions& options) {
     request.overGains = options.gains.range;
     request.path = detector::measurePathFromEnvironment();
     request.threads = *options.threads;
+    request.falseAlarm = options.falseAlarm;
     return request;
 }
 

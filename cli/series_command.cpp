@@ -46,7 +46,8 @@ std::string_view columnTitle(std::string_view key, SeriesKind kind) {
         {"pd", "Pпо"},
         {"pd_low", "от"},
         {"pd_high", "до"},
-        {"pd_theory", "теория"}};
+        {"pd_theory", "теория"},
+        {"q", "q"}};
     if (key == "count")
         return kind == SeriesKind::Detection ? "обнаружений" : "ложных тревог";
     for (const auto& [column, title] : kTitles)
@@ -152,6 +153,12 @@ void writeSeries(const SeriesTable& table, SeriesFormat format, SeriesKind kind)
         writer.row(table, row);
 }
 
+// The table of a series over gains: with q after H when a false-alarm probability is held.
+auto gainTable(const detector::analysis::SeriesRequest& request) {
+    return request.falseAlarm ? detector::analysis::heldFalseAlarmTable
+                              : detector::analysis::countTable;
+}
+
 // The widest text of a probability to four digits, such as 1,234e-100.
 constexpr std::size_t kWidestProbability = 10;
 
@@ -161,9 +168,10 @@ constexpr std::size_t kWidestProbability = 10;
 std::vector<std::size_t> gainSeriesWidths(const detector::analysis::SeriesRequest& request) {
     std::vector<detector::analysis::CountRow> widest;
     const std::int64_t trials = std::int64_t{request.runs} * detector::kTrialCount;
-    for (const double gain : request.gains)
-        widest.push_back({gain, request.thresholds.front(), trials, trials, 1, 1, 1, 1});
-    const SeriesTable table = detector::analysis::countTable(widest);
+    const std::vector<double> thresholds = detector::analysis::gainThresholds(request);
+    for (std::size_t i = 0; i < request.gains.size(); ++i)
+        widest.push_back({request.gains[i], thresholds[i], trials, trials, 1, 1, 1, 1});
+    const SeriesTable table = gainTable(request)(widest);
     std::vector<std::size_t> widths = columnWidths(table, request.kind);
     for (std::size_t i = 0; i < widths.size(); ++i)
         if (table.columns[i].kind == detector::analysis::ColumnKind::Probability)
@@ -173,10 +181,10 @@ std::vector<std::size_t> gainSeriesWidths(const detector::analysis::SeriesReques
 
 void writeGainSeries(const detector::analysis::SeriesRequest& request, SeriesFormat format) {
     const SeriesWriter writer(format, request.kind, gainSeriesWidths(request));
-    writer.header(detector::analysis::countTable({}));
-    detector::analysis::drawSeries(request, {}, [&](const detector::analysis::CountRow& row) {
-        writer.row(detector::analysis::countTable({row}), 0);
-    });
+    const auto table = gainTable(request);
+    writer.header(table({}));
+    detector::analysis::drawSeries(
+        request, {}, [&](const detector::analysis::CountRow& row) { writer.row(table({row}), 0); });
 }
 
 void runSeries(const arguments::SeriesArguments& options, std::string_view usage) {

@@ -40,6 +40,11 @@ session::Series seriesOf(const JournalRow& row, const SeriesRow& series,
     s.threshold = read.request.thresholds.front();
     if (kind != session::Series::Kind::Distribution)
         s.range = read.swept;
+    // At a fixed false-alarm probability each K has its own threshold, which the probability sets.
+    if (read.request.falseAlarm) {
+        s.threshold = 0.0;
+        s.falseAlarm = *read.request.falseAlarm;
+    }
     return s;
 }
 

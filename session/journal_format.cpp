@@ -68,8 +68,10 @@ std::string rangeOr(const RowFacts& row, double analysis::Interval::*field) {
 std::string gainCell(const RowFacts& row) {
     if (row.bench)
         return settingText(row.bench->gain);
-    return row.series->kind == Series::Kind::DetectionOverGain ? std::string()
-                                                               : settingText(row.series->gain);
+    const Series::Kind kind = row.series->kind;
+    return kind == Series::Kind::DetectionOverGain || kind == Series::Kind::DetectionAtFalseAlarm
+               ? std::string()
+               : settingText(row.series->gain);
 }
 
 std::string thresholdCell(const RowFacts& row) {
@@ -183,6 +185,7 @@ std::string_view seriesKey(Series::Kind kind) {
         return "false-alarm";
     case Series::Kind::DetectionOverThreshold:
     case Series::Kind::DetectionOverGain:
+    case Series::Kind::DetectionAtFalseAlarm:
         return "detection";
     case Series::Kind::Roc:
     case Series::Kind::Distribution:
@@ -196,8 +199,13 @@ std::string rangeText(const SweptRange& range) {
 }
 
 // The swept setting as a range, the fixed one as a number; the distributions as an ROC at their
-// one threshold.
+// one threshold; at a fixed false-alarm probability K as a range and that probability, which
+// sets every threshold.
 std::string commandOfSeries(const Series& s) {
+    if (s.kind == Series::Kind::DetectionAtFalseAlarm)
+        return "detector-measure series --seed " + std::to_string(s.seed) + " --runs " +
+               std::to_string(s.runs) + " --gain " + rangeText(s.range) + " --false-alarm " +
+               exactText(s.falseAlarm) + " detection";
     const bool overGain = s.kind == Series::Kind::DetectionOverGain;
     const bool distribution = s.kind == Series::Kind::Distribution;
     const std::string gain = overGain ? rangeText(s.range) : exactText(s.gain);
@@ -337,6 +345,8 @@ std::string_view seriesTitle(Series::Kind kind) {
         return "Серия: Pпо(K)";
     case Series::Kind::Roc:
         return "Серия: ROC";
+    case Series::Kind::DetectionAtFalseAlarm:
+        return "Серия: Pпо(q)";
     case Series::Kind::Distribution:
         break;
     }
@@ -346,7 +356,8 @@ std::string_view seriesTitle(Series::Kind kind) {
 std::optional<Series::Kind> seriesKindByTitle(std::string_view title) {
     for (const Series::Kind kind :
          {Series::Kind::FalseAlarmOverThreshold, Series::Kind::DetectionOverThreshold,
-          Series::Kind::DetectionOverGain, Series::Kind::Roc, Series::Kind::Distribution})
+          Series::Kind::DetectionOverGain, Series::Kind::Roc, Series::Kind::Distribution,
+          Series::Kind::DetectionAtFalseAlarm})
         if (seriesTitle(kind) == title)
             return kind;
     return std::nullopt;

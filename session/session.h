@@ -27,19 +27,23 @@ struct Series {
         DetectionOverGain,
         Roc,
         // The distributions' trials are those of an ROC at one threshold.
-        Distribution
+        Distribution,
+        // The detections over K, each K at the Neyman–Pearson threshold of one false-alarm
+        // probability, drawn over q = 10/K.
+        DetectionAtFalseAlarm
     };
     Kind kind = Kind::FalseAlarmOverThreshold;
     std::uint32_t seed = 0;
     long runs = 1;
     double gain = 0.0;      // the fixed K; unused over K
-    double threshold = 0.0; // the fixed H over K, and the distributions' H
+    double threshold = 0.0; // the fixed H over K, and the distributions' H; unused at a fixed Pлт
     SweptRange range;       // the swept H, or K over K; unused for the distributions
     std::int64_t total = 0;
+    double falseAlarm = 0.0; // the false-alarm probability that sets each K's threshold
     bool operator==(const Series&) const = default;
 };
 
-// The journal's name of a series' kind: «Серия: Pлт(H)», …, «Распределение».
+// The journal's name of a series' kind: «Серия: Pлт(H)», …, «Распределение», «Серия: Pпо(q)».
 std::string_view seriesTitle(Series::Kind kind);
 // The kind a journal's setup cell names, if it names a series.
 std::optional<Series::Kind> seriesKindByTitle(std::string_view title);

@@ -2,6 +2,7 @@
 
 #include "analysis/intervals.h"
 #include "analysis/theory.h"
+#include "analysis/variants.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,43 @@ TEST(MeasuredFiguresTest, TheorySpansTheFigureAroundItsPoints) {
     const Interval band = varianceReadingRange(middle.x);
     EXPECT_EQ(middle.low, band.low);
     EXPECT_EQ(middle.high, band.high);
+}
+
+// With a Pлт held, the detections at its Neyman–Pearson threshold as typed (65,1 at K = 2,8 for
+// 0,01; 116 at K = 5) are points over q = 10/K with their K and H; a threshold off by more than
+// its typing step, a false-alarm row at that threshold and K = 0 are not. The theory is that of
+// the exact threshold at each q. Without a Pлт there is no such figure.
+TEST(MeasuredFiguresTest, DetectionsAtTheNeymanPearsonThresholdLieOverQ) {
+    const double p = 0.01;
+    ASSERT_EQ(neymanPearsonThreshold(2.8, p), 65.1);
+    ASSERT_EQ(neymanPearsonThreshold(5.0, p), 116.0);
+    const std::vector<Measurement> session = {
+        count(Setup::Detection, 5.0, 116.0, 380),    count(Setup::Detection, 2.8, 65.1, 870),
+        count(Setup::Detection, 2.8, 65.4, 860),     count(Setup::FalseAlarm, 2.8, 65.1, 9),
+        count(Setup::Detection, 0.0, 0.0, 1000),     count(Setup::Detection, 5.0, 116.0, 0, 0),
+        count(Setup::Detection, 2.8, 65.1 + 0.1, 5),
+    };
+    const MeasuredFigures f = measuredFigures(session, p);
+    ASSERT_EQ(f.detectionAtFalseAlarm.size(), 1u);
+    const MeasuredSet& set = f.detectionAtFalseAlarm.front();
+    EXPECT_EQ(set.held, p);
+    ASSERT_EQ(set.points.size(), 3u);
+    EXPECT_EQ(set.points[0].x, 10.0 / 5.0);
+    EXPECT_EQ(set.points[0].value, 0.38);
+    EXPECT_EQ(set.points[1].x, 10.0 / 2.8);
+    EXPECT_EQ(set.points[1].threshold, 65.1);
+    EXPECT_EQ(set.points[2].threshold, 65.1 + 0.1);
+    const Interval interval = clopperPearson(870, 1000);
+    EXPECT_EQ(set.points[1].low, interval.low);
+    EXPECT_EQ(set.points[1].high, interval.high);
+    ASSERT_EQ(set.theory.size(), static_cast<std::size_t>(kMeasuredTheoryPoints));
+    for (const TheoryPoint& t : set.theory) {
+        const double gain = 10.0 / t.x;
+        EXPECT_EQ(t.value, detectionProbability(gain, thresholdForFalseAlarm(gain, p))) << t.x;
+    }
+    EXPECT_LT(set.theory.front().x, 2.0);
+    EXPECT_GT(set.theory.back().x, 10.0 / 2.8);
+    EXPECT_TRUE(measuredFigures(session).detectionAtFalseAlarm.empty());
 }
 
 TEST(MeasuredFiguresTest, AnEmptyJournalHasNoFigure) {

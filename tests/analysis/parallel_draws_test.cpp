@@ -101,7 +101,8 @@ TEST(ParallelDraws, StopsWhereTheCallbackSaysSo) {
     EXPECT_EQ(reported, (std::vector<long>{1, 2, 3}));
     reported.clear();
     const std::vector<double> gains{1.0, 2.0, 3.0};
-    EXPECT_FALSE(gainCountsSideBySide(start, gains, 25.0, 20, true, stopAtThree));
+    EXPECT_FALSE(gainCountsSideBySide(start, gains, std::vector<double>(gains.size(), 25.0), 20,
+                                      true, stopAtThree));
     EXPECT_EQ(reported, (std::vector<long>{1, 2, 3}));
     reported.clear();
     EXPECT_FALSE(rocOutputsSideBySide(start, 20, stopAtThree));

@@ -119,7 +119,8 @@ TEST(RocSeries, PairsFalseAlarmsAndDetectionsAtEachThreshold) {
 TEST(GainSeries, EachGainWithItsOwnCountAndTheory) {
     const std::vector<double> gains{0.0, 1.0, 10.0};
     const std::vector<std::int64_t> counts{0, 6, 1400};
-    const std::vector<CountRow> rows = gainSeries(gains, counts, 25.0, 2000, false);
+    const std::vector<double> thresholds(gains.size(), 25.0);
+    const std::vector<CountRow> rows = gainSeries(gains, counts, thresholds, 2000, false);
     ASSERT_EQ(rows.size(), 3u);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].gain, gains[i]);
@@ -132,7 +133,7 @@ TEST(GainSeries, EachGainWithItsOwnCountAndTheory) {
     EXPECT_EQ(rows[0].low, 0.0);
     EXPECT_EQ(rows[0].theory, 0.0);
     const std::vector<std::int64_t> tooFew{1};
-    EXPECT_THROW(gainSeries(gains, tooFew, 25.0, 2000, false), std::invalid_argument);
+    EXPECT_THROW(gainSeries(gains, tooFew, thresholds, 2000, false), std::invalid_argument);
 }
 
 } // namespace

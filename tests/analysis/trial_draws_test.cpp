@@ -57,10 +57,11 @@ TEST(TrialDraws, GainCountsEqualCountingMeasurements) {
     detector::DetectorModel all(4);
     setUp(all);
     long last = 0;
-    const auto counts = gainCounts(all, gains, 30.0, 2, false, [&](long done) {
-        last = done;
-        return true;
-    });
+    const auto counts =
+        gainCounts(all, gains, std::vector<double>(gains.size(), 30.0), 2, false, [&](long done) {
+            last = done;
+            return true;
+        });
     ASSERT_TRUE(counts);
     EXPECT_EQ(*counts, expected);
     EXPECT_EQ(last, 4);
@@ -91,7 +92,8 @@ TEST(TrialDraws, StopGivesNothingAndARestartFromTheSeedGivesTheSameData) {
     }
     detector::DetectorModel counting(21);
     setUp(counting);
-    EXPECT_FALSE(gainCounts(counting, std::vector<double>{1.0, 2.0}, 30.0, 2, true,
+    EXPECT_FALSE(gainCounts(counting, std::vector<double>{1.0, 2.0},
+                            std::vector<double>{30.0, 30.0}, 2, true,
                             [](long done) { return done < 3; }));
 }
 

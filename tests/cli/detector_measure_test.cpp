@@ -663,6 +663,43 @@ TEST(DetectorMeasureSeries, GainRowsGoOutAsEachGainIsDone) {
     EXPECT_EQ(out, one.out);
 }
 
+// With a false-alarm probability held, each K of the range counts detections at the threshold
+// whose false-alarm probability by the bench's theory is that probability, to the theory's own
+// accuracy; q is 10/K and the theory is the detection probability there. The counts are those
+// of the single detection measurements at K and that H, made in turn from the same seed.
+TEST(DetectorMeasureSeries, FalseAlarmHeldSetsEachGainsNeymanPearsonThreshold) {
+    struct Case {
+        std::string probability;
+        std::string gains;
+        std::size_t rows;
+    };
+    const Case cases[] = {{"0.01", "0.5:4:0.5", 8}, {"0.001", "1:10:3", 4}, {"0.3", "2:2:1", 1}};
+    for (const Case& c : cases) {
+        const Result r = runTool({"series", "--seed", "5", "--runs", "2", "--false-alarm",
+                                  c.probability, "--gain", c.gains, "--json", "detection"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<std::string> rows = outputLines(r.out);
+        ASSERT_EQ(rows.size(), c.rows) << c.probability;
+        const double p = std::stod(c.probability);
+        std::vector<std::string> singles{"--seed", "5", "--json"};
+        for (const std::string& row : rows) {
+            const double gain = jsonNumber(row, "gain");
+            const double threshold = jsonNumber(row, "threshold");
+            EXPECT_NEAR(detector::analysis::falseAlarmProbability(gain, threshold), p, p * 1e-12)
+                << row;
+            EXPECT_EQ(jsonNumber(row, "q"), 10.0 / gain) << row;
+            EXPECT_EQ(jsonNumber(row, "theory"),
+                      detector::analysis::detectionProbability(gain, threshold))
+                << row;
+            for (int run = 0; run < 2; ++run)
+                singles.push_back("detection@" + numberText(gain) + "@" + numberText(threshold));
+        }
+        const std::vector<double> counts = groupedCounters(singles, rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(jsonNumber(rows[i], "count"), counts[i]) << rows[i];
+    }
+}
+
 // Bad series calls: one line naming the fault and the pointer to the help, exit 2, no output.
 TEST(DetectorMeasureSeries, BadRangesAndCallsAreRefused) {
     const BadCall calls[] = {
@@ -702,6 +739,19 @@ TEST(DetectorMeasureSeries, BadRangesAndCallsAreRefused) {
         {{"series", "--threshold", "0:10:1", "--runs", "10001", "roc"}, "--runs"},
         {{"series", "--threshold", "0:10:1", "--theory", "roc"}, "\"--theory\""},
         {{"series", "--threshold"}, "--threshold: не указано значение"},
+        {{"series", "--false-alarm", "0", "--gain", "1:3:1", "detection"},
+         "--false-alarm: недопустимое значение \"0\"; допускается число больше 0 и меньше 1"},
+        {{"series", "--false-alarm", "1", "--gain", "1:3:1", "detection"}, "больше 0 и меньше 1"},
+        {{"series", "--false-alarm", "0,01", "--gain", "1:3:1", "detection"},
+         "недопустимое значение \"0,01\""},
+        {{"series", "--false-alarm", "0.01", "--gain", "1:3:1", "--threshold", "20", "detection"},
+         "--threshold с ним не указывается"},
+        {{"series", "--false-alarm", "0.01", "--gain", "2", "detection"},
+         "series --false-alarm: нужен диапазон --gain FROM:TO:STEP"},
+        {{"series", "--false-alarm", "0.01", "--gain", "1:3:1", "false-alarm"},
+         "series --false-alarm: допускается только ряд detection"},
+        {{"series", "--false-alarm", "0.01", "--gain", "0:3:1", "detection"},
+         "K должны быть больше 0"},
     };
     for (const auto& call : calls)
         expectRefused(call);
@@ -738,6 +788,8 @@ TEST(DetectorMeasureThreads, OutputIsTheSameOnAnyNumberOfThreads) {
         {{"series", "--seed", "8", "--runs", "3"},
          {"--gain", "0:6:1.5", "--threshold", "40", "detection"}},
         {{"series", "--seed", "1", "--runs", "2"}, {"--threshold", "10:40:15", "--json", "roc"}},
+        {{"series", "--seed", "2", "--runs", "3"},
+         {"--false-alarm", "0.01", "--gain", "1:5:0.5", "detection"}},
     };
     for (const SplitCall& call : calls) {
         const Result one = runTool(withThreads(call, "1"));

@@ -192,7 +192,7 @@ wait_until 30 "end of the characteristics' run at K = 1000" run_finished
 shot characteristics-k1000-log
 
 in_analysis "$CURVE_KIND" "$CURVE_CHOICE_Y"
-xdo key End Return # the detection characteristic, the list's last curve
+xdo key End Up Return # the detection characteristic, the last but one curve of the list
 set_field "$CURVE_GAIN" "$CURVE_Y" 1
 set_field "$CURVE_MORE" "$CURVE_MORE_Y" "2; 5; 10; 20; 50"
 xdo key Tab

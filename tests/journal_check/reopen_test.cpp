@@ -1,6 +1,8 @@
 // A saved journal reopened as the session to go on with: the file written by the journal, and the
 // same file saved back by a spreadsheet, read back to the very typed session that wrote it; a
 // file whose rows do not all replay is refused, naming the first that does not.
+#include "analysis/trial_draws.h"
+#include "arguments/series_arguments.h"
 #include "journal_check/reopen.h"
 #include "session/journal_format.h"
 
@@ -8,7 +10,10 @@
 
 #include <fstream>
 #include <iterator>
+#include <ranges>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -54,6 +59,47 @@ TEST(Reopen, AJournalAsSavedAndAsResavedIsTheSessionThatWroteIt) {
         EXPECT_EQ(distribution.seed, 2025u);
         EXPECT_EQ(session::journalCsv(session), saved);
     }
+}
+
+// A run over q = 10/K at a fixed Pлт, as the journal writes it with its command, replays by that
+// command and reopens to the same run; its total one off is refused as the check refuses it.
+TEST(Reopen, ARunAtAFixedFalseAlarmReplaysByItsCommand) {
+    session::Series run;
+    run.kind = session::Series::Kind::DetectionAtFalseAlarm;
+    run.seed = 41;
+    run.runs = 2;
+    run.gain = 1;
+    run.range = {1, 4, 0.5};
+    run.falseAlarm = 0.01;
+    const std::string command = session::seriesCommand(run);
+    ASSERT_EQ(command, "detector-measure series --seed 41 --runs 2 --gain 1:4:0.5 --false-alarm "
+                       "0.01 detection");
+    std::vector<std::string_view> words;
+    for (const auto word : std::views::split(std::string_view(command), ' '))
+        words.emplace_back(word.begin(), word.end());
+    words.erase(words.begin(), words.begin() + 2);
+    run.total = detector::analysis::seriesTotal(
+        *detector::analysis::drawSeries(arguments::seriesRequest(words)));
+    session::Session session;
+    session.seed = 40;
+    session.entries.push_back({1, "10:00:00", run});
+    const std::string saved = session::journalCsv(session);
+
+    const session::Session back = reopened(saved);
+    ASSERT_EQ(back.entries.size(), 1u);
+    EXPECT_EQ(std::get<session::Series>(back.entries[0].made), run);
+    EXPECT_EQ(session::journalCsv(back), saved);
+
+    session.entries.front().made = [&] {
+        session::Series wrong = run;
+        ++wrong.total;
+        return wrong;
+    }();
+    auto refused = journal::reopenJournal(session::journalCsv(session), settings());
+    ASSERT_TRUE(std::holds_alternative<journal::ReopenProblem>(refused));
+    EXPECT_NE(std::get<journal::ReopenProblem>(refused).reason.find("не совпадает — итог серии"),
+              std::string::npos)
+        << std::get<journal::ReopenProblem>(refused).reason;
 }
 
 // Each way a file can fail to be a session to go on with, by the words of its refusal.

@@ -63,7 +63,7 @@ CurvePage::CurvePage(QWidget* parent) : ChartPage(parent) {
             platform::guarded(this, &CurvePage::curveKindChanged));
     connect(ui.curveLog, &QCheckBox::toggled, this,
             platform::guarded(this, &CurvePage::redrawCurves));
-    for (TEditFloat* field : {ui.curveGain, ui.curveThreshold})
+    for (TEditFloat* field : {ui.curveGain, ui.curveThreshold, ui.curveFalseAlarm})
         connect(field, &TEditFloat::OnExit, this,
                 platform::guarded(this, &CurvePage::showDefaultRange));
     connect(ui.curveGains, &QLineEdit::editingFinished, this,
@@ -75,6 +75,7 @@ void CurvePage::prepare(const Settings& settings) {
     ui.curveKind->setCurrentIndex(static_cast<int>(settings.kind));
     ui.curveGain->SetVal(settings.gain);
     ui.curveThreshold->SetVal(settings.threshold);
+    ui.curveFalseAlarm->SetVal(settings.falseAlarm);
     ui.curveFrom->SetVal(settings.from);
     ui.curveTo->SetVal(settings.to);
     ui.curveStep->SetVal(settings.step);
@@ -96,6 +97,8 @@ session::Series::Kind journalKind(charts::CurveKind kind) {
         return session::Series::Kind::DetectionOverThreshold;
     case charts::CurveKind::DetectionOverGain:
         return session::Series::Kind::DetectionOverGain;
+    case charts::CurveKind::DetectionAtFalseAlarm:
+        return session::Series::Kind::DetectionAtFalseAlarm;
     case charts::CurveKind::Roc:
         break;
     }
@@ -108,11 +111,13 @@ charts::CurveKind CurvePage::curveKind() const {
     return static_cast<charts::CurveKind>(ui.curveKind->currentIndex());
 }
 
-// The range's fields hold gains for the curve over K and thresholds otherwise; the swept
-// variable's own field has no effect then and is off. Thresholds may go below zero here, where
-// the noise is, so that the curves run down to the false alarms' end.
+// The range's fields hold gains for the curves over K and q and thresholds otherwise; the swept
+// variable's own field has no effect then and is off, and so is H where Pлт sets it. Thresholds
+// may go below zero here, where the noise is, so that the curves run down to the false alarms'
+// end.
 void CurvePage::curveKindChanged() {
-    const bool overGain = curveKind() == charts::CurveKind::DetectionOverGain;
+    const bool falseAlarmHeld = curveKind() == charts::CurveKind::DetectionAtFalseAlarm;
+    const bool overGain = curveKind() == charts::CurveKind::DetectionOverGain || falseAlarmHeld;
     for (TEditFloat* field : {ui.curveFrom, ui.curveTo}) {
         field->SetMax(overGain ? detector::kMaxGain : detector::kMaxThreshold);
         field->SetMin(overGain ? 0 : -detector::kMaxThreshold);
@@ -126,9 +131,11 @@ void CurvePage::curveKindChanged() {
         w->setEnabled(!overGain);
     for (QWidget* w :
          {static_cast<QWidget*>(ui.curveThreshold), static_cast<QWidget*>(ui.curveThresholdLabel)})
-        w->setEnabled(overGain);
+        w->setEnabled(overGain && !falseAlarmHeld);
     ui.curveGains->setEnabled(curveKind() == charts::CurveKind::Roc);
     ui.curveGainsLabel->setEnabled(curveKind() == charts::CurveKind::Roc);
+    ui.curveFalseAlarm->setEnabled(falseAlarmHeld);
+    ui.curveFalseAlarmLabel->setEnabled(falseAlarmHeld);
     showDefaultRange();
 }
 
@@ -136,6 +143,7 @@ void CurvePage::curveKindChanged() {
 void CurvePage::showDefaultRange() {
     ui.curveGain->GetModify();
     ui.curveThreshold->GetModify();
+    ui.curveFalseAlarm->GetModify();
     std::vector<double> gains{ui.curveGain->Val()};
     try {
         const std::vector<double> more = moreGains();
@@ -143,8 +151,11 @@ void CurvePage::showDefaultRange() {
     } catch (const std::runtime_error&) {
         // A list that does not read is reported when the run starts; until then K alone counts.
     }
+    // A Pлт of 0 or 1 is refused when the run starts; until then the range is that of 0,01.
+    const double falseAlarm = ui.curveFalseAlarm->Val();
     const charts::CurveRange range =
-        charts::defaultRange(curveKind(), gains, ui.curveThreshold->Val());
+        charts::defaultRange(curveKind(), gains, ui.curveThreshold->Val(),
+                             falseAlarm > 0.0 && falseAlarm < 1.0 ? falseAlarm : 0.01);
     ui.curveFrom->SetVal(range.from);
     ui.curveTo->SetVal(range.to);
     ui.curveStep->SetVal(range.step);
@@ -200,19 +211,37 @@ std::vector<double> CurvePage::moreGains() const {
     return list.gains;
 }
 
+// The Pлт that sets each K's threshold over q; q = 10/K needs every K above 0.
+double CurvePage::heldFalseAlarm() const {
+    ui.curveFalseAlarm->GetModify();
+    const double falseAlarm = ui.curveFalseAlarm->Val();
+    if (!(falseAlarm > 0.0 && falseAlarm < 1.0))
+        throw std::runtime_error("Pлт задана неверно: нужна вероятность больше 0 и меньше 1, "
+                                 "например 0,01.");
+    if (!(ui.curveFrom->Val() > 0.0))
+        throw std::runtime_error("Диапазон K задан неверно: для Pпо от q = 10/K все K должны быть "
+                                 "больше 0.");
+    return falseAlarm;
+}
+
 void CurvePage::run() {
     ui.curveGain->GetModify();
     ui.curveThreshold->GetModify();
+    const std::vector<double> values = curveRange();
+    const bool falseAlarmHeld = curveKind() == charts::CurveKind::DetectionAtFalseAlarm;
+    const double falseAlarm = falseAlarmHeld ? heldFalseAlarm() : 0.0;
     std::vector<detector::analysis::SeriesRequest> requests =
         charts::curveRequests(curveKind(), seed(), ui.curveRuns->value(), ui.curveGain->Val(),
-                              ui.curveThreshold->Val(), curveRange(), moreGains());
+                              ui.curveThreshold->Val(), values, moreGains(), falseAlarm);
     const session::SweptRange range{ui.curveFrom->Val(), ui.curveTo->Val(), ui.curveStep->Val()};
     m_runningSeries.clear();
     for (auto& request : requests) {
         request.path = measurePath();
         request.threads = arguments::workThreads();
-        m_runningSeries.push_back({journalKind(curveKind()), request.seed, request.runs,
-                                   request.gains.front(), request.thresholds.front(), range, 0});
+        // At a fixed Pлт each K has its own threshold: the series holds the Pлт instead.
+        m_runningSeries.push_back(
+            {journalKind(curveKind()), request.seed, request.runs, request.gains.front(),
+             falseAlarmHeld ? 0.0 : request.thresholds.front(), range, 0, falseAlarm});
     }
     auto result = std::make_shared<std::vector<detector::analysis::SeriesRows>>();
     m_running = result;
@@ -235,8 +264,8 @@ void CurvePage::runFinished(bool complete) {
     m_curveSets = std::move(*m_running);
     m_running.reset();
     m_shownParameters = m_runningParameters;
-    redrawCurves();
     m_shownSeries = m_runningSeries;
+    redrawCurves();
     for (std::size_t i = 0; i < m_shownSeries.size() && i < m_curveSets.size(); ++i)
         m_shownSeries[i].total = detector::analysis::seriesTotal(m_curveSets[i]);
     emit runCompleted(m_shownSeries);
@@ -262,6 +291,8 @@ QString CurvePage::fileName() const {
         return QStringLiteral("Pпо от H, K=%1, %2").arg(settingText(first.gain), runs);
     case charts::CurveKind::DetectionOverGain:
         return QStringLiteral("Pпо от K, H=%1, %2").arg(settingText(first.threshold), runs);
+    case charts::CurveKind::DetectionAtFalseAlarm:
+        return QStringLiteral("Pпо от q, Pлт=%1, %2").arg(settingText(first.falseAlarm), runs);
     case charts::CurveKind::Roc:
         break;
     }
@@ -281,16 +312,19 @@ void CurvePage::setSettings(double gain, double threshold) {
 void CurvePage::redrawCurves() {
     if (m_curveSets.empty())
         return;
-    auto chart = charts::curveChart(m_shownKind, m_curveSets, ui.curveLog->isChecked());
+    const double falseAlarm = m_shownSeries.empty() ? 0.0 : m_shownSeries.front().falseAlarm;
+    auto chart = charts::curveChart(m_shownKind, m_curveSets, ui.curveLog->isChecked(), falseAlarm);
     chart->setTitle(chart->title() + QStringLiteral("<br>") + m_shownParameters);
     showChart(std::move(chart));
 }
 
-// What the curves held fixed: K, or H over K, the runs of FTrialCount trials and the seed.
+// What the curves held fixed: K, or H or Pлт over K, the runs of FTrialCount trials and the seed.
 QString CurvePage::parametersText(const std::vector<detector::analysis::SeriesRequest>& requests) {
     QStringList held;
     const detector::analysis::SeriesRequest& first = requests.front();
-    if (first.overGains) {
+    if (first.falseAlarm) {
+        held << QStringLiteral("Pлт = %1").arg(charts::numberText(*first.falseAlarm));
+    } else if (first.overGains) {
         held << QStringLiteral("H = %1 мВ").arg(charts::numberText(first.thresholds.front()));
     } else {
         QStringList gains;

@@ -23,6 +23,7 @@ public:
         double step = 1;
         std::vector<double> moreGains; // the further K of a characteristic
         int runs = 1;
+        double falseAlarm = 0.01; // the Pлт held over q = 10/K
     };
 
     explicit CurvePage(QWidget* parent = nullptr);
@@ -51,6 +52,7 @@ private:
     void redrawCurves();
     std::vector<double> curveRange() const;
     std::vector<double> moreGains() const;
+    double heldFalseAlarm() const;
 
     static QString parametersText(const std::vector<detector::analysis::SeriesRequest>& requests);
 

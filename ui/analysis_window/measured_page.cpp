@@ -1,5 +1,6 @@
 #include "measured_page.h"
 
+#include "analysis/variants.h"
 #include "platform/application.h"
 
 #include <QPushButton>
@@ -28,6 +29,9 @@ void MeasuredPage::showJournal(const QAbstractItemModel& rows, const session::Se
             platform::guarded(this, &MeasuredPage::run));
     connect(&rows, &QAbstractItemModel::modelReset, this,
             platform::guarded(this, &MeasuredPage::run));
+    // A new variant brings its task 3's Pлт, which chooses the detections drawn over q.
+    connect(&rows, &QAbstractItemModel::dataChanged, this,
+            platform::guarded(this, &MeasuredPage::run));
     run();
 }
 
@@ -42,7 +46,18 @@ void MeasuredPage::setKind(charts::MeasuredKind kind) {
 detector::analysis::MeasuredFigures MeasuredPage::figures() const {
     if (!m_rows)
         return {};
-    return detector::analysis::measuredFigures(session::shownMeasurements(*m_session));
+    return detector::analysis::measuredFigures(session::shownMeasurements(*m_session),
+                                               taskThreeFalseAlarm());
+}
+
+// The detections over q are those at the Neyman–Pearson thresholds of the Pлт of task 3 of the
+// session's variant, as the student measures them by the manual; none without a variant.
+std::optional<double> MeasuredPage::taskThreeFalseAlarm() const {
+    if (!m_session->variant)
+        return std::nullopt;
+    const std::optional<detector::analysis::Variant> variant =
+        detector::analysis::findVariant(*m_session->variant);
+    return variant ? std::optional<double>(variant->detectionFalseAlarm) : std::nullopt;
 }
 
 std::uint32_t MeasuredPage::journalSeed() const {

@@ -1,5 +1,6 @@
 // The page of the student's own measurements: the journal's bench rows drawn over the theory,
-// the variance over K, Pлт over H and Pпо over K, redrawn whenever the journal changes.
+// the variance over K, Pлт over H, Pпо over K and Pпо over q at task 3's Pлт, redrawn whenever
+// the journal changes.
 #pragma once
 
 #include "chart_page.h"
@@ -9,6 +10,8 @@
 
 #include <QAbstractItemModel>
 #include <QPointer>
+
+#include <optional>
 
 class MeasuredPage : public ChartPage {
     Q_OBJECT
@@ -32,6 +35,7 @@ protected:
 
 private:
     detector::analysis::MeasuredFigures figures() const;
+    std::optional<double> taskThreeFalseAlarm() const;
     std::uint32_t journalSeed() const;
 
     Ui::MeasuredPage ui;

@@ -28,7 +28,8 @@ constexpr std::size_t kMostPoints = 2000;
 
 std::vector<detector::analysis::SeriesRequest>
 curveRequests(CurveKind kind, std::uint32_t seed, long runs, double gain, double threshold,
-              const std::vector<double>& range, const std::vector<double>& moreGains) {
+              const std::vector<double>& range, const std::vector<double>& moreGains,
+              double falseAlarm) {
     using detector::analysis::SeriesKind;
     detector::analysis::SeriesRequest request;
     request.seed = seed;
@@ -48,6 +49,13 @@ curveRequests(CurveKind kind, std::uint32_t seed, long runs, double gain, double
         request.thresholds = {threshold};
         request.overGains = true;
         return {request};
+    case CurveKind::DetectionAtFalseAlarm:
+        request.kind = SeriesKind::Detection;
+        request.gains = range;
+        request.thresholds = {threshold};
+        request.overGains = true;
+        request.falseAlarm = falseAlarm;
+        return {request};
     case CurveKind::Roc:
         break;
     }
@@ -64,6 +72,7 @@ detector::analysis::SeriesKind seriesKind(CurveKind kind) {
         return SeriesKind::FalseAlarm;
     case CurveKind::DetectionOverThreshold:
     case CurveKind::DetectionOverGain:
+    case CurveKind::DetectionAtFalseAlarm:
         return SeriesKind::Detection;
     case CurveKind::Roc:
         break;
@@ -103,8 +112,19 @@ CurveRange roundedRange(double low, double high, double limitLow, double limitHi
 
 } // namespace
 
-CurveRange defaultRange(CurveKind kind, const std::vector<double>& gains, double threshold) {
+CurveRange defaultRange(CurveKind kind, const std::vector<double>& gains, double threshold,
+                        double falseAlarm) {
     using namespace detector::analysis;
+    if (kind == CurveKind::DetectionAtFalseAlarm) {
+        // Pпо ≈ Q(z − q): about 0,999 at q = z + 3,1 (z, the threshold at K = 1 over the noise's
+        // 10 mV); no K of the range may be 0, where q has no value.
+        const double z = thresholdForFalseAlarm(1.0, falseAlarm) / 10.0;
+        const double low = 10.0 / std::max(z + 3.1, 1.0);
+        CurveRange range = roundedRange(low, 20.0, 0.0, kGainLimit, 20.0 - low);
+        if (!(range.from > 0.0))
+            range.from = range.step;
+        return range;
+    }
     if (kind == CurveKind::DetectionOverGain) {
         // Pпо(K) = Φ((mean − H) / sd(K)), sd growing as K: halfway to 0,5 from the far side of
         // the pulse at |z| = 0,5.
@@ -156,13 +176,32 @@ CurvePoints curvePoints(CurveKind kind, const SeriesRows& rows) {
         return c;
     }
     for (const CountRow& r : rows.counts) {
-        c.x.push_back(kind == CurveKind::DetectionOverGain ? r.gain : r.threshold);
+        c.x.push_back(kind == CurveKind::DetectionOverGain ? r.gain
+                      : kind == CurveKind::DetectionAtFalseAlarm
+                          ? detector::analysis::signalToNoise(r.gain)
+                          : r.threshold);
         c.estimate.push_back(r.estimate);
         c.low.push_back(r.low);
         c.high.push_back(r.high);
         c.gain = r.gain;
     }
     return c;
+}
+
+// The detection probability over q = 10/K on a fine grid of q between the rows', each K at the
+// threshold of the false-alarm probability held.
+QList<QPointF> theoryOverSignalToNoise(const SeriesRows& rows, double falseAlarm) {
+    using namespace detector::analysis;
+    QList<QPointF> points;
+    if (rows.counts.empty())
+        return points;
+    const double from = signalToNoise(rows.counts.back().gain);
+    const double to = signalToNoise(rows.counts.front().gain);
+    for (int i = 0; i < kTheoryPoints; ++i) {
+        const double q = from + (to - from) * i / (kTheoryPoints - 1);
+        points.append({q, detectionAtFalseAlarm(q, falseAlarm)});
+    }
+    return points;
 }
 
 // The theory on a fine grid between the first and the last row's setting.
@@ -201,6 +240,8 @@ QList<QPointF> theoryCurve(CurveKind kind, const SeriesRows& rows) {
         case CurveKind::Roc:
             points.append({falseAlarmProbability(gain, v), detectionProbability(gain, v)});
             break;
+        case CurveKind::DetectionAtFalseAlarm:
+            break;
         }
     }
     return points;
@@ -212,6 +253,8 @@ QString xTitle(CurveKind kind) {
         return QStringLiteral("Коэффициент K");
     case CurveKind::Roc:
         return QStringLiteral("Вероятность ложной тревоги");
+    case CurveKind::DetectionAtFalseAlarm:
+        return QStringLiteral("Отношение сигнал/шум q = 10/K");
     default:
         return QStringLiteral("Порог H, мВ");
     }
@@ -249,6 +292,9 @@ QString curveTitle(CurveKind kind) {
         return QStringLiteral("Вероятность правильного обнаружения в зависимости от порога");
     case CurveKind::DetectionOverGain:
         return QStringLiteral("Вероятность правильного обнаружения в зависимости от K");
+    case CurveKind::DetectionAtFalseAlarm:
+        return QStringLiteral(
+            "Вероятность правильного обнаружения в зависимости от q при заданной Pлт");
     case CurveKind::Roc:
         break;
     }
@@ -256,7 +302,7 @@ QString curveTitle(CurveKind kind) {
 }
 
 std::unique_ptr<QChart> curveChart(CurveKind kind, const std::vector<SeriesRows>& sets,
-                                   bool logarithmic) {
+                                   bool logarithmic, double falseAlarm) {
     auto chart = newChart(curveTitle(kind));
     chart->legend()->setAlignment(Qt::AlignRight);
     std::vector<CurvePoints> curves;
@@ -279,8 +325,12 @@ std::unique_ptr<QChart> curveChart(CurveKind kind, const std::vector<SeriesRows>
                             Qt::AlignLeft, false, 0.0);
     } else {
         x = numberAxis(*chart, xTitle(kind), Qt::AlignBottom);
-        if (!curves.empty() && !curves.front().x.empty())
-            x->setRange(curves.front().x.front(), curves.front().x.back());
+        if (!curves.empty() && !curves.front().x.empty()) {
+            // q = 10/K falls as K rises.
+            const auto [least, most] =
+                std::minmax_element(curves.front().x.begin(), curves.front().x.end());
+            x->setRange(*least, *most);
+        }
         y = probabilityAxis(*chart, QStringLiteral("Вероятность"), Qt::AlignLeft, logarithmic,
                             minimum);
     }
@@ -321,7 +371,9 @@ std::unique_ptr<QChart> curveChart(CurveKind kind, const std::vector<SeriesRows>
         points->setBorderColor(colour);
         points->replace(measured);
         attached(*chart, points, x, y);
-        QList<QPointF> theory = theoryCurve(kind, sets[s]);
+        QList<QPointF> theory = kind == CurveKind::DetectionAtFalseAlarm
+                                    ? theoryOverSignalToNoise(sets[s], falseAlarm)
+                                    : theoryCurve(kind, sets[s]);
         if (logarithmic) {
             theory = chartdata::cutAtFloor(theory, minimum, roc ? Qt::Horizontal : Qt::Vertical);
             for (QPointF& p : theory)
@@ -344,8 +396,9 @@ QByteArray curveCsv(CurveKind kind, const std::vector<SeriesRows>& sets) {
     namespace analysis = detector::analysis;
     std::string text;
     for (const SeriesRows& rows : sets) {
-        const analysis::SeriesTable table = kind == CurveKind::Roc
-                                                ? analysis::rocTable(rows.roc)
+        const analysis::SeriesTable table = kind == CurveKind::Roc ? analysis::rocTable(rows.roc)
+                                            : kind == CurveKind::DetectionAtFalseAlarm
+                                                ? analysis::heldFalseAlarmTable(rows.counts)
                                                 : analysis::countTable(rows.counts);
         // The header once, before the first set's rows.
         if (text.empty())

@@ -27,12 +27,42 @@ using detector::analysis::MeasuredSet;
 using detector::analysis::TheoryPoint;
 
 const std::vector<MeasuredSet>& countSets(MeasuredKind kind, const MeasuredFigures& figures) {
-    return kind == MeasuredKind::FalseAlarm ? figures.falseAlarm : figures.detection;
+    switch (kind) {
+    case MeasuredKind::FalseAlarm:
+        return figures.falseAlarm;
+    case MeasuredKind::DetectionOverSignalToNoise:
+        return figures.detectionAtFalseAlarm;
+    case MeasuredKind::Variance:
+    case MeasuredKind::Detection:
+        break;
+    }
+    return figures.detection;
 }
 
 QString heldText(MeasuredKind kind, double held) {
-    return kind == MeasuredKind::FalseAlarm ? QStringLiteral("K = %1").arg(numberText(held))
-                                            : QStringLiteral("H = %1 мВ").arg(numberText(held));
+    switch (kind) {
+    case MeasuredKind::FalseAlarm:
+        return QStringLiteral("K = %1").arg(numberText(held));
+    case MeasuredKind::DetectionOverSignalToNoise:
+        return QStringLiteral("Pлт = %1").arg(numberText(held));
+    case MeasuredKind::Variance:
+    case MeasuredKind::Detection:
+        break;
+    }
+    return QStringLiteral("H = %1 мВ").arg(numberText(held));
+}
+
+QString xTitle(MeasuredKind kind) {
+    switch (kind) {
+    case MeasuredKind::FalseAlarm:
+        return QStringLiteral("Порог H, мВ");
+    case MeasuredKind::DetectionOverSignalToNoise:
+        return QStringLiteral("Отношение сигнал/шум q = 10/K");
+    case MeasuredKind::Variance:
+    case MeasuredKind::Detection:
+        break;
+    }
+    return QStringLiteral("Коэффициент K");
 }
 
 // A counting measurement of the bench makes its trials.
@@ -119,9 +149,7 @@ std::unique_ptr<QChart> countChart(MeasuredKind kind, const std::vector<Measured
                                    const QString& title) {
     auto chart = newChart(title);
     chart->legend()->setAlignment(Qt::AlignRight);
-    const QString xTitle = kind == MeasuredKind::FalseAlarm ? QStringLiteral("Порог H, мВ")
-                                                            : QStringLiteral("Коэффициент K");
-    QCategoryAxis* x = numberAxis(*chart, xTitle, Qt::AlignBottom);
+    QCategoryAxis* x = numberAxis(*chart, xTitle(kind), Qt::AlignBottom);
     QCategoryAxis* y = numberAxis(*chart, QStringLiteral("Вероятность"), Qt::AlignLeft);
     y->setRange(0.0, 1.0);
     for (std::size_t s = 0; s < sets.size(); ++s) {
@@ -156,6 +184,8 @@ QString measuredName(MeasuredKind kind) {
         return QStringLiteral("Дисперсия от K");
     case MeasuredKind::FalseAlarm:
         return QStringLiteral("Pлт от H");
+    case MeasuredKind::DetectionOverSignalToNoise:
+        return QStringLiteral("Pпо от q");
     case MeasuredKind::Detection:
         break;
     }
@@ -177,8 +207,9 @@ QString measuredTitle(MeasuredKind kind, const MeasuredFigures& figures, std::ui
                     .arg(figures.variance.points.size())
                     .arg(detector::kVarianceSamples);
     } else {
-        what = kind == MeasuredKind::FalseAlarm ? curveTitle(CurveKind::FalseAlarmOverThreshold)
-                                                : curveTitle(CurveKind::DetectionOverGain);
+        what = kind == MeasuredKind::FalseAlarm  ? curveTitle(CurveKind::FalseAlarmOverThreshold)
+               : kind == MeasuredKind::Detection ? curveTitle(CurveKind::DetectionOverGain)
+                                                 : curveTitle(CurveKind::DetectionAtFalseAlarm);
         for (const MeasuredSet& set : countSets(kind, figures))
             held << heldText(kind, set.held);
         held << trialsText();
@@ -198,6 +229,12 @@ QString whatToMeasure(MeasuredKind kind) {
             "В журнале нет измерений вероятности ложной тревоги. Выберите установку «Вероятность "
             "ложной тревоги» и измерьте при нескольких порогах H, например 10, 20 и 30 мВ, при "
             "одном K.");
+    case MeasuredKind::DetectionOverSignalToNoise:
+        return QStringLiteral(
+            "В журнале нет измерений вероятности правильного обнаружения при пороге Неймана — "
+            "Пирсона для Pлт задания 3 вашего варианта. Задайте вариант (ссылка задания 3 в "
+            "методических указаниях спросит его) и измерьте Pпо при K задания 3 с порогом H из "
+            "таблицы вариантов: точки лягут сюда над q = 10/K.");
     case MeasuredKind::Detection:
         break;
     }
@@ -217,8 +254,35 @@ std::unique_ptr<QChart> measuredChart(MeasuredKind kind, const MeasuredFigures& 
     return countChart(kind, countSets(kind, figures), title);
 }
 
+namespace {
+
+// Over q each row with its Pлт, K, H and q, and the theory at its own K and H.
+QByteArray detectionOverSignalToNoiseCsv(const MeasuredFigures& figures) {
+    namespace analysis = detector::analysis;
+    std::string text;
+    for (const MeasuredSet& set : figures.detectionAtFalseAlarm)
+        for (const MeasuredPoint& p : set.points) {
+            std::vector<std::string> fields;
+            for (const double value : {set.held, p.gain, p.threshold, p.x, p.value, p.low, p.high,
+                                       analysis::detectionProbability(p.gain, p.threshold)})
+                fields.push_back(analysis::sheetNumber(value));
+            text += analysis::sheetLine(fields);
+        }
+    if (text.empty())
+        return {};
+    return QByteArray::fromStdString(
+        std::string(analysis::kSheetStart) +
+        analysis::sheetLine({"Pлт", "K", "H, мВ", "q = 10/K", "Оценка P", "P от (95 %)",
+                             "P до (95 %)", "P по теории"}) +
+        text);
+}
+
+} // namespace
+
 QByteArray measuredCsv(MeasuredKind kind, const MeasuredFigures& figures) {
     namespace analysis = detector::analysis;
+    if (kind == MeasuredKind::DetectionOverSignalToNoise)
+        return detectionOverSignalToNoiseCsv(figures);
     const bool variance = kind == MeasuredKind::Variance;
     const std::string header = analysis::sheetLine(
         variance ? std::vector<std::string>{"K", "Показание, мВ²", "Теория, мВ²", "От (95 %), мВ²",

@@ -14,9 +14,11 @@
 
 namespace charts {
 
-enum class MeasuredKind { Variance, FalseAlarm, Detection };
+// DetectionOverSignalToNoise: Pпо over q = 10/K at the Neyman–Pearson threshold of one Pлт.
+enum class MeasuredKind { Variance, FalseAlarm, Detection, DetectionOverSignalToNoise };
 inline constexpr MeasuredKind kMeasuredKinds[] = {MeasuredKind::Variance, MeasuredKind::FalseAlarm,
-                                                  MeasuredKind::Detection};
+                                                  MeasuredKind::Detection,
+                                                  MeasuredKind::DetectionOverSignalToNoise};
 
 // The figure's name in the page's list and in the report's captions.
 QString measuredName(MeasuredKind kind);

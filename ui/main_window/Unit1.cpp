@@ -428,16 +428,20 @@ void TForm1::applyBenchTask(const BenchTask& task) {
 }
 
 void TForm1::applyCurveTask(const CurveTask& task) {
+    const bool overSignalToNoise = task.curve == CurveTask::Curve::DetectionAtFalseAlarm;
     CurvePage::Settings settings;
-    settings.kind = task.curve == CurveTask::Curve::Roc
-                        ? charts::CurveKind::Roc
-                        : charts::CurveKind::FalseAlarmOverThreshold;
+    settings.kind = task.curve == CurveTask::Curve::Roc ? charts::CurveKind::Roc
+                    : overSignalToNoise                 ? charts::CurveKind::DetectionAtFalseAlarm
+                                        : charts::CurveKind::FalseAlarmOverThreshold;
     settings.gain = task.gain;
-    settings.from = task.thresholds.from;
-    settings.to = task.thresholds.to;
-    settings.step = task.thresholds.step;
+    const detector::analysis::SweptRange& swept = overSignalToNoise ? task.gains : task.thresholds;
+    settings.from = swept.from;
+    settings.to = swept.to;
+    settings.step = swept.step;
     settings.moreGains = task.moreGains;
     settings.runs = task.runs;
+    if (overSignalToNoise)
+        settings.falseAlarm = task.falseAlarm;
     AnalysisWindow& window = analysis();
     window.curvePage().prepare(settings);
     window.form().tabs->setCurrentWidget(&window.curvePage());

@@ -20,14 +20,17 @@ struct BenchTask {
 };
 
 // The analysis window's curves set up for a task: the curve, its K (and the further K of a
-// characteristic), the thresholds it sweeps and the runs.
+// characteristic), the thresholds it sweeps and the runs; over q = 10/K, the K it sweeps and the
+// false-alarm probability that sets each K's threshold.
 struct CurveTask {
-    enum class Curve { FalseAlarmOverThreshold, Roc };
+    enum class Curve { FalseAlarmOverThreshold, Roc, DetectionAtFalseAlarm };
     Curve curve = Curve::FalseAlarmOverThreshold;
     double gain = 1;
     detector::analysis::SweptRange thresholds;
     std::vector<double> moreGains;
     int runs = 1;
+    detector::analysis::SweptRange gains;
+    double falseAlarm = 0.0;
 };
 
 using TaskSettings = std::variant<BenchTask, CurveTask>;

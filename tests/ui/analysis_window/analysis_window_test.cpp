@@ -1,4 +1,5 @@
 #include "analysis/theory.h"
+#include "analysis/variants.h"
 #include "analysis_window/analysis_window.h"
 #include "charts/chart_data.h"
 #include "charts/chart_style.h"
@@ -352,6 +353,16 @@ TEST_F(Analysis, CurveDataEqualTheSeriesTool) {
          2,
          "3",
          {"--seed", "3", "--runs", "2", "--gain", "0:6:1.5", "--threshold", "20", "detection"}},
+        {CurveKind::DetectionAtFalseAlarm,
+         1,
+         20,
+         0.5,
+         3,
+         0.5,
+         2,
+         "6",
+         {"--seed", "6", "--runs", "2", "--gain", "0.5:3:0.5", "--false-alarm", "0.01",
+          "detection"}},
     };
     for (const Case& c : cases) {
         setCurve(c.kind, c.gain, c.threshold, c.from, c.to, c.step, c.runs, c.seed);
@@ -371,6 +382,74 @@ TEST_F(Analysis, CurveDataEqualTheSeriesTool) {
     }
     EXPECT_EQ(curves().dataCsv(), expected);
     EXPECT_EQ(curves().curveSets().size(), 3u);
+}
+
+// «Pпо от q при заданной Pлт»: a range of K with H off and Pлт on; the measured points over
+// q = 10/K beside the theory at the exact Neyman–Pearson threshold; its title, file name,
+// command and the run given to the journal say the Pлт. A Pлт of 0 or 1 and a K of 0 are
+// refused before a run starts.
+TEST_F(Analysis, DetectionOverQAtAFixedFalseAlarm) {
+    using namespace detector::analysis;
+    Ui::CurvePage& form = curves().form();
+    setCurve(CurveKind::DetectionAtFalseAlarm, 1, 25, 1, 5, 1, 2, "3");
+    EXPECT_FALSE(form.curveGain->isEnabled());
+    EXPECT_FALSE(form.curveThreshold->isEnabled());
+    EXPECT_TRUE(form.curveFalseAlarm->isEnabled());
+    EXPECT_EQ(form.curveFromLabel->text(), "K от");
+    form.curveFalseAlarm->SetVal(0.05);
+    std::vector<session::Series> completed;
+    QObject::connect(window.get(), &AnalysisWindow::seriesCompleted,
+                     [&](const std::vector<session::Series>& series) { completed = series; });
+    curves().bar().run->click();
+    ASSERT_TRUE(finished(curves().worker()));
+
+    const QChart& chart = *curves().chartView()->chart();
+    EXPECT_TRUE(
+        chart.title().endsWith("<br>Pлт = 0,05, серий по 1000 опытов: 2, начальное значение 3"))
+        << chart.title().toStdString();
+    const auto* points = qobject_cast<QScatterSeries*>(chart.series()[1]);
+    const auto* theory = qobject_cast<QLineSeries*>(chart.series()[2]);
+    ASSERT_TRUE(points && theory);
+    const std::vector<CountRow>& rows = curves().curveSets().front().counts;
+    ASSERT_EQ(points->count(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(points->at(i).x(), 10.0 / (i + 1));
+        EXPECT_EQ(points->at(i).y(), rows[static_cast<std::size_t>(i)].estimate);
+    }
+    ASSERT_GT(theory->count(), 2);
+    for (const QPointF& t : theory->points()) {
+        EXPECT_GE(t.x(), 2.0 - 1e-12);
+        EXPECT_LE(t.x(), 10.0 + 1e-12);
+        const double gain = 10.0 / t.x();
+        EXPECT_EQ(t.y(), detectionProbability(gain, thresholdForFalseAlarm(gain, 0.05)));
+    }
+    EXPECT_EQ(curves().fileName(), "Pпо от q, Pлт=0,05, серий 2");
+    const QString command =
+        "detector-measure series --seed 3 --runs 2 --gain 1:5:1 --false-alarm 0.05 detection";
+    EXPECT_EQ(curves().replayCommands(), QStringList{command});
+    ASSERT_EQ(completed.size(), 1u);
+    EXPECT_EQ(completed[0].kind, session::Series::Kind::DetectionAtFalseAlarm);
+    EXPECT_EQ(completed[0].falseAlarm, 0.05);
+    EXPECT_EQ(completed[0].total, seriesTotal(curves().curveSets().front()));
+
+    const struct {
+        double falseAlarm, from;
+        QString message;
+    } refused[] = {
+        {0, 1, "Pлт задана неверно: нужна вероятность больше 0 и меньше 1"},
+        {1, 1, "Pлт задана неверно"},
+        {0.05, 0, "Диапазон K задан неверно: для Pпо от q = 10/K все K должны быть больше 0."},
+    };
+    for (const auto& r : refused) {
+        platform::MessageRecorder messages;
+        form.curveFalseAlarm->SetVal(r.falseAlarm);
+        form.curveFrom->SetVal(r.from);
+        curves().bar().run->click();
+        ASSERT_EQ(messages.texts().size(), 1u) << r.message.toStdString();
+        EXPECT_TRUE(messages.texts()[0].startsWith(r.message)) << messages.texts()[0].toStdString();
+        EXPECT_TRUE(curves().bar().run->isEnabled());
+        EXPECT_EQ(completed.size(), 1u);
+    }
 }
 
 // «Ещё K» takes either decimal mark; what is not a gain (nan, inf) or too many of them is
@@ -1044,7 +1123,7 @@ TEST(AnalysisSession, RunsJoinTheSessionsJournal) {
     EXPECT_EQ(analysis.oscillogramPage().form().oscGain->Val(), 2.5);
     // The range of H follows K as when K is typed.
     const charts::CurveRange range =
-        charts::defaultRange(CurveKind::FalseAlarmOverThreshold, {2.5}, 40);
+        charts::defaultRange(CurveKind::FalseAlarmOverThreshold, {2.5}, 40, 0.01);
     EXPECT_EQ(curves.curveFrom->Val(), range.from);
     EXPECT_EQ(curves.curveTo->Val(), range.to);
     // Run 1 of the session: its seed wraps past the largest.
@@ -1243,4 +1322,36 @@ TEST(MeasuredPage, FollowsTheJournal) {
 
     journal.clear();
     EXPECT_EQ(title(), charts::whatToMeasure(charts::MeasuredKind::Variance));
+}
+
+// «Pпо от q» draws the detections at the Neyman–Pearson thresholds of task 3's Pлт of the
+// session's variant (variant 7: 0,1), as typed into the bench, over q = 10/K; other detections
+// stay off it, and without a variant it says what to do.
+TEST(MeasuredPage, DetectionsAtTaskThreesThresholdsLieOverQ) {
+    TForm1 main(7u);
+    MeasuredPage& page = main.analysis().measuredPage();
+    JournalModel& journal = main.journal().journal();
+    const auto title = [&] { return page.chartView()->chart()->title(); };
+    page.setKind(charts::MeasuredKind::DetectionOverSignalToNoise);
+    const double p = detector::analysis::findVariant(7)->detectionFalseAlarm;
+    journal.add({detector::Setup::Detection,
+                 2.0,
+                 detector::analysis::neymanPearsonThreshold(2, p),
+                 {0.0, 1000, 700}});
+    journal.add({detector::Setup::Detection,
+                 8.0,
+                 detector::analysis::neymanPearsonThreshold(8, p),
+                 {0.0, 1000, 240}});
+    journal.add({detector::Setup::Detection, 4.0, 40.0, {0.0, 1000, 600}});
+    EXPECT_EQ(title(), charts::whatToMeasure(charts::MeasuredKind::DetectionOverSignalToNoise));
+
+    journal.setVariant(7);
+    EXPECT_EQ(title(), "Вероятность правильного обнаружения в зависимости от q при заданной "
+                       "Pлт<br>Pлт = 0,1; по 1000 опытов; начальное значение 7");
+    const QList<QByteArray> csv = page.dataCsv().split('\n');
+    ASSERT_EQ(csv.size(), 4);
+    EXPECT_EQ(csv[0], "\xEF\xBB\xBFPлт;K;H, мВ;q = 10/K;Оценка P;P от (95 %);P до (95 %);"
+                      "P по теории\r");
+    EXPECT_TRUE(csv[1].startsWith("0,1;8;103;1,25;0,24;")) << csv[1].toStdString();
+    EXPECT_TRUE(csv[2].startsWith("0,1;2;25,6;5;0,7;")) << csv[2].toStdString();
 }

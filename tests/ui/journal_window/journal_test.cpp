@@ -258,6 +258,10 @@ TEST(JournalModelRows, SeriesRowsNameTheirKindAndCommand) {
         {{Kind::Distribution, 5, 10, 2.5, 33.3, {}, 5},
          {"Распределение", "2,5", "33,3"},
          "detector-measure series --seed 5 --runs 10 --gain 2.5 --threshold 33.3:33.3:1 roc"},
+        {{Kind::DetectionAtFalseAlarm, 6, 4, 0.5, 0, {0.5, 10, 0.5}, 5, 0.001},
+         {"Серия: Pпо(q)", "", ""},
+         "detector-measure series --seed 6 --runs 4 --gain 0.5:10:0.5 --false-alarm 0.001 "
+         "detection"},
     };
     JournalModel journal;
     for (const Case& c : cases) {

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -136,7 +137,8 @@ TEST_F(Manual, VariantsTableShowsEveryVariantOfTheProgram) {
 }
 
 // Variant 7: task 1 at K 0,6…; task 2 at K 4 from H 40 to 140 by 10; task 3 at K 2 with
-// Pлт 0,1 (25,6 mV); task 4 at K 2, 3 and 8 over H 0…420 by 2; 50 runs in the analysis window.
+// Pлт 0,1 (25,6 mV), and its curve over K 2…8 by 0,5 at that Pлт; task 4 at K 2, 3 and 8 over
+// H 0…420 by 2; 50 runs in the analysis window.
 TEST_F(Manual, TaskLinksSetTheBenchAsTheVariantSays) {
     window->setVariant(7);
     struct Bench {
@@ -169,10 +171,12 @@ TEST_F(Manual, TaskLinksSetTheBenchAsTheVariantSays) {
         double gain;
         double from, to, step;
         QString moreGains;
+        double falseAlarm;
     };
     const Curve curves[] = {
-        {"action:curve2", 0, 4, 40, 140, 10, ""},
-        {"action:task4", 3, 2, 0, 420, 2, "3; 8"},
+        {"action:curve2", 0, 4, 40, 140, 10, "", 0.01},
+        {"action:task4", 3, 2, 0, 420, 2, "3; 8", 0.01},
+        {"action:curve3", 4, 2, 2, 8, 0.5, "", 0.1},
     };
     for (const Curve& c : curves) {
         SCOPED_TRACE(c.link);
@@ -188,7 +192,12 @@ TEST_F(Manual, TaskLinksSetTheBenchAsTheVariantSays) {
         EXPECT_EQ(page.curveStep->Val(), c.step);
         EXPECT_EQ(page.curveRuns->value(), 50);
         EXPECT_EQ(page.curveGains->text(), c.moreGains);
+        EXPECT_EQ(page.curveFalseAlarm->Val(), c.falseAlarm);
     }
+    // The bench's link of task 3 works as before the curve's.
+    follow("action:task3");
+    EXPECT_EQ(ui().ComboBox1->currentIndex(), 2);
+    EXPECT_EQ(ui().EditFloat2->Val(), 25.6);
     EXPECT_TRUE(m_asked.empty());
 }
 
@@ -254,12 +263,20 @@ TEST_F(Manual, EveryValueOfTheVariantsTypesIntoTheFieldsAsPrinted) {
                 EXPECT_EQ(typed(field, field->text()), value) << link;
             }
         }
-        for (const char* link : {"action:curve2", "action:task4"}) {
+        for (const char* link : {"action:curve2", "action:task4", "action:curve3"}) {
             follow(link);
             const Ui::CurvePage& page = window->analysis().curvePage().form();
             for (TEditFloat* field : {page.curveGain, page.curveFrom, page.curveTo, page.curveStep})
                 EXPECT_LE(field->text().size(), 4) << link << " " << field->text().toStdString();
         }
+        // The curve of task 3 measures at every K of the task, and at its Pлт.
+        const Ui::CurvePage& page = window->analysis().curvePage().form();
+        const std::vector<double> gains =
+            analysis::valueRange(page.curveFrom->Val(), page.curveTo->Val(), page.curveStep->Val())
+                .values;
+        for (const double k : v.detectionGains)
+            EXPECT_NE(std::find(gains.begin(), gains.end(), k), gains.end()) << k;
+        EXPECT_EQ(page.curveFalseAlarm->Val(), v.detectionFalseAlarm);
     }
 }
 
