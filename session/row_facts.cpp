@@ -35,6 +35,9 @@ std::optional<int> seriesTask(const analysis::Variant& variant, const Series& se
         series.gain == variant.falseAlarmGain)
         return 2;
     const auto& rocGains = variant.rocGains;
+    if (series.kind == Series::Kind::DetectionAtFalseAlarm &&
+        series.falseAlarm == variant.detectionFalseAlarm)
+        return 3;
     if (series.kind == Series::Kind::Roc &&
         std::find(rocGains.begin(), rocGains.end(), series.gain) != rocGains.end())
         return 4;

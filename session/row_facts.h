@@ -24,7 +24,8 @@ BenchTheory benchTheory(const detector::Measurement& measurement);
 // The task (1 to 4) of the session's variant that the row belongs to; none without a variant
 // or for a row of none of its tasks. A bench row's task is the variant's rule for its setup, K
 // and H; a run of the analysis window belongs to task 2 when it draws the false alarms over H
-// at task 2's K, and to task 4 when it draws a characteristic at one of task 4's K.
+// at task 2's K, to task 3 when it draws the detections over q at task 3's false-alarm
+// probability, and to task 4 when it draws a characteristic at one of task 4's K.
 std::optional<int> entryTask(const Session& session, const Entry& entry);
 
 } // namespace session

@@ -2,6 +2,7 @@
 
 #include "analysis/lab_texts.h"
 #include "analysis/measured_figures.h"
+#include "analysis/variants.h"
 #include "charts/chart_style.h"
 #include "charts/measured_chart.h"
 #include "pdf_info.h"
@@ -23,6 +24,7 @@
 #include <QTextDocument>
 #include <QTextObjectInterface>
 
+#include <algorithm>
 #include <cmath>
 #include <variant>
 
@@ -222,9 +224,15 @@ struct Body {
     detector::analysis::MeasuredFigures figures;
 };
 
+// Task 3's false-alarm probability of the session's variant holds the points over q.
 Body bodyOf(const session::Session& journal) {
-    return {journal, taskGroups(journal),
-            detector::analysis::measuredFigures(session::shownMeasurements(journal))};
+    std::optional<double> heldFalseAlarm;
+    if (journal.variant)
+        if (const auto variant = detector::analysis::findVariant(*journal.variant))
+            heldFalseAlarm = variant->detectionFalseAlarm;
+    return {
+        journal, taskGroups(journal),
+        detector::analysis::measuredFigures(session::shownMeasurements(journal), heldFalseAlarm)};
 }
 
 std::optional<ReportFigure> measuredFigure(const Body& body, charts::MeasuredKind kind) {
@@ -258,17 +266,18 @@ QString figuresHtml(FigureObjects& objects, const std::vector<ReportFigure>& fig
     return html;
 }
 
-// The figure of «Мои измерения» that belongs to each task's section.
-std::optional<charts::MeasuredKind> taskFigure(int task) {
+// The figures of «Мои измерения» that belong to each task's section: task 3's detections are
+// drawn over q = 10/K at its Neyman–Pearson thresholds, as the task asks.
+std::vector<charts::MeasuredKind> taskFigures(int task) {
     switch (task) {
     case 1:
-        return charts::MeasuredKind::Variance;
+        return {charts::MeasuredKind::Variance};
     case 2:
-        return charts::MeasuredKind::FalseAlarm;
+        return {charts::MeasuredKind::FalseAlarm};
     case 3:
-        return charts::MeasuredKind::Detection;
+        return {charts::MeasuredKind::DetectionOverSignalToNoise, charts::MeasuredKind::Detection};
     default:
-        return std::nullopt;
+        return {};
     }
 }
 
@@ -285,8 +294,8 @@ QString taskSections(FigureObjects& objects, const Body& body, int& number) {
                             .arg(task)
                             .arg(QString::fromUtf8(detector::analysis::taskTitle(task)))) +
                 taskTables(task, entries);
-        if (const auto kind = taskFigure(task))
-            if (auto figure = measuredFigure(body, *kind))
+        for (const charts::MeasuredKind kind : taskFigures(task))
+            if (auto figure = measuredFigure(body, kind))
                 html += figuresHtml(objects, {std::move(*figure)}, number);
     }
     if (!groups[0].empty())
@@ -306,9 +315,11 @@ QString otherMeasuredFigures(FigureObjects& objects, const Body& body, int& numb
     std::vector<ReportFigure> figures;
     for (const charts::MeasuredKind kind : charts::kMeasuredKinds) {
         bool shown = false;
-        for (int task = 1; task <= detector::analysis::kTaskCount; ++task)
-            shown = shown ||
-                    (taskFigure(task) == kind && !groups[static_cast<std::size_t>(task)].empty());
+        for (int task = 1; task <= detector::analysis::kTaskCount; ++task) {
+            const std::vector<charts::MeasuredKind> kinds = taskFigures(task);
+            shown = shown || (std::find(kinds.begin(), kinds.end(), kind) != kinds.end() &&
+                              !groups[static_cast<std::size_t>(task)].empty());
+        }
         if (!shown)
             if (auto figure = measuredFigure(body, kind))
                 figures.push_back(std::move(*figure));

@@ -132,7 +132,9 @@ TEST_F(ReportTest, HoldsTheSessionAsText) {
           QStringLiteral("Задание 3. Вероятность обнаружения в зависимости от K при"),
           QStringLiteral("Задание 4. Характеристики обнаружения"),
           QStringLiteral("Прочие измерения"), QStringLiteral("Среднее показание для каждого K"),
-          QStringLiteral("Проверочные точки характеристик"), QStringLiteral("итог серии 1207"),
+          QStringLiteral("Проверочные точки характеристик"),
+          // Task 3's detections at its Neyman–Pearson threshold, over q.
+          QStringLiteral("Вероятность правильного обнаружения в зависимости от q"), QStringLiteral("итог серии 1207"),
           QStringLiteral("Pлт = ½·erfc"), content.conclusions,
           QStringLiteral("Характеристики: Pлт от H, K = 1"),
           QStringLiteral("Повтор: detector-measure series --seed 4243 --runs 10"),
@@ -343,14 +345,15 @@ TEST(ReportTasks, GroupRowsByTheTaskOfTheVariant) {
         session::Series{Kind::FalseAlarmOverThreshold, 1, 1, 1.6, 0.0, {16.0, 56.0, 4.0}, 0},
         session::Series{Kind::Roc, 2, 1, 8.0, 0.0, {0.0, 420.0, 2.0}, 0},
         session::Series{Kind::Distribution, 3, 1, 2.0, 100.0, {}, 0},
+        session::Series{Kind::DetectionAtFalseAlarm, 4, 1, 0.0, 0.0, {1.0, 8.0, 0.5}, 0, 0.05},
     };
     const struct {
         std::optional<int> variant;
-        std::array<int, 10> task; // 0 for «Прочие измерения»
+        std::array<int, 11> task; // 0 for «Прочие измерения»
     } cases[] = {
-        {12, {1, 0, 2, 4, 3, 4, 4, 2, 4, 0}},
-        {7, {1, 1, 0, 2, 0, 4, 4, 0, 4, 0}},
-        {std::nullopt, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {12, {1, 0, 2, 4, 3, 4, 4, 2, 4, 0, 3}},
+        {7, {1, 1, 0, 2, 0, 4, 4, 0, 4, 0, 0}},
+        {std::nullopt, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         session::Session session;
