@@ -57,8 +57,9 @@ xdo windowmove "$analysis_id" 0 740
 wait_until 5 "analysis window moved down" eval 'find_window "$analysis_title" && [ "$Y" -ge 740 ]'
 
 # «Анализ» > «Отчёт…», the menu's fourth item. The dialog opens on its title page with the tabs'
-# bar in focus: Tab goes to the university's field; back on the bar, Right Right shows
-# «Выводы», whose field Tab reaches.
+# bar in focus: Tab goes to the university's field. Back on the bar, Right shows «Рисунки»,
+# whose list lists the distribution, a run of no task of the variant and so not ticked: Space
+# ticks it. Two more Right show «Выводы», whose field Tab reaches.
 open_menu "$ANALYSIS_MENU"
 xdo key Down Down Down Down Return
 wait_until 10 "report dialog" find_window "$report_title"
@@ -66,6 +67,8 @@ report_id=$ID
 xdo key Tab
 type_over_field "$university"
 shot report-title-page "$report_id"
+xdo key shift+Tab Right Tab Down space
+shot report-figures "$report_id"
 xdo key shift+Tab Right Right Tab
 type_over_field "$conclusions"
 shot report-dialog "$report_id"

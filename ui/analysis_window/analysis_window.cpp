@@ -33,6 +33,11 @@ std::uint32_t AnalysisWindow::nextRunSeed() const {
 
 // The next run's seed goes into every page's field, over any seed typed there.
 void AnalysisWindow::runCompleted(const std::vector<session::Series>& series) {
+    if (const auto* page = qobject_cast<const ChartPage*>(sender())) {
+        ReportFigure figure = page->reportFigure();
+        figure.runs = series;
+        m_keptFigures.push_back(std::move(figure));
+    }
     ++m_runsDone;
     for (ChartPage* page : pages())
         page->setSeed(nextRunSeed());
@@ -57,20 +62,4 @@ void AnalysisWindow::closeEvent(QCloseEvent* event) {
     for (ChartPage* page : pages())
         page->stopRun();
     QWidget::closeEvent(event);
-}
-
-std::vector<ReportFigure> AnalysisWindow::reportFigures() const {
-    std::vector<ReportFigure> figures;
-    for (const ChartPage* page :
-         std::array<const ChartPage*, 3>{&m_distribution, &m_curves, &m_oscillogram}) {
-        const QChart* chart = page->chartView()->chart();
-        if (!chart || chart->series().isEmpty())
-            continue;
-        QString caption = chart->title();
-        caption.replace(QStringLiteral("<br>"), QStringLiteral(". "));
-        figures.push_back({page->recordedPicture(kReportFigureLayout),
-                           page->windowTitle() + QStringLiteral(": ") + caption,
-                           page->replayCommands()});
-    }
-    return figures;
 }

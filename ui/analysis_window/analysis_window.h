@@ -43,9 +43,9 @@ public:
 
     // Shows the window, or brings it to the front when it is open already.
     void open();
-    // The charts that the runs of the distribution, the curves and the oscillogram have drawn,
-    // for the report, each captioned by its title.
-    std::vector<ReportFigure> reportFigures() const;
+    // The chart of every run of the session that completed, as it was drawn then, for the
+    // report: each captioned by its title, with the runs it draws.
+    const std::vector<ReportFigure>& reportFigures() const { return m_keptFigures; }
     // As open(), with the pages' K and H set to the given values first.
     void open(double gain, double threshold);
 
@@ -62,6 +62,7 @@ private:
     }
     void runCompleted(const std::vector<session::Series>& series);
 
+    std::vector<ReportFigure> m_keptFigures;
     std::uint32_t m_sessionSeed = 0;
     std::uint32_t m_runsDone = 0;
 

@@ -229,6 +229,18 @@ QPicture ChartPage::recordedPicture(QSize layout) const {
     return charts::recordedChart(*m_view->chart(), layout);
 }
 
+ReportFigure ChartPage::reportFigure() const {
+    QChart& chart = *m_view->chart();
+    const QString title = chart.title();
+    chart.setTitle({});
+    QPicture picture = charts::recordedChart(chart, kReportFigureLayout);
+    chart.setTitle(title);
+    return {std::move(picture),
+            QString(title).replace(QStringLiteral("<br>"), QStringLiteral("; ")),
+            replayCommands(),
+            {}};
+}
+
 QByteArray ChartPage::svgPicture() const {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);

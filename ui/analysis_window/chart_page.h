@@ -6,6 +6,7 @@
 
 #include "analysis/trial_draws.h"
 #include "arguments/command_arguments.h"
+#include "charts/report_figure.h"
 #include "model/measure_path.h"
 #include "run_worker.h"
 #include "session/session.h"
@@ -71,6 +72,9 @@ public:
     // The chart laid out at the given size, whatever the screen shows (a page not yet shown has
     // not been laid out), as painting commands that draw it at any scale.
     QPicture recordedPicture(QSize layout) const;
+    // The chart as the report shows it: laid out at the report's size without its title, which
+    // becomes the caption, with the commands that draw its data again.
+    virtual ReportFigure reportFigure() const;
     // The chart as an SVG document.
     QByteArray svgPicture() const;
     // The page's data as a sheet for a Russian-locale spreadsheet; empty while there is none.

@@ -309,6 +309,16 @@ void CurvePage::setSettings(double gain, double threshold) {
     showDefaultRange();
 }
 
+ReportFigure CurvePage::reportFigure() const {
+    ReportFigure figure = ChartPage::reportFigure();
+    if (m_shownKind == charts::CurveKind::FalseAlarmOverThreshold && !m_curveSets.empty()) {
+        auto chart = charts::curveChart(m_shownKind, m_curveSets, true);
+        chart->setTitle({});
+        figure.picture = charts::recordedChart(*chart, kReportFigureLayout);
+    }
+    return figure;
+}
+
 void CurvePage::redrawCurves() {
     if (m_curveSets.empty())
         return;

@@ -39,6 +39,9 @@ public:
     void setSettings(double gain, double threshold) override;
     QString fileName() const override;
     QStringList replayCommands() const override;
+    // The false alarms over H on a logarithmic scale, as the lab's task asks for them; the other
+    // curves as shown.
+    ReportFigure reportFigure() const override;
 
 protected:
     // Draws the chosen curve's series over the range, on the worker.

@@ -5,9 +5,13 @@
 #include "platform/atomic_file.h"
 #include "platform/print_dialog.h"
 #include "platform/save_dialog.h"
+#include "session/row_facts.h"
 
 #include <QLabel>
+#include <QListWidgetItem>
+
 #include <QPrinter>
+#include <algorithm>
 
 ReportDialog::ReportDialog(Content content, QWidget* parent)
     : QDialog(parent), m_content(std::move(content)) {
@@ -27,6 +31,7 @@ ReportDialog::ReportDialog(Content content, QWidget* parent)
 }
 
 void ReportDialog::open() {
+    listNewFigures(m_content());
     show();
     raise();
     activateWindow();
@@ -68,8 +73,30 @@ void ReportDialog::showTitle(const ReportTitle& title) {
     ui.city->setText(title.city);
 }
 
+void ReportDialog::listNewFigures(const ReportContent& content) {
+    const auto& figures = content.analysisFigures;
+    for (auto i = static_cast<std::size_t>(ui.figures->count()); i < figures.size(); ++i) {
+        const bool ofTask = std::any_of(
+            figures[i].runs.begin(), figures[i].runs.end(), [&](const session::Series& run) {
+                return content.journal &&
+                       session::entryTask(*content.journal, {0, {}, run}).has_value();
+            });
+        auto* item = new QListWidgetItem(figures[i].caption, ui.figures);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(ofTask ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
 ReportContent ReportDialog::content() const {
     ReportContent content = m_content();
+    // The runs the student ticked, in the order they were made.
+    std::vector<ReportFigure> chosen;
+    for (std::size_t i = 0; i < content.analysisFigures.size(); ++i) {
+        const QListWidgetItem* item = ui.figures->item(static_cast<int>(i));
+        if (!item || item->checkState() == Qt::Checked)
+            chosen.push_back(std::move(content.analysisFigures[i]));
+    }
+    content.analysisFigures = std::move(chosen);
     content.title = title();
     for (const QPlainTextEdit* answer : m_answers)
         content.answers.push_back(answer->toPlainText());
@@ -78,6 +105,7 @@ ReportContent ReportDialog::content() const {
 }
 
 void ReportDialog::savePdf() {
+    listNewFigures(m_content());
     const ReportContent report = content();
     saveReportTitle(report.title);
     const std::optional<QString> path =
@@ -91,6 +119,7 @@ void ReportDialog::print() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setDocName(QStringLiteral("Исследование обнаружителя сигналов"));
+    listNewFigures(m_content());
     const ReportContent report = content();
     saveReportTitle(report.title);
     if (platform::runPrintDialog(printer))

@@ -37,6 +37,9 @@ public:
 
 private:
     void addQuestions();
+    // Lists the figures of the runs made since the list was last shown, ticked when a run of
+    // theirs belongs to a task of the session's variant.
+    void listNewFigures(const ReportContent& content);
     ReportTitle title() const;
     void showTitle(const ReportTitle& title);
 

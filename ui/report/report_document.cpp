@@ -11,6 +11,7 @@
 #include "report_tables.h"
 #include "session/file_names.h"
 #include "session/journal_format.h"
+#include "session/row_facts.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -25,6 +26,7 @@
 #include <QTextObjectInterface>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <variant>
 
@@ -222,17 +224,31 @@ struct Body {
     const session::Session& journal;
     TaskGroups groups;
     detector::analysis::MeasuredFigures figures;
+    // The analysis window's figures chosen for the report, by the task their runs belong to.
+    std::array<std::vector<ReportFigure>, 5> runFigures;
 };
 
+std::size_t taskOfFigure(const session::Session& journal, const ReportFigure& figure) {
+    for (const session::Series& run : figure.runs)
+        if (const auto task = session::entryTask(journal, {0, {}, run}))
+            return static_cast<std::size_t>(*task);
+    return 0;
+}
+
 // Task 3's false-alarm probability of the session's variant holds the points over q.
-Body bodyOf(const session::Session& journal) {
+Body bodyOf(const session::Session& journal, const std::vector<ReportFigure>& runFigures) {
     std::optional<double> heldFalseAlarm;
     if (journal.variant)
         if (const auto variant = detector::analysis::findVariant(*journal.variant))
             heldFalseAlarm = variant->detectionFalseAlarm;
-    return {
-        journal, taskGroups(journal),
-        detector::analysis::measuredFigures(session::shownMeasurements(journal), heldFalseAlarm)};
+    Body body{
+        journal,
+        taskGroups(journal),
+        detector::analysis::measuredFigures(session::shownMeasurements(journal), heldFalseAlarm),
+        {}};
+    for (const ReportFigure& figure : runFigures)
+        body.runFigures[taskOfFigure(journal, figure)].push_back(figure);
+    return body;
 }
 
 std::optional<ReportFigure> measuredFigure(const Body& body, charts::MeasuredKind kind) {
@@ -240,10 +256,13 @@ std::optional<ReportFigure> measuredFigure(const Body& body, charts::MeasuredKin
     const std::uint32_t seed = body.journal.seed;
     if (!charts::hasPoints(kind, figures))
         return std::nullopt;
-    return ReportFigure{charts::recordedChart(*charts::measuredChart(kind, figures, seed, false),
-                                              kReportFigureLayout),
+    // The caption says what the figure shows and at which values; the chart keeps no title.
+    const auto chart = charts::measuredChart(kind, figures, seed, false);
+    chart->setTitle({});
+    return ReportFigure{charts::recordedChart(*chart, kReportFigureLayout),
                         captionText(charts::measuredTitle(kind, figures, seed)) +
                             QStringLiteral(". Точки — измерения журнала, линия — теория"),
+                        {},
                         {}};
 }
 
@@ -297,6 +316,7 @@ QString taskSections(FigureObjects& objects, const Body& body, int& number) {
         for (const charts::MeasuredKind kind : taskFigures(task))
             if (auto figure = measuredFigure(body, kind))
                 html += figuresHtml(objects, {std::move(*figure)}, number);
+        html += figuresHtml(objects, body.runFigures[static_cast<std::size_t>(task)], number);
     }
     if (!groups[0].empty())
         html += heading(body.journal.variant ? QStringLiteral("Прочие измерения")
@@ -429,12 +449,12 @@ std::unique_ptr<QTextDocument> reportDocument(const ReportContent& content) {
     const session::Session& journal = *content.journal;
     int number = 0;
     QString html = titlePage(content) + goal() + schematics(*document, journal, number);
-    const Body body = bodyOf(journal);
+    const Body body = bodyOf(journal, content.analysisFigures);
     html += taskSections(*figures, body, number);
     html += otherMeasuredFigures(*figures, body, number);
-    if (!content.analysisFigures.empty())
+    if (!body.runFigures[0].empty())
         html += heading(QStringLiteral("Расчёты окна анализа"), true) +
-                figuresHtml(*figures, content.analysisFigures, number);
+                figuresHtml(*figures, body.runFigures[0], number);
     html += formulas();
     html += answers(content.answers);
     html += conclusions(content.conclusions);

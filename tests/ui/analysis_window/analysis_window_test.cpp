@@ -1191,19 +1191,24 @@ TEST(AnalysisSession, RunsJoinTheSessionsJournal) {
     }
     // The session's commands: no bench measurement yet, so the series lines alone.
     EXPECT_EQ(journal.replayCommand(), commands.join(u'\n'));
-    // The report's figures: each page's chart with the commands of what it shows.
-    const std::vector<ReportFigure> figures = analysis.reportFigures();
+    // The report's figures: the chart of every completed run as it was drawn, captioned by its
+    // title, with the runs it draws and their commands; the characteristic's two K in one.
+    const std::vector<ReportFigure>& figures = analysis.reportFigures();
     ASSERT_EQ(figures.size(), 3u);
-    EXPECT_TRUE(figures[0].caption.startsWith("Распределение: "))
-        << figures[0].caption.toStdString();
-    EXPECT_EQ(figures[0].commands, QStringList{rows[0].command});
-    EXPECT_TRUE(figures[1].caption.startsWith("Характеристики: "))
-        << figures[1].caption.toStdString();
-    EXPECT_EQ(figures[1].commands, QStringList{rows[3].command});
-    // No command draws a single trial again: its caption gives K, H and the seed.
-    EXPECT_TRUE(figures[2].caption.startsWith("Осциллограмма: "))
-        << figures[2].caption.toStdString();
-    EXPECT_TRUE(figures[2].commands.isEmpty());
+    const struct {
+        const char* caption;
+        QStringList commands;
+    } expected[] = {
+        {"Последний выход фильтра", {rows[0].command}},
+        {"Характеристика обнаружения; K = 2,5; 4", {rows[1].command, rows[2].command}},
+        {"Вероятность правильного обнаружения в зависимости от K", {rows[3].command}},
+    };
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        EXPECT_TRUE(figures[i].caption.startsWith(expected[i].caption))
+            << figures[i].caption.toStdString();
+        EXPECT_EQ(figures[i].commands, expected[i].commands);
+        EXPECT_EQ(figures[i].runs.size(), static_cast<std::size_t>(expected[i].commands.size()));
+    }
     ui.N9->trigger();
     EXPECT_EQ(journal.replayCommand(),
               "detector-measure --seed 4294967294 variance@1@40\n" + commands.join(u'\n'));

@@ -74,7 +74,8 @@ protected:
             {picture,
              QStringLiteral("Характеристики: Pлт от H, K = 1"),
              {QStringLiteral("detector-measure series --seed 4243 --runs 10 --gain 1 "
-                             "--threshold 0:40:10 false-alarm")}});
+                             "--threshold 0:40:10 false-alarm")},
+             {}});
         content.session = {QStringLiteral("Иванова Мария"), QStringLiteral("РТ-21"), 12, 4242u};
         content.title = {QStringLiteral("Уральский университет"),
                          QStringLiteral("Радиотехнический факультет, кафедра радиоприёма"),
