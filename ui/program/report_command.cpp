@@ -6,6 +6,7 @@
 #include "journal_check/reopen.h"
 #include "platform/atomic_file.h"
 #include "report/report_document.h"
+#include "report/report_title.h"
 
 #include <QFile>
 
@@ -43,6 +44,7 @@ int writeReport(const StartOptions& options) {
     ReportContent content;
     content.session = {QString::fromStdString(session.student),
                        QString::fromStdString(session.group), session.variant, session.seed};
+    content.title = loadReportTitle();
     content.date = QDate::currentDate();
     content.journal = &session;
     try {
