@@ -196,6 +196,8 @@ JournalRow journalRow(const RowCells& cells, std::size_t line) {
     row.student = typedText(cells[session::columnTitle(session::Student)]);
     row.group = typedText(cells[session::columnTitle(session::Group)]);
     row.variant = typedText(cells[session::columnTitle(session::Variant)]);
+    for (const session::JournalColumn& column : session::journalColumns())
+        row.cells[static_cast<std::size_t>(column.key)] = cells[session::columnTitle(column.key)];
     try {
         fillReplay(row, cells);
     } catch (const RowProblem& problem) {

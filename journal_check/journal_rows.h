@@ -4,10 +4,12 @@
 #pragma once
 
 #include "cell_numbers.h"
+#include "journal_format.h"
 #include "session.h"
 #include "setup.h"
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -55,6 +57,10 @@ struct JournalRow {
     std::string student;
     std::string group;
     std::string variant;
+    // Every journal cell of the row as written, whitespace squeezed, by its column; empty where
+    // the file has no such column. The cells that follow from the readings are checked against
+    // these.
+    std::array<std::string, session::kColumnCount> cells;
 };
 
 // Where a cell stands in its file.
@@ -76,6 +82,8 @@ struct JournalFile {
     // first kNamedFormulaCells of them, and how many there are.
     std::vector<CellPlace> formulaCells;
     std::size_t formulaCellCount = 0;
+    // The SHA-256 of the file's bytes in hexadecimal, when it was read from a file.
+    std::string sha256;
 };
 
 // The most rows a file may hold: far more than one session makes, and few enough that their

@@ -2,6 +2,7 @@
 
 #include "command_arguments.h"
 #include "journal_format.h"
+#include "row_entry.h"
 
 #include <algorithm>
 #include <optional>
@@ -18,72 +19,6 @@ std::string rowPlace(const JournalRow& row) {
 struct BadRow {
     std::string reason;
 };
-
-double numberWord(const std::string& word) {
-    if (const std::optional<double> value = arguments::parseNumber(word))
-        return *value;
-    throw BadRow{"в команде серии не число «" + word + "»"};
-}
-
-// FROM:TO:STEP, or a single value as a range of one.
-session::SweptRange rangeWord(const std::string& word) {
-    const std::vector<std::string_view> parts = arguments::splitFields(word, ':');
-    if (parts.size() == 1) {
-        const double value = numberWord(word);
-        return {value, value, 1};
-    }
-    if (parts.size() != 3)
-        throw BadRow{"в команде серии не диапазон «" + word + "»"};
-    return {numberWord(std::string(parts[0])), numberWord(std::string(parts[1])),
-            numberWord(std::string(parts[2]))};
-}
-
-// A series row's run as the journal wrote its command: --seed, --runs, --gain and --threshold,
-// each with its value, then the kind.
-session::Series seriesOf(const JournalRow& row, const SeriesRow& series,
-                         session::Series::Kind kind) {
-    session::Series s;
-    s.kind = kind;
-    s.seed = row.seed;
-    s.total = series.total;
-    session::SweptRange gains{1, 1, 1};
-    session::SweptRange thresholds{25, 25, 1};
-    const std::vector<std::string>& words = series.words;
-    for (std::size_t i = 0; i + 1 < words.size(); i += 2) {
-        if (words[i] == "--runs")
-            s.runs = static_cast<long>(numberWord(words[i + 1]));
-        else if (words[i] == "--gain")
-            gains = rangeWord(words[i + 1]);
-        else if (words[i] == "--threshold")
-            thresholds = rangeWord(words[i + 1]);
-    }
-    const bool overGain = kind == session::Series::Kind::DetectionOverGain;
-    s.gain = gains.from;
-    s.threshold = thresholds.from;
-    s.range = overGain ? gains : thresholds;
-    if (kind == session::Series::Kind::Distribution)
-        s.range = {};
-    return s;
-}
-
-int numberOf(const JournalRow& row, int fallback) {
-    const std::optional<std::uint64_t> number = cellWhole(row.number, 1u << 30);
-    return number ? static_cast<int>(*number) : fallback;
-}
-
-session::Entry entryOf(const JournalRow& row, const Verdict& verdict, int fallbackNumber) {
-    session::Entry entry;
-    entry.number = numberOf(row, fallbackNumber);
-    entry.time = row.time;
-    if (const auto* bench = std::get_if<BenchRow>(&row.replay)) {
-        entry.made = detector::Measurement{bench->setup, bench->gain, bench->threshold,
-                                           verdict.reading, bench->position};
-        return entry;
-    }
-    const auto& series = std::get<SeriesRow>(row.replay);
-    entry.made = seriesOf(row, series, series.kind);
-    return entry;
-}
 
 // The seed every bench row shares, or the one before the first run's when there are none.
 std::uint32_t sessionSeed(const JournalFile& file) {
@@ -132,7 +67,13 @@ session::Session sessionOf(const JournalFile& file, const ReplaySettings& settin
                          verdictDetail(verdict)};
             return false;
         }
-        session.entries.push_back(entryOf(row, verdict, static_cast<int>(index) + 1));
+        try {
+            session.entries.push_back(
+                entryOfRow(row, verdict.reading, static_cast<int>(index) + 1));
+        } catch (const EntryProblem& problem) {
+            bad = BadRow{problem.reason};
+            return false;
+        }
         return true;
     });
     if (bad)

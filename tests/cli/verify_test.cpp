@@ -51,7 +51,7 @@ struct Row {
 std::vector<Row> session() {
     const auto bench = [](std::string number, std::string setup, std::string k, std::string h,
                           std::string recorder, std::string trials, std::string counter,
-                          std::string position) {
+                          std::string position, std::string key) {
         return Row{number,
                    setup,
                    k,
@@ -62,16 +62,18 @@ std::vector<Row> session() {
                    "42",
                    position,
                    "",
-                   "detector-measure --seed 42 --position " + position};
+                   "detector-measure --seed 42 --position " + position + " " + key};
     };
     return {
-        bench("1", "Измерение дисперсии", "2,5", "40", "617,87", "1", "0", "0"),
-        bench("2", "Вероятность ложной тревоги", "1,5", "30", "0", "1000", "28", "2402400"),
+        bench("1", "Измерение дисперсии", "2,5", "40", "617,87", "1", "0", "0", "variance@2.5@40"),
+        bench("2", "Вероятность ложной тревоги", "1,5", "30", "0", "1000", "28", "2402400",
+              "false-alarm@1.5@30"),
         bench("3", "Вероятность правильного обнаружения", "3", "120", "0", "1000", "251",
-              "4802400"),
-        bench("4", "Измерение дисперсии", "3,3", "25", "1117,70", "1", "0", "7202400"),
+              "4802400", "detection@3@120"),
+        bench("4", "Измерение дисперсии", "3,3", "25", "1117,70", "1", "0", "7202400",
+              "variance@3.3@25"),
         bench("5", "Вероятность правильного обнаружения", "1", "60", "0", "1000", "1000",
-              "9602400"),
+              "9602400", "detection@1@60"),
         Row{"6", "Серия: Pлт(H)", "1", "", "", "", "", "7", "", "50",
             "detector-measure series --seed 7 --runs 2 --gain 1 --threshold 20:30:5 "
             "false-alarm"},
