@@ -3,9 +3,9 @@
 #include "command_arguments.h"
 #include "detector_model.h"
 #include "generator_position.h"
+#include "journal_format.h"
 #include "number_text.h"
 #include "ordered_pieces.h"
-#include "journal_format.h"
 #include "row_entry.h"
 #include "series_arguments.h"
 #include "variants.h"
@@ -141,8 +141,12 @@ Verdict replaySeries(const JournalRow& row, const SeriesRow& series,
     try {
         request = arguments::seriesRequest({series.words.begin(), series.words.end()});
     } catch (const arguments::UsageError& error) {
-        return {Outcome::Unchecked, {}, "команда проверки не читается: " + error.message,
-                {},                 {}, {},
+        return {Outcome::Unchecked,
+                {},
+                "команда проверки не читается: " + error.message,
+                {},
+                {},
+                {},
                 false};
     }
     if (request.seed != row.seed)

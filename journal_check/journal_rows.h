@@ -8,8 +8,8 @@
 #include "session.h"
 #include "setup.h"
 
-#include <cstddef>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
