@@ -7,7 +7,8 @@
 
 namespace cli {
 
-// Reads the arguments after "verify" ([--json] [--threads N] [--budget N] FILE...), checks the
+// Reads the arguments after "verify" ([--json] [--rows] [--sheet FILE] [--threads N] [--budget N]
+// FILE|DIR...), checks the
 // files and writes the verdicts to standard output; a file that cannot be read, or whose replay
 // would take more than the budget's measurements, gets one line on standard error. Returns the exit
 // status: 0 when every checked row matches, 1 when any row does not match or cannot be checked or a
