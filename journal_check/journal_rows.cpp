@@ -5,6 +5,7 @@
 #include "journal_csv.h"
 #include "journal_format.h"
 #include "sheet_text.h"
+#include "workbook_file.h"
 
 #include <algorithm>
 #include <array>
@@ -268,15 +269,16 @@ std::string distinctTexts(const std::vector<JournalRow>& rows, std::string Journ
 
 } // namespace
 
-std::variant<JournalFile, FileProblem> readJournal(std::string_view bytes) {
-    const std::vector<std::string_view> titles(journalTitles().begin(), journalTitles().end());
-    const auto text = csvText(bytes, titles);
-    if (const auto* problem = std::get_if<CsvProblem>(&text))
-        return FileProblem{problem->reason};
-    CsvReader reader(std::get<CsvText>(text).text, std::get<CsvText>(text).separator);
+namespace {
+
+// What a file that is neither a journal's text nor a workbook is told.
+constexpr std::string_view kReadFormats = "; журналы читаются из файлов CSV, XLSX и ODS";
+
+// The journal whose records `next` gives one at a time, the header first.
+template <typename Next> std::variant<JournalFile, FileProblem> journalOfRecords(Next next) {
     CsvRecord record;
     // Separators and quotes with nothing between them hold no header either.
-    if (!reader.next(record))
+    if (!next(record))
         return FileProblem{"файл пуст"};
     const std::vector<std::string> header = record.fields;
     auto columns = headerColumns(record);
@@ -284,7 +286,7 @@ std::variant<JournalFile, FileProblem> readJournal(std::string_view bytes) {
         return *problem;
     JournalFile file;
     findFormulaCells(record, header, file);
-    while (reader.next(record)) {
+    while (next(record)) {
         if (record.tooWide)
             return FileProblem{tooWide(record)};
         if (file.rows.size() == kMostRows)
@@ -298,6 +300,34 @@ std::variant<JournalFile, FileProblem> readJournal(std::string_view bytes) {
     file.group = distinctTexts(file.rows, &JournalRow::group);
     file.variant = distinctTexts(file.rows, &JournalRow::variant);
     return file;
+}
+
+std::variant<JournalFile, FileProblem> workbookJournal(std::string_view bytes) {
+    auto records = workbookRecords(bytes);
+    if (const auto* problem = std::get_if<CsvProblem>(&records))
+        return FileProblem{problem->reason + std::string(kReadFormats)};
+    std::vector<CsvRecord>& all = std::get<std::vector<CsvRecord>>(records);
+    std::size_t at = 0;
+    return journalOfRecords([&](CsvRecord& record) {
+        if (at == all.size())
+            return false;
+        record = std::move(all[at++]);
+        return true;
+    });
+}
+
+} // namespace
+
+std::variant<JournalFile, FileProblem> readJournal(std::string_view bytes) {
+    if (isZipArchive(bytes))
+        return workbookJournal(bytes);
+    const std::vector<std::string_view> titles(journalTitles().begin(), journalTitles().end());
+    const auto text = csvText(bytes, titles);
+    if (const auto* problem = std::get_if<CsvProblem>(&text))
+        return FileProblem{problem->reason +
+                           (problem->reason == "файл пуст" ? "" : std::string(kReadFormats))};
+    CsvReader reader(std::get<CsvText>(text).text, std::get<CsvText>(text).separator);
+    return journalOfRecords([&](CsvRecord& record) { return reader.next(record); });
 }
 
 } // namespace journal

@@ -325,9 +325,10 @@ std::string editedText(const std::vector<EditedRow>& edited) {
     return (edited.size() == 1 ? "изменена строка " : "изменены строки ") + rows;
 }
 
-std::string copyText(const CopyPair& copy) {
-    const std::string whose =
-        copy.otherStudent.empty() ? "файла " + copy.otherFile : copy.otherStudent;
+std::string copyText(const StudentGrade& grade, const CopyPair& copy) {
+    // Two files of one name are told apart by their files.
+    const bool byFile = copy.otherStudent.empty() || copy.otherStudent == grade.student;
+    const std::string whose = byFile ? "файла " + copy.otherFile : copy.otherStudent;
     return "копия журнала " + whose + " (" + std::to_string(copy.shared) + " " + ofRows(copy.rows) +
            ")";
 }
@@ -363,7 +364,7 @@ StudentGrade uncheckedGrade(const std::string& file, const std::string& reason,
 std::string verdictText(const StudentGrade& grade) {
     std::vector<std::string> parts;
     for (const CopyPair& copy : grade.copies)
-        parts.push_back(copyText(copy));
+        parts.push_back(copyText(grade, copy));
     if (!grade.edited.empty())
         parts.push_back(editedText(grade.edited));
     for (const RowGap& gap : grade.gaps)
