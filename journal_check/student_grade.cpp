@@ -71,6 +71,15 @@ public:
         takeNumber(row);
         if (const auto* bench = std::get_if<BenchRow>(&row.replay))
             takeBench(row, *bench);
+        else if (std::holds_alternative<std::monostate>(row.replay))
+            unknownPosition();
+    }
+
+    // Rows out of order or of other sessions make every gap between them meaningless: the
+    // verdict is that they are not one session.
+    void finish() {
+        if (!m_grade.sessionProblem.empty())
+            m_grade.gaps.clear();
     }
 
 private:
@@ -85,9 +94,17 @@ private:
         m_lastNumber = {{*number, row.number}};
     }
 
+    // A row that cannot be read may be a bench row: where the next one stands is not checked.
+    void unknownPosition() {
+        if (m_lastBench)
+            m_lastBench.reset();
+        m_positionKnown = false;
+    }
+
     void takeBench(const JournalRow& row, const BenchRow& bench) {
         if (!m_lastBench) {
-            firstBench(row, bench);
+            if (m_positionKnown)
+                firstBench(row, bench);
         } else if (row.seed != m_lastBench->row->seed) {
             notOneSession("у строки № " + numberText(row) + " начальное значение " +
                           std::to_string(row.seed) + ", а у строки № " +
@@ -146,6 +163,7 @@ private:
     StudentGrade& m_grade;
     std::optional<std::pair<std::uint64_t, std::string>> m_lastNumber;
     std::optional<LastBench> m_lastBench;
+    bool m_positionKnown = true;
 };
 
 std::optional<analysis::CurveRun> curveOf(const JournalRow& row, const SeriesRow& series) {
@@ -234,6 +252,7 @@ StudentGrade gradeAlone(const CheckedFile& file) {
     SessionCheck session(grade);
     for (const JournalRow& row : file.journal.rows)
         session.take(row);
+    session.finish();
     grade.tasks = tasksOf(file);
     return grade;
 }
