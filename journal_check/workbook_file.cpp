@@ -321,7 +321,9 @@ public:
 
     void start(std::string_view name, const XML_Char** attributes) override {
         if (name == "row") {
-            m_row = wholeAttribute(attributes, "r", m_row + 1, kMostRows * 100);
+            // Rows come in order; a number that goes back is taken as the next row.
+            m_row =
+                std::max(wholeAttribute(attributes, "r", m_row + 1, kMostRows * 100), m_row + 1);
             m_column = 0;
             m_rows.startRow(m_row);
         } else if (name == "c") {

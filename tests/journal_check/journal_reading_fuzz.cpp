@@ -1,21 +1,97 @@
-// libFuzzer target: any bytes through the journal's CSV reading and row parsing, as verify reads a
-// handed-in file; every separator over the same bytes as records; and each field as a number,
-// rounded.
+// libFuzzer target: any bytes through the journal's reading and row parsing, as verify reads a
+// handed-in file; every separator over the same bytes as records; each field as a number,
+// rounded; and the same bytes as the sheet of a workbook. The first byte chooses: the bytes as a
+// file, or the rest as the parts of an .xlsx (sheet, then shared strings after a NUL byte) or the
+// content of an .ods, packed into a ZIP archive here, so that mutations reach the XML readers
+// rather than break the archive's checksums.
 #include "cell_numbers.h"
 #include "journal_csv.h"
 #include "journal_rows.h"
+#include "workbook_file.h"
+
+#include <zlib.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const auto read = journal::readJournal(bytes);
-    if (const auto* file = std::get_if<journal::JournalFile>(&read))
-        for (const journal::JournalRow& row : file->rows)
-            if (row.problem.empty() == std::holds_alternative<std::monostate>(row.replay))
-                __builtin_trap(); // a row is either replayable or says why not
+namespace {
+
+void little(std::string& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// A ZIP archive of the parts, stored without compression.
+std::string storedZip(const std::vector<std::pair<std::string, std::string_view>>& parts) {
+    std::string zip;
+    std::string directory;
+    for (const auto& [name, bytes] : parts) {
+        const auto crc = static_cast<std::uint32_t>(crc32(
+            0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+        const auto offset = static_cast<std::uint32_t>(zip.size());
+        const auto size = static_cast<std::uint32_t>(bytes.size());
+        const auto nameSize = static_cast<std::uint32_t>(name.size());
+        little(zip, 0x04034b50, 4);
+        little(zip, 20, 2);
+        little(zip, 0, 2 + 2 + 2 + 2); // flags, method, time, date
+        little(zip, crc, 4);
+        little(zip, size, 4);
+        little(zip, size, 4);
+        little(zip, nameSize, 2);
+        little(zip, 0, 2);
+        zip += name;
+        zip += bytes;
+        little(directory, 0x02014b50, 4);
+        little(directory, 20, 2);
+        little(directory, 20, 2);
+        little(directory, 0, 2 + 2 + 2 + 2);
+        little(directory, crc, 4);
+        little(directory, size, 4);
+        little(directory, size, 4);
+        little(directory, nameSize, 2);
+        little(directory, 0, 2 + 2 + 2 + 2);
+        little(directory, 0, 4);
+        little(directory, offset, 4);
+        directory += name;
+    }
+    const auto directoryOffset = static_cast<std::uint32_t>(zip.size());
+    zip += directory;
+    little(zip, 0x06054b50, 4);
+    little(zip, 0, 4);
+    little(zip, static_cast<std::uint32_t>(parts.size()), 2);
+    little(zip, static_cast<std::uint32_t>(parts.size()), 2);
+    little(zip, static_cast<std::uint32_t>(directory.size()), 4);
+    little(zip, directoryOffset, 4);
+    little(zip, 0, 2);
+    return zip;
+}
+
+constexpr std::string_view kWorkbook =
+    "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+    "<sheet name=\"a\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+constexpr std::string_view kRelationships =
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
+
+std::string workbookOf(char kind, std::string_view rest) {
+    if (kind == 1) {
+        const std::size_t split = std::min(rest.find('\0'), rest.size());
+        const std::string_view sheet = rest.substr(0, split);
+        const std::string_view shared = rest.substr(std::min(split + 1, rest.size()));
+        return storedZip({{"xl/workbook.xml", kWorkbook},
+                          {"xl/_rels/workbook.xml.rels", kRelationships},
+                          {"xl/sharedStrings.xml", shared},
+                          {"xl/worksheets/sheet1.xml", sheet}});
+    }
+    return storedZip({{"content.xml", rest}});
+}
+
+void readRecords(std::string_view bytes) {
     for (const char separator : {';', ',', '\t'}) {
         journal::CsvReader reader(bytes, separator);
         std::size_t line = 0;
@@ -28,6 +104,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (const auto digits = journal::cellDigits(field))
                     (void)journal::decimalText(journal::roundedTo(*digits, digits->lastPlace + 1));
             }
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0)
+        return 0;
+    const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const char kind = static_cast<char>(data[0] % 3);
+    const std::string workbook = kind == 0 ? std::string() : workbookOf(kind, rest);
+    const std::string_view bytes = kind == 0 ? rest : std::string_view(workbook);
+    const auto read = journal::readJournal(bytes);
+    if (const auto* file = std::get_if<journal::JournalFile>(&read))
+        for (const journal::JournalRow& row : file->rows)
+            if (row.problem.empty() == std::holds_alternative<std::monostate>(row.replay))
+                __builtin_trap(); // a row is either replayable or says why not
+    if (kind == 0) {
+        readRecords(rest);
+    } else if (const auto records = journal::workbookRecords(bytes);
+               std::holds_alternative<std::vector<journal::CsvRecord>>(records)) {
+        // A sheet's rows come in order, each within the bounds of a journal.
+        std::size_t line = 0;
+        for (const journal::CsvRecord& record :
+             std::get<std::vector<journal::CsvRecord>>(records)) {
+            if (record.line <= line || record.fields.size() > journal::kMostFields ||
+                (record.fields.empty() && !record.tooWide))
+                __builtin_trap();
+            line = record.line;
         }
     }
     return 0;
