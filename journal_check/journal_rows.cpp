@@ -30,6 +30,9 @@ const std::vector<std::string>& journalTitles() {
     return all;
 }
 
+// What a file that is neither a journal nor a workbook is told.
+constexpr std::string_view kReadFormats = "; журналы читаются из файлов CSV, XLSX и ODS";
+
 // «text», as messages quote a cell.
 std::string quoted(std::string_view text) {
     return "«" + std::string(text) + "»";
@@ -249,9 +252,11 @@ std::variant<Columns, FileProblem> headerColumns(const CsvRecord& header) {
         if (!columns.contains(title))
             missing.push_back(quoted(title));
     if (missing.size() == 1)
-        return FileProblem{"не журнал: в заголовке нет столбца " + missing[0]};
+        return FileProblem{"не журнал: в заголовке нет столбца " + missing[0] +
+                           std::string(kReadFormats)};
     if (!missing.empty())
-        return FileProblem{"не журнал: в заголовке нет столбцов " + missing[0] + ", " + missing[1]};
+        return FileProblem{"не журнал: в заголовке нет столбцов " + missing[0] + ", " + missing[1] +
+                           std::string(kReadFormats)};
     return columns;
 }
 
@@ -270,9 +275,6 @@ std::string distinctTexts(const std::vector<JournalRow>& rows, std::string Journ
 } // namespace
 
 namespace {
-
-// What a file that is neither a journal's text nor a workbook is told.
-constexpr std::string_view kReadFormats = "; журналы читаются из файлов CSV, XLSX и ODS";
 
 // The journal whose records `next` gives one at a time, the header first.
 template <typename Next> std::variant<JournalFile, FileProblem> journalOfRecords(Next next) {

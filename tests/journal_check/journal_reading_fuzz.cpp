@@ -7,9 +7,8 @@
 #include "cell_numbers.h"
 #include "journal_csv.h"
 #include "journal_rows.h"
+#include "stored_zip.h"
 #include "workbook_file.h"
-
-#include <zlib.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -19,56 +18,6 @@
 #include <vector>
 
 namespace {
-
-void little(std::string& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-// A ZIP archive of the parts, stored without compression.
-std::string storedZip(const std::vector<std::pair<std::string, std::string_view>>& parts) {
-    std::string zip;
-    std::string directory;
-    for (const auto& [name, bytes] : parts) {
-        const auto crc = static_cast<std::uint32_t>(crc32(
-            0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
-        const auto offset = static_cast<std::uint32_t>(zip.size());
-        const auto size = static_cast<std::uint32_t>(bytes.size());
-        const auto nameSize = static_cast<std::uint32_t>(name.size());
-        little(zip, 0x04034b50, 4);
-        little(zip, 20, 2);
-        little(zip, 0, 2 + 2 + 2 + 2); // flags, method, time, date
-        little(zip, crc, 4);
-        little(zip, size, 4);
-        little(zip, size, 4);
-        little(zip, nameSize, 2);
-        little(zip, 0, 2);
-        zip += name;
-        zip += bytes;
-        little(directory, 0x02014b50, 4);
-        little(directory, 20, 2);
-        little(directory, 20, 2);
-        little(directory, 0, 2 + 2 + 2 + 2);
-        little(directory, crc, 4);
-        little(directory, size, 4);
-        little(directory, size, 4);
-        little(directory, nameSize, 2);
-        little(directory, 0, 2 + 2 + 2 + 2);
-        little(directory, 0, 4);
-        little(directory, offset, 4);
-        directory += name;
-    }
-    const auto directoryOffset = static_cast<std::uint32_t>(zip.size());
-    zip += directory;
-    little(zip, 0x06054b50, 4);
-    little(zip, 0, 4);
-    little(zip, static_cast<std::uint32_t>(parts.size()), 2);
-    little(zip, static_cast<std::uint32_t>(parts.size()), 2);
-    little(zip, static_cast<std::uint32_t>(directory.size()), 4);
-    little(zip, directoryOffset, 4);
-    little(zip, 0, 2);
-    return zip;
-}
 
 constexpr std::string_view kWorkbook =
     "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
@@ -83,12 +32,12 @@ std::string workbookOf(char kind, std::string_view rest) {
         const std::size_t split = std::min(rest.find('\0'), rest.size());
         const std::string_view sheet = rest.substr(0, split);
         const std::string_view shared = rest.substr(std::min(split + 1, rest.size()));
-        return storedZip({{"xl/workbook.xml", kWorkbook},
-                          {"xl/_rels/workbook.xml.rels", kRelationships},
-                          {"xl/sharedStrings.xml", shared},
-                          {"xl/worksheets/sheet1.xml", sheet}});
+        return testzip::storedZip({{"xl/workbook.xml", kWorkbook},
+                                   {"xl/_rels/workbook.xml.rels", kRelationships},
+                                   {"xl/sharedStrings.xml", shared},
+                                   {"xl/worksheets/sheet1.xml", sheet}});
     }
-    return storedZip({{"content.xml", rest}});
+    return testzip::storedZip({{"content.xml", rest}});
 }
 
 void readRecords(std::string_view bytes) {
