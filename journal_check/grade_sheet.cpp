@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <map>
 
 namespace journal {
 namespace {
@@ -75,6 +76,7 @@ std::string writeWorkbook(const std::string& path, std::span<const StudentGrade>
     format_set_bottom(header, LXW_BORDER_THIN);
     lxw_format* plain = workbook_add_format(book);
     format_set_align(plain, LXW_ALIGN_VERTICAL_TOP);
+    std::map<GradeKind, lxw_format*> verdictFormats;
     const std::vector<std::string> titles = gradeHeader();
     for (lxw_col_t c = 0; c < titles.size(); ++c) {
         worksheet_set_column(sheet, c, c, kColumns[c].width, nullptr);
@@ -85,7 +87,9 @@ std::string writeWorkbook(const std::string& path, std::span<const StudentGrade>
                          static_cast<lxw_col_t>(titles.size() - 1));
     for (std::size_t r = 0; r < grades.size(); ++r) {
         const std::vector<std::string> cells = gradeCells(grades[r]);
-        lxw_format* verdict = colouredFormat(book, grades[r].kind);
+        lxw_format*& verdict = verdictFormats[grades[r].kind];
+        if (!verdict)
+            verdict = colouredFormat(book, grades[r].kind);
         const auto row = static_cast<lxw_row_t>(r + 1);
         for (lxw_col_t c = 0; c < cells.size(); ++c) {
             lxw_format* format = c == kVerdictColumn ? verdict : plain;
