@@ -19,12 +19,23 @@ using detector::Setup;
 
 constexpr std::uint64_t kLargestPosition = 18446744073709551615u;
 
+// The title of a column in one line, made once: a file's every row looks up its cells by them.
+const std::string& titleOf(session::Column column) {
+    static const std::array<std::string, session::kColumnCount> titles = [] {
+        std::array<std::string, session::kColumnCount> all;
+        for (const session::JournalColumn& c : session::journalColumns())
+            all[static_cast<std::size_t>(c.key)] = session::columnTitle(c.key);
+        return all;
+    }();
+    return titles[static_cast<std::size_t>(column)];
+}
+
 // Every column title of the journal, for finding the header and its separator.
 const std::vector<std::string>& journalTitles() {
     static const std::vector<std::string> all = [] {
         std::vector<std::string> titles;
         for (const session::JournalColumn& column : session::journalColumns())
-            titles.push_back(session::columnTitle(column.key));
+            titles.push_back(titleOf(column.key));
         return titles;
     }();
     return all;
@@ -99,19 +110,18 @@ struct RowProblem {
 
 // A whole-number cell, or else the command's value of the option where the cell is that value
 // rounded by a spreadsheet.
-std::uint64_t wholeCell(const RowCells& cells, std::string_view title, std::string_view what,
+std::uint64_t wholeCell(const RowCells& cells, std::string_view column, std::string_view what,
                         std::uint64_t limit, std::string_view option) {
-    const std::string cell = cells[title];
+    const std::string cell = cells[column];
     if (cell.empty())
         throw RowProblem{"нет " + std::string(what)};
     if (const auto whole = cellWhole(cell, limit))
         return *whole;
-    if (const auto text =
-            optionValue(commandWords(cells[session::columnTitle(session::Command)]), option))
+    if (const auto text = optionValue(commandWords(cells[titleOf(session::Command)]), option))
         if (const auto whole = arguments::parseWhole(*text, limit);
             whole && roundsToCell(*whole, cell))
             return *whole;
-    throw RowProblem{"недопустимое значение " + quoted(cell) + " в столбце " + quoted(title)};
+    throw RowProblem{"недопустимое значение " + quoted(cell) + " в столбце " + quoted(column)};
 }
 
 double numberCell(const RowCells& cells, std::string_view title, double low, double high) {
@@ -137,19 +147,19 @@ ShownValue shownCell(const RowCells& cells, std::string_view title) {
 BenchRow benchRow(const RowCells& cells, Setup setup) {
     BenchRow row;
     row.setup = setup;
-    row.position = wholeCell(cells, session::columnTitle(session::Position), "положения генератора",
+    row.position = wholeCell(cells, titleOf(session::Position), "положения генератора",
                              kLargestPosition, "--position");
-    row.gain = numberCell(cells, session::columnTitle(session::Gain), 0, 1000);
-    row.threshold = numberCell(cells, session::columnTitle(session::Threshold), 0, 5000);
-    row.recorder = shownCell(cells, session::columnTitle(session::Recorder));
-    row.trials = shownCell(cells, session::columnTitle(session::Trials));
-    row.counter = shownCell(cells, session::columnTitle(session::Counter));
+    row.gain = numberCell(cells, titleOf(session::Gain), 0, 1000);
+    row.threshold = numberCell(cells, titleOf(session::Threshold), 0, 5000);
+    row.recorder = shownCell(cells, titleOf(session::Recorder));
+    row.trials = shownCell(cells, titleOf(session::Trials));
+    row.counter = shownCell(cells, titleOf(session::Counter));
     return row;
 }
 
 SeriesRow seriesRow(const RowCells& cells) {
     SeriesRow row;
-    row.command = cells[session::columnTitle(session::Command)];
+    row.command = cells[titleOf(session::Command)];
     if (row.command.empty())
         throw RowProblem{"нет команды проверки"};
     std::vector<std::string> words = commandWords(row.command);
@@ -159,24 +169,23 @@ SeriesRow seriesRow(const RowCells& cells) {
     row.words.assign(words.begin() + 2, words.end());
     if (!optionValue(row.words, "--seed"))
         throw RowProblem{"в команде проверки нет начального значения (--seed)"};
-    row.totalText = cells[session::columnTitle(session::SeriesTotal)];
+    row.totalText = cells[titleOf(session::SeriesTotal)];
     if (row.totalText.empty())
         throw RowProblem{"нет итога серии"};
     const auto total = cellWhole(row.totalText, INT64_MAX);
     if (!total)
         throw RowProblem{"недопустимое значение " + quoted(row.totalText) + " в столбце " +
-                         quoted(session::columnTitle(session::SeriesTotal))};
+                         quoted(titleOf(session::SeriesTotal))};
     row.total = static_cast<std::int64_t>(*total);
     return row;
 }
 
 void fillReplay(JournalRow& row, const RowCells& cells) {
-    const std::string setup = cells[session::columnTitle(session::Setup)];
+    const std::string setup = cells[titleOf(session::Setup)];
     if (setup.empty())
         throw RowProblem{"нет установки"};
-    row.seed = static_cast<std::uint32_t>(wholeCell(cells, session::columnTitle(session::Seed),
-                                                    "начального значения", detector::kLargestSeed,
-                                                    "--seed"));
+    row.seed = static_cast<std::uint32_t>(wholeCell(
+        cells, titleOf(session::Seed), "начального значения", detector::kLargestSeed, "--seed"));
     // Bench rows name their setup by its title in the setup list.
     for (const Setup bench : detector::kSetupList)
         if (detector::setupTitle(bench) == setup) {
@@ -195,13 +204,13 @@ void fillReplay(JournalRow& row, const RowCells& cells) {
 JournalRow journalRow(const RowCells& cells, std::size_t line) {
     JournalRow row;
     row.line = line;
-    row.number = cells[session::columnTitle(session::Number)];
-    row.time = cells[session::columnTitle(session::Time)];
-    row.student = typedText(cells[session::columnTitle(session::Student)]);
-    row.group = typedText(cells[session::columnTitle(session::Group)]);
-    row.variant = typedText(cells[session::columnTitle(session::Variant)]);
+    row.number = cells[titleOf(session::Number)];
+    row.time = cells[titleOf(session::Time)];
+    row.student = typedText(cells[titleOf(session::Student)]);
+    row.group = typedText(cells[titleOf(session::Group)]);
+    row.variant = typedText(cells[titleOf(session::Variant)]);
     for (const session::JournalColumn& column : session::journalColumns())
-        row.cells[static_cast<std::size_t>(column.key)] = cells[session::columnTitle(column.key)];
+        row.cells[static_cast<std::size_t>(column.key)] = cells[titleOf(column.key)];
     try {
         fillReplay(row, cells);
     } catch (const RowProblem& problem) {
@@ -247,8 +256,7 @@ std::variant<Columns, FileProblem> headerColumns(const CsvRecord& header) {
     for (std::size_t i = 0; i < header.fields.size(); ++i)
         columns.emplace(squeezedSpaces(header.fields[i]), i);
     std::vector<std::string> missing;
-    for (const std::string_view title :
-         {session::columnTitle(session::Setup), session::columnTitle(session::Seed)})
+    for (const std::string_view title : {titleOf(session::Setup), titleOf(session::Seed)})
         if (!columns.contains(title))
             missing.push_back(quoted(title));
     if (missing.size() == 1)
