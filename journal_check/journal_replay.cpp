@@ -29,20 +29,19 @@ Verdict verdictOf(std::vector<Difference> differences) {
 
 using session::Column;
 
-// A written number against the journal's: the same at the coarser of their last digits, within
-// half a unit of it, so that a spreadsheet's rounding half away from zero passes too.
-bool sameAtWrittenDigits(std::string_view written, std::string_view expected) {
-    const std::optional<Digits> w = cellDigits(written);
+// A written number against the journal's text of it: the same number to the journal's last digit,
+// however many trailing zeros a spreadsheet dropped or digits a workbook's double added. A cell
+// written coarser than the journal writes it is not the journal's: «0E+9» would match anything.
+bool sameAsWritten(std::string_view written, std::string_view expected) {
     const std::optional<Digits> e = cellDigits(expected);
     const std::optional<double> wValue = cellNumber(written);
     const std::optional<double> eValue = cellNumber(expected);
-    if (!w || !e || !wValue || !eValue)
+    if (!e || !wValue || !eValue)
         return false;
-    const double unit = std::pow(10.0, std::max(w->lastPlace, e->lastPlace));
-    return std::abs(*wValue - *eValue) <= unit * (0.5 + 1e-9);
+    return std::abs(*wValue - *eValue) <= std::pow(10.0, e->lastPlace) * (0.5 + 1e-9);
 }
 
-// The cells of the row that follow from its replay (numbers at the digits written, words as
+// The cells of the row that follow from its replay (numbers to the journal's digits, words as
 // words), each compared with what the journal writes for the replayed entry. An empty cell claims
 // nothing and is not compared.
 void compareDerivedCells(const JournalRow& row, const std::vector<std::string>& expected,
@@ -53,7 +52,7 @@ void compareDerivedCells(const JournalRow& row, const std::vector<std::string>& 
         const std::string& replayed = expected[static_cast<std::size_t>(column)];
         if (written.empty())
             return;
-        const bool same = numeric && !replayed.empty() ? sameAtWrittenDigits(written, replayed)
+        const bool same = numeric && !replayed.empty() ? sameAsWritten(written, replayed)
                                                        : written == replayed;
         if (!same)
             differences.push_back({session::columnTitle(column), written,

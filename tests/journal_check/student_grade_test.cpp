@@ -186,6 +186,11 @@ TEST(StudentGrade, EachJournalGetsOneVerdictInPlainWords) {
                                    })}},
          GradeKind::Edited,
          "изменена строка № 3 (Оценка P, Согласие)"},
+        {"an estimate written coarser than the journal writes it",
+         {{"ivanov.csv",
+           editedCsv(honest, [](auto& l) { l[3] = withCell(l[3], session::Estimate, "0E+9"); })}},
+         GradeKind::Edited,
+         "изменена строка № 3 (Оценка P)"},
         {"the command replaced",
          {{"ivanov.csv", editedCsv(honest,
                                    [](auto& l) {
@@ -254,6 +259,10 @@ TEST(StudentGrade, EachJournalGetsOneVerdictInPlainWords) {
          "генератора строки № 2 " +
              std::to_string(distance(seedState(99), seedState(1797087786))) +
              ", а строка № 1 кончилась на 2402400"},
+        {"saved back by a spreadsheet: trailing zeros dropped, full stops, LF",
+         {{"lab.csv", fixture("lab-session-resaved.csv")}},
+         GradeKind::Genuine,
+         "подлинный"},
         {"a LibreOffice workbook",
          {{"lab.xlsx", fixture("lab-session.xlsx")}},
          GradeKind::Genuine,
