@@ -1,6 +1,7 @@
-// A journal's CSV file as typed rows: each bench row with its seed, generator position, setup,
-// K, H and readings as written; each series row with its seed, command and total; and for each
-// row that cannot be replayed, why. Columns are found by their header titles in any order.
+// A journal file (CSV, or a workbook's first sheet) as typed rows: each bench row with its seed,
+// generator position, setup, K, H and readings as written; each series row with its seed, command
+// and total; and for each row that cannot be replayed, why. Columns are found by their header
+// titles in any order.
 #pragma once
 
 #include "cell_numbers.h"
@@ -97,8 +98,9 @@ struct FileProblem {
     bool tooMuchWork = false; // its replay would take more than the check was told to allow
 };
 
-// Reads a journal's CSV bytes into typed rows. A file that is no journal is a problem; a row
-// that cannot be replayed (no seed, a malformed cell) keeps its problem and the others go on.
+// Reads a journal's bytes (CSV text, or a workbook's first sheet) into typed rows. A file that is
+// no journal is a problem; a row that cannot be replayed (no seed, a malformed cell) keeps its
+// problem and the others go on.
 std::variant<JournalFile, FileProblem> readJournal(std::string_view bytes);
 
 } // namespace journal
