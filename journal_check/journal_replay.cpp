@@ -52,8 +52,8 @@ void compareDerivedCells(const JournalRow& row, const std::vector<std::string>& 
         const std::string& replayed = expected[static_cast<std::size_t>(column)];
         if (written.empty())
             return;
-        const bool same = numeric && !replayed.empty() ? sameAsWritten(written, replayed)
-                                                       : written == replayed;
+        const bool same =
+            numeric && !replayed.empty() ? sameAsWritten(written, replayed) : written == replayed;
         if (!same)
             differences.push_back({session::columnTitle(column), written,
                                    replayed.empty() ? std::string("пусто") : replayed});
