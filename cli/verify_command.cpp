@@ -278,6 +278,18 @@ std::string studentJson(const StudentGrade& grade) {
                 ",\"shared\":" + std::to_string(copy.shared) +
                 ",\"rows\":" + std::to_string(copy.rows) + "}";
     }
+    json += "],\"edited\":[";
+    for (std::size_t i = 0; i < grade.edited.size(); ++i) {
+        std::string cells;
+        for (const std::string& cell : grade.edited[i].cells)
+            cells.append(cells.empty() ? "" : ",").append(jsonString(cell));
+        json += std::string(i ? "," : "") + "{\"number\":" + jsonString(grade.edited[i].number) +
+                ",\"cells\":[" + cells + "]}";
+    }
+    json += "],\"gaps\":[";
+    for (std::size_t i = 0; i < grade.gaps.size(); ++i)
+        json += std::string(i ? "," : "") + "{\"before\":" + jsonString(grade.gaps[i].before) +
+                ",\"after\":" + jsonString(grade.gaps[i].after) + "}";
     json += "],\"tasks\":";
     if (grade.tasks) {
         json += "[";

@@ -351,6 +351,16 @@ TEST_F(VerifyFiles, AFolderIsCheckedWholeItsTableFirstAndWrittenAsASheet) {
         << sheet;
     EXPECT_EQ(std::count(sheet.begin(), sheet.end(), '\n'), 4);
 
+    const Result json = verify({"--json", "hand-in"});
+    EXPECT_NE(json.out.find("{\"type\":\"student\",\"file\":\"hand-in/a.csv\",\"student\":\"Петров "
+                            "Пётр\",\"group\":\"ФР-21\",\"variant\":\"7\",\"verdict\":\"copy\""),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("\"edited\":[{\"number\":\"2\",\"cells\":[\"счётчик\"]}],\"gaps\":[],"
+                            "\"tasks\":[{\"task\":1,\"done\":1,\"asked\":25},"),
+              std::string::npos)
+        << json.out;
+
     const Result rows = verify({"--rows", "hand-in"});
     EXPECT_NE(rows.out.find("  № 1 (строка 2): совпадает\n"), std::string::npos);
     EXPECT_NE(rows.out.find("встречается 2 раза"), std::string::npos);
