@@ -213,6 +213,25 @@ TEST(StudentGrade, EachJournalGetsOneVerdictInPlainWords) {
                                    })}},
          GradeKind::Deleted,
          "удалены строки между № 1 и № 2"},
+        {"its first rows cleared in the window",
+         {{"ivanov.csv",
+           [&] {
+               session::Session cleared = honest;
+               cleared.firstShown = 2;
+               return session::journalCsv(cleared);
+           }()}},
+         GradeKind::Genuine,
+         "подлинный"},
+        {"its first rows deleted and the rest renumbered from 1",
+         {{"ivanov.csv", editedCsv(honest,
+                                   [](auto& l) {
+                                       l.erase(l.begin() + 1, l.begin() + 3);
+                                       for (std::size_t i = 1; i < l.size(); ++i)
+                                           l[i] =
+                                               withCell(l[i], session::Number, std::to_string(i));
+                                   })}},
+         GradeKind::Deleted,
+         "удалены строки перед № 1"},
         {"rows reordered",
          {{"ivanov.csv", editedCsv(honest, [](auto& l) { std::swap(l[2], l[3]); })}},
          GradeKind::NotOneSession,
