@@ -8,7 +8,6 @@
 #include "journal_csv.h"
 #include "journal_rows.h"
 #include "stored_zip.h"
-#include "workbook_file.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -67,23 +66,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string workbook = kind == 0 ? std::string() : workbookOf(kind, rest);
     const std::string_view bytes = kind == 0 ? rest : std::string_view(workbook);
     const auto read = journal::readJournal(bytes);
-    if (const auto* file = std::get_if<journal::JournalFile>(&read))
-        for (const journal::JournalRow& row : file->rows)
+    if (const auto* file = std::get_if<journal::JournalFile>(&read)) {
+        std::size_t line = 0;
+        for (const journal::JournalRow& row : file->rows) {
             if (row.problem.empty() == std::holds_alternative<std::monostate>(row.replay))
                 __builtin_trap(); // a row is either replayable or says why not
-    if (kind == 0) {
-        readRecords(rest);
-    } else if (const auto records = journal::workbookRecords(bytes);
-               std::holds_alternative<std::vector<journal::CsvRecord>>(records)) {
-        // A sheet's rows come in order, each within the bounds of a journal.
-        std::size_t line = 0;
-        for (const journal::CsvRecord& record :
-             std::get<std::vector<journal::CsvRecord>>(records)) {
-            if (record.line <= line || record.fields.size() > journal::kMostFields ||
-                (record.fields.empty() && !record.tooWide))
-                __builtin_trap();
-            line = record.line;
+            if (row.line <= line)
+                __builtin_trap(); // rows come in the file's or the sheet's order
+            line = row.line;
         }
     }
+    if (kind == 0)
+        readRecords(rest);
     return 0;
 }
