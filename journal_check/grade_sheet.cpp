@@ -49,8 +49,9 @@ std::string temporaryBeside(const std::string& path) {
 
 std::string writeCsv(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    // Only the folder can be missing when a file is made.
     if (!out)
-        return systemProblem(errno);
+        return errno == ENOENT ? "нет такой папки" : systemProblem(errno);
     out << bytes;
     out.close();
     return out ? std::string() : "не удалось записать файл";
@@ -102,7 +103,8 @@ std::string writeWorkbook(const std::string& path, std::span<const StudentGrade>
     }
     const lxw_error error = workbook_close(book);
     return error == LXW_NO_ERROR ? std::string()
-                                 : std::string("не удалось записать книгу: ") + lxw_strerror(error);
+                                 : "не удалось записать книгу (ошибка libxlsxwriter " +
+                                       std::to_string(static_cast<int>(error)) + ")";
 }
 
 } // namespace
@@ -155,8 +157,11 @@ std::string gradeSheetCsv(std::span<const StudentGrade> grades) {
 
 std::string writeGradeSheet(const std::string& path, std::span<const StudentGrade> grades) {
     const std::string temporary = temporaryBeside(path);
-    std::string problem = endsWithXlsx(path) ? writeWorkbook(temporary, grades)
-                                             : writeCsv(temporary, gradeSheetCsv(grades));
+    // The CSV file is made first either way: a folder that cannot take it is said in Russian,
+    // before the workbook's library would say it in English.
+    std::string problem = writeCsv(temporary, gradeSheetCsv(grades));
+    if (problem.empty() && endsWithXlsx(path))
+        problem = writeWorkbook(temporary, grades);
     if (problem.empty() && std::rename(temporary.c_str(), path.c_str()) != 0)
         problem = systemProblem(errno);
     if (!problem.empty())

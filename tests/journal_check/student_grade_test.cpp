@@ -376,7 +376,7 @@ TEST_F(GradeSheetFiles, TheSheetIsTheJournalsSpreadsheetFormatOrAWorkbookOfTheSa
         EXPECT_EQ(rows[i + 1].fields, journal::gradeCells(grades[i]));
     EXPECT_FALSE(std::filesystem::exists(path("grades.XLSX.tmp" + std::to_string(::getpid()))));
 
-    EXPECT_NE(journal::writeGradeSheet(path("no/such/folder.xlsx"), grades), "");
+    EXPECT_EQ(journal::writeGradeSheet(path("no/such/folder.xlsx"), grades), "нет такой папки");
 }
 
 } // namespace
