@@ -12,7 +12,8 @@
 
 namespace testzip {
 
-inline void little(std::string& out, std::uint32_t value, int bytes) {
+// The value's low bytes, least significant first; a run of zero fields is written as one value.
+inline void little(std::string& out, std::uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i)
         out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
