@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 
 namespace detector::analysis {
 namespace {
@@ -141,6 +143,100 @@ std::optional<int> variantTask(const Variant& variant, Setup setup, double gain,
         break;
     }
     return std::nullopt;
+}
+
+namespace {
+
+constexpr int kVarianceReadingsPerGain = 5;
+
+// The sweep's point a threshold lies on, counted from its start.
+long sweepPoint(const SweptRange& sweep, double threshold) {
+    return std::lround((threshold - sweep.from) / sweep.step);
+}
+
+long sweepPoints(const SweptRange& sweep) {
+    return sweepPoint(sweep, sweep.to) + 1;
+}
+
+// The index of the gain among the values, or -1.
+int gainIndex(const auto& values, double gain) {
+    for (std::size_t i = 0; i < std::size(values); ++i)
+        if (same(values[i], gain))
+            return static_cast<int>(i);
+    return -1;
+}
+
+TaskProgress varianceTask(const Variant& variant, std::span<const BenchReading> readings) {
+    std::map<int, int> perGain;
+    for (const BenchReading& r : readings)
+        if (const int i = gainIndex(variant.varianceGains, r.gain);
+            r.setup == Setup::Variance && i >= 0)
+            perGain[i] = std::min(perGain[i] + 1, kVarianceReadingsPerGain);
+    int done = 0;
+    for (const auto& [gain, count] : perGain)
+        done += count;
+    return {1, done, static_cast<int>(variant.varianceGains.size()) * kVarianceReadingsPerGain};
+}
+
+TaskProgress falseAlarmTask(const Variant& variant, std::span<const BenchReading> readings,
+                            std::span<const CurveRun> curves) {
+    const SweptRange sweep = falseAlarmThresholds(variant);
+    std::set<long> points;
+    bool atTarget = false;
+    for (const BenchReading& r : readings) {
+        if (r.setup != Setup::FalseAlarm || !same(r.gain, variant.falseAlarmGain))
+            continue;
+        if (onSweep(sweep, r.threshold))
+            points.insert(sweepPoint(sweep, r.threshold));
+        atTarget = atTarget || nearNeymanPearson(r.gain, variant.falseAlarmTarget, r.threshold);
+    }
+    const bool curve = std::any_of(curves.begin(), curves.end(), [&](const CurveRun& c) {
+        return c.kind == SeriesKind::FalseAlarm && !c.overGains &&
+               same(c.gain, variant.falseAlarmGain);
+    });
+    return {2, static_cast<int>(points.size()) + atTarget + curve,
+            static_cast<int>(sweepPoints(sweep)) + 2};
+}
+
+TaskProgress detectionTask(const Variant& variant, std::span<const BenchReading> readings) {
+    std::set<std::pair<int, Setup>> done;
+    for (const BenchReading& r : readings)
+        if (r.setup != Setup::Variance && atNeymanPearson(variant, r.gain, r.threshold))
+            done.insert({gainIndex(variant.detectionGains, r.gain), r.setup});
+    return {3, static_cast<int>(done.size()), 2 * static_cast<int>(variant.detectionGains.size())};
+}
+
+// Task 4's check points: both at one K and H make two; either alone one.
+int rocCheckPoints(const Variant& variant, std::span<const BenchReading> readings) {
+    std::map<std::pair<int, long>, std::set<Setup>> setupsAt;
+    const SweptRange sweep = rocThresholds(variant);
+    for (const BenchReading& r : readings)
+        if (r.setup != Setup::Variance && onRocCurve(variant, r.gain, r.threshold))
+            setupsAt[{gainIndex(variant.rocGains, r.gain), sweepPoint(sweep, r.threshold)}].insert(
+                r.setup);
+    std::size_t most = 0;
+    for (const auto& [point, setups] : setupsAt)
+        most = std::max(most, setups.size());
+    return static_cast<int>(most);
+}
+
+TaskProgress rocTask(const Variant& variant, std::span<const BenchReading> readings,
+                     std::span<const CurveRun> curves) {
+    std::set<int> gains;
+    for (const CurveRun& c : curves)
+        if (const int i = gainIndex(variant.rocGains, c.gain); c.kind == SeriesKind::Roc && i >= 0)
+            gains.insert(i);
+    return {4, static_cast<int>(gains.size()) + rocCheckPoints(variant, readings),
+            static_cast<int>(variant.rocGains.size()) + 2};
+}
+
+} // namespace
+
+std::array<TaskProgress, 4> taskProgress(const Variant& variant,
+                                         std::span<const BenchReading> readings,
+                                         std::span<const CurveRun> curves) {
+    return {varianceTask(variant, readings), falseAlarmTask(variant, readings, curves),
+            detectionTask(variant, readings), rocTask(variant, readings, curves)};
 }
 
 } // namespace detector::analysis

@@ -3,10 +3,12 @@
 #pragma once
 
 #include "model/setup.h"
+#include "trial_draws.h"
 #include "value_range.h"
 
 #include <array>
 #include <optional>
+#include <span>
 
 namespace detector::analysis {
 
@@ -57,5 +59,37 @@ bool nearNeymanPearson(double gain, double falseAlarm, double threshold);
 // its thresholds. A threshold typed by the student matches the Neyman–Pearson one within the
 // step it is typed to.
 std::optional<int> variantTask(const Variant& variant, Setup setup, double gain, double threshold);
+
+// A measurement of the bench as the tasks count it.
+struct BenchReading {
+    Setup setup = Setup::Variance;
+    double gain = 0.0;
+    double threshold = 0.0;
+};
+
+// A curve of the analysis window at one K (a series swept over H, or over K when overGains).
+struct CurveRun {
+    SeriesKind kind = SeriesKind::FalseAlarm;
+    bool overGains = false;
+    double gain = 0.0;
+};
+
+// How much of a task is done: the readings made of those its steps ask for.
+struct TaskProgress {
+    int task = 0;
+    int done = 0;
+    int asked = 0;
+};
+
+// What each task of the variant asks for and how much of it the readings do. Task 1: five
+// readings at each of its five K (25). Task 2: one at each H of its sweep, one at the threshold of
+// its target and its curve in the analysis window (13 for eleven H). Task 3: Pпо and Pлт at each
+// of its five K at the Neyman–Pearson threshold (10). Task 4: the operating characteristic at
+// each of its three K, and its two check points, Pлт and Pпо at one H of its range for one of its
+// K (5). A reading repeated beyond what is asked counts once; a reading may count for two tasks
+// whose points coincide.
+std::array<TaskProgress, 4> taskProgress(const Variant& variant,
+                                         std::span<const BenchReading> readings,
+                                         std::span<const CurveRun> curves);
 
 } // namespace detector::analysis

@@ -1,5 +1,7 @@
 #include "handed_in_file.h"
 
+#include "file_digest.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,7 +112,8 @@ readJournalFile(const std::string& path, const ReplaySettings& settings, std::ui
     if (auto* problem = std::get_if<FileProblem>(&bytes))
         return std::move(*problem);
     auto read = readJournal(std::get<std::string>(bytes));
-    if (const auto* file = std::get_if<JournalFile>(&read)) {
+    if (auto* file = std::get_if<JournalFile>(&read)) {
+        file->sha256 = sha256Hex(std::get<std::string>(bytes));
         const ReplayWork work = replayWork(file->rows, settings, budget);
         if (work.measurements > budget)
             return FileProblem{workRefusal(work, budget), true};

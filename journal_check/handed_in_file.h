@@ -21,8 +21,9 @@ inline constexpr std::size_t kLargestFile = 64 * 1024 * 1024;
 // bytes, however many it says it has.
 std::variant<std::string, FileProblem> readHandedInFile(const std::string& path);
 
-// The file read as a journal whose replay asks for no more work than the budget's measurements
-// (as replayWork counts them), or why it is not checked.
+// The file read as a journal (CSV, .xlsx or .ods, by its bytes, whatever its name) with the
+// SHA-256 of its bytes, whose replay asks for no more work than the budget's measurements (as
+// replayWork counts them); or why it is not checked.
 std::variant<JournalFile, FileProblem>
 readJournalFile(const std::string& path, const ReplaySettings& settings, std::uint64_t budget);
 

@@ -7,6 +7,8 @@
 #include "model/generator_position.h"
 #include "model/ordered_pieces.h"
 #include "numbers/number_text.h"
+#include "row_entry.h"
+#include "session/journal_format.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,8 +23,52 @@ using detector::Setup;
 
 Verdict verdictOf(std::vector<Difference> differences) {
     if (differences.empty())
-        return {Outcome::Match, {}, {}, {}, {}, {}};
-    return {Outcome::Mismatch, std::move(differences), {}, {}, {}, {}};
+        return {Outcome::Match, {}, {}, {}, {}, {}, false};
+    return {Outcome::Mismatch, std::move(differences), {}, {}, {}, {}, false};
+}
+
+using session::Column;
+
+// A written number against the journal's text of it: the same number to the journal's last digit,
+// however many trailing zeros a spreadsheet dropped or digits a workbook's double added. A cell
+// written coarser than the journal writes it is not the journal's: «0E+9» would match anything.
+bool sameAsWritten(std::string_view written, std::string_view expected) {
+    const std::optional<Digits> e = cellDigits(expected);
+    const std::optional<double> wValue = cellNumber(written);
+    const std::optional<double> eValue = cellNumber(expected);
+    if (!e || !wValue || !eValue)
+        return false;
+    return std::abs(*wValue - *eValue) <= std::pow(10.0, e->lastPlace) * (0.5 + 1e-9);
+}
+
+// The cells of the row that follow from its replay (numbers to the journal's digits, words as
+// words), each compared with what the journal writes for the replayed entry. An empty cell claims
+// nothing and is not compared.
+void compareDerivedCells(const JournalRow& row, const std::vector<std::string>& expected,
+                         std::initializer_list<Column> numbers, std::initializer_list<Column> words,
+                         std::vector<Difference>& differences) {
+    const auto compare = [&](Column column, bool numeric) {
+        const std::string& written = row.cells[static_cast<std::size_t>(column)];
+        const std::string& replayed = expected[static_cast<std::size_t>(column)];
+        if (written.empty())
+            return;
+        const bool same =
+            numeric && !replayed.empty() ? sameAsWritten(written, replayed) : written == replayed;
+        if (!same)
+            differences.push_back({session::columnTitle(column), written,
+                                   replayed.empty() ? std::string("пусто") : replayed});
+    };
+    for (const Column column : numbers)
+        compare(column, true);
+    for (const Column column : words)
+        compare(column, false);
+}
+
+// The journal's cells of the entry the row replays to.
+std::vector<std::string> entryCells(const JournalRow& row, const detector::Reading& reading) {
+    session::Session one;
+    one.seed = row.seed;
+    return session::rowCells(one, entryOfRow(row, reading, 0));
 }
 
 // The replayed readings against the cells: each matches when the replayed value, rounded to the
@@ -72,7 +118,18 @@ Verdict replayBench(const JournalRow& row, const BenchRow& bench, detector::Dete
     comparison.compare("счётчик", bench.counter,
                        exactDigits(static_cast<std::uint64_t>(reading.counter)), 0);
     Verdict verdict = comparison.verdict();
+    const std::vector<std::string> expected = entryCells(row, reading);
+    compareDerivedCells(row, expected,
+                        {Column::Estimate, Column::EstimateLow, Column::EstimateHigh,
+                         Column::ProbabilityTheory, Column::ReadingTheory, Column::ReadingLow,
+                         Column::ReadingHigh},
+                        {Column::Agreement, Column::Command}, verdict.differences);
+    if (!verdict.differences.empty()) {
+        verdict.outcome = Outcome::Mismatch;
+        verdict.precisionNote.clear();
+    }
     verdict.reading = reading;
+    verdict.outsideInterval = expected[Column::Agreement] == "нет";
     return verdict;
 }
 
@@ -83,8 +140,13 @@ Verdict replaySeries(const JournalRow& row, const SeriesRow& series,
     try {
         request = arguments::seriesRequest({series.words.begin(), series.words.end()});
     } catch (const arguments::UsageError& error) {
-        return {
-            Outcome::Unchecked, {}, "команда проверки не читается: " + error.message, {}, {}, {}};
+        return {Outcome::Unchecked,
+                {},
+                "команда проверки не читается: " + error.message,
+                {},
+                {},
+                {},
+                false};
     }
     if (request.seed != row.seed)
         return verdictOf({{"начальное значение", std::to_string(row.seed),
@@ -95,11 +157,17 @@ Verdict replaySeries(const JournalRow& row, const SeriesRow& series,
     const auto rows = analysis::drawSeries(
         request, [&](long) { return !settings.stop || !settings.stop->load(); });
     if (!rows)
-        return {Outcome::Unchecked, {}, "проверка остановлена", {}, {}, {}};
-    const std::int64_t total = detector::analysis::seriesTotal(*rows);
-    if (total == series.total)
-        return verdictOf({});
-    return verdictOf({{"итог серии", series.totalText, std::to_string(total)}});
+        return {Outcome::Unchecked, {}, "проверка остановлена", {}, {}, {}, false};
+    std::vector<Difference> differences;
+    if (const std::int64_t total = detector::analysis::seriesTotal(*rows); total != series.total)
+        differences.push_back({"итог серии", series.totalText, std::to_string(total)});
+    try {
+        compareDerivedCells(row, entryCells(row, {}), {Column::Gain, Column::Threshold},
+                            {Column::Command}, differences);
+    } catch (const EntryProblem& problem) {
+        return {Outcome::Unchecked, {}, problem.reason, {}, {}, {}, false};
+    }
+    return verdictOf(std::move(differences));
 }
 
 } // namespace
@@ -127,7 +195,7 @@ std::string variantNote(const JournalRow& row) {
 
 Verdict replayRow(const JournalRow& row, const ReplaySettings& settings,
                   detector::DetectorModel& model) {
-    Verdict verdict{Outcome::Unchecked, {}, row.problem, {}, {}, {}};
+    Verdict verdict{Outcome::Unchecked, {}, row.problem, {}, {}, {}, false};
     if (const auto* bench = std::get_if<BenchRow>(&row.replay))
         verdict = replayBench(row, *bench, model);
     else if (const auto* series = std::get_if<SeriesRow>(&row.replay))

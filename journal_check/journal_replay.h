@@ -39,6 +39,9 @@ struct Verdict {
     std::string variantNote;
     // What a replayed bench row's instruments showed, every digit.
     detector::Reading reading;
+    // A replayed bench row whose reading lies outside its 95 % interval or range (its
+    // «Согласие» is «нет» when recomputed).
+    bool outsideInterval = false;
 };
 
 struct ReplaySettings {

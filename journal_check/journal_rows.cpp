@@ -5,6 +5,7 @@
 #include "journal_csv.h"
 #include "session/journal_format.h"
 #include "session/sheet_text.h"
+#include "workbook_file.h"
 
 #include <algorithm>
 #include <array>
@@ -18,16 +19,30 @@ using detector::Setup;
 
 constexpr std::uint64_t kLargestPosition = 18446744073709551615u;
 
+// The title of a column in one line, made once: a file's every row looks up its cells by them.
+const std::string& titleOf(session::Column column) {
+    static const std::array<std::string, session::kColumnCount> titles = [] {
+        std::array<std::string, session::kColumnCount> all;
+        for (const session::JournalColumn& c : session::journalColumns())
+            all[static_cast<std::size_t>(c.key)] = session::columnTitle(c.key);
+        return all;
+    }();
+    return titles[static_cast<std::size_t>(column)];
+}
+
 // Every column title of the journal, for finding the header and its separator.
 const std::vector<std::string>& journalTitles() {
     static const std::vector<std::string> all = [] {
         std::vector<std::string> titles;
         for (const session::JournalColumn& column : session::journalColumns())
-            titles.push_back(session::columnTitle(column.key));
+            titles.push_back(titleOf(column.key));
         return titles;
     }();
     return all;
 }
+
+// What a file that is neither a journal nor a workbook is told.
+constexpr std::string_view kReadFormats = "; журналы читаются из файлов CSV, XLSX и ODS";
 
 // «text», as messages quote a cell.
 std::string quoted(std::string_view text) {
@@ -95,19 +110,18 @@ struct RowProblem {
 
 // A whole-number cell, or else the command's value of the option where the cell is that value
 // rounded by a spreadsheet.
-std::uint64_t wholeCell(const RowCells& cells, std::string_view title, std::string_view what,
+std::uint64_t wholeCell(const RowCells& cells, std::string_view column, std::string_view what,
                         std::uint64_t limit, std::string_view option) {
-    const std::string cell = cells[title];
+    const std::string cell = cells[column];
     if (cell.empty())
         throw RowProblem{"нет " + std::string(what)};
     if (const auto whole = cellWhole(cell, limit))
         return *whole;
-    if (const auto text =
-            optionValue(commandWords(cells[session::columnTitle(session::Command)]), option))
+    if (const auto text = optionValue(commandWords(cells[titleOf(session::Command)]), option))
         if (const auto whole = arguments::parseWhole(*text, limit);
             whole && roundsToCell(*whole, cell))
             return *whole;
-    throw RowProblem{"недопустимое значение " + quoted(cell) + " в столбце " + quoted(title)};
+    throw RowProblem{"недопустимое значение " + quoted(cell) + " в столбце " + quoted(column)};
 }
 
 double numberCell(const RowCells& cells, std::string_view title, double low, double high) {
@@ -133,19 +147,19 @@ ShownValue shownCell(const RowCells& cells, std::string_view title) {
 BenchRow benchRow(const RowCells& cells, Setup setup) {
     BenchRow row;
     row.setup = setup;
-    row.position = wholeCell(cells, session::columnTitle(session::Position), "положения генератора",
+    row.position = wholeCell(cells, titleOf(session::Position), "положения генератора",
                              kLargestPosition, "--position");
-    row.gain = numberCell(cells, session::columnTitle(session::Gain), 0, 1000);
-    row.threshold = numberCell(cells, session::columnTitle(session::Threshold), 0, 5000);
-    row.recorder = shownCell(cells, session::columnTitle(session::Recorder));
-    row.trials = shownCell(cells, session::columnTitle(session::Trials));
-    row.counter = shownCell(cells, session::columnTitle(session::Counter));
+    row.gain = numberCell(cells, titleOf(session::Gain), 0, 1000);
+    row.threshold = numberCell(cells, titleOf(session::Threshold), 0, 5000);
+    row.recorder = shownCell(cells, titleOf(session::Recorder));
+    row.trials = shownCell(cells, titleOf(session::Trials));
+    row.counter = shownCell(cells, titleOf(session::Counter));
     return row;
 }
 
 SeriesRow seriesRow(const RowCells& cells) {
     SeriesRow row;
-    row.command = cells[session::columnTitle(session::Command)];
+    row.command = cells[titleOf(session::Command)];
     if (row.command.empty())
         throw RowProblem{"нет команды проверки"};
     std::vector<std::string> words = commandWords(row.command);
@@ -155,24 +169,23 @@ SeriesRow seriesRow(const RowCells& cells) {
     row.words.assign(words.begin() + 2, words.end());
     if (!optionValue(row.words, "--seed"))
         throw RowProblem{"в команде проверки нет начального значения (--seed)"};
-    row.totalText = cells[session::columnTitle(session::SeriesTotal)];
+    row.totalText = cells[titleOf(session::SeriesTotal)];
     if (row.totalText.empty())
         throw RowProblem{"нет итога серии"};
     const auto total = cellWhole(row.totalText, INT64_MAX);
     if (!total)
         throw RowProblem{"недопустимое значение " + quoted(row.totalText) + " в столбце " +
-                         quoted(session::columnTitle(session::SeriesTotal))};
+                         quoted(titleOf(session::SeriesTotal))};
     row.total = static_cast<std::int64_t>(*total);
     return row;
 }
 
 void fillReplay(JournalRow& row, const RowCells& cells) {
-    const std::string setup = cells[session::columnTitle(session::Setup)];
+    const std::string setup = cells[titleOf(session::Setup)];
     if (setup.empty())
         throw RowProblem{"нет установки"};
-    row.seed = static_cast<std::uint32_t>(wholeCell(cells, session::columnTitle(session::Seed),
-                                                    "начального значения", detector::kLargestSeed,
-                                                    "--seed"));
+    row.seed = static_cast<std::uint32_t>(wholeCell(
+        cells, titleOf(session::Seed), "начального значения", detector::kLargestSeed, "--seed"));
     // Bench rows name their setup by its title in the setup list.
     for (const Setup bench : detector::kSetupList)
         if (detector::setupTitle(bench) == setup) {
@@ -191,11 +204,13 @@ void fillReplay(JournalRow& row, const RowCells& cells) {
 JournalRow journalRow(const RowCells& cells, std::size_t line) {
     JournalRow row;
     row.line = line;
-    row.number = cells[session::columnTitle(session::Number)];
-    row.time = cells[session::columnTitle(session::Time)];
-    row.student = typedText(cells[session::columnTitle(session::Student)]);
-    row.group = typedText(cells[session::columnTitle(session::Group)]);
-    row.variant = typedText(cells[session::columnTitle(session::Variant)]);
+    row.number = cells[titleOf(session::Number)];
+    row.time = cells[titleOf(session::Time)];
+    row.student = typedText(cells[titleOf(session::Student)]);
+    row.group = typedText(cells[titleOf(session::Group)]);
+    row.variant = typedText(cells[titleOf(session::Variant)]);
+    for (const session::JournalColumn& column : session::journalColumns())
+        row.cells[static_cast<std::size_t>(column.key)] = cells[titleOf(column.key)];
     try {
         fillReplay(row, cells);
     } catch (const RowProblem& problem) {
@@ -241,14 +256,15 @@ std::variant<Columns, FileProblem> headerColumns(const CsvRecord& header) {
     for (std::size_t i = 0; i < header.fields.size(); ++i)
         columns.emplace(squeezedSpaces(header.fields[i]), i);
     std::vector<std::string> missing;
-    for (const std::string_view title :
-         {session::columnTitle(session::Setup), session::columnTitle(session::Seed)})
+    for (const std::string_view title : {titleOf(session::Setup), titleOf(session::Seed)})
         if (!columns.contains(title))
             missing.push_back(quoted(title));
     if (missing.size() == 1)
-        return FileProblem{"не журнал: в заголовке нет столбца " + missing[0]};
+        return FileProblem{"не журнал: в заголовке нет столбца " + missing[0] +
+                           std::string(kReadFormats)};
     if (!missing.empty())
-        return FileProblem{"не журнал: в заголовке нет столбцов " + missing[0] + ", " + missing[1]};
+        return FileProblem{"не журнал: в заголовке нет столбцов " + missing[0] + ", " + missing[1] +
+                           std::string(kReadFormats)};
     return columns;
 }
 
@@ -266,15 +282,13 @@ std::string distinctTexts(const std::vector<JournalRow>& rows, std::string Journ
 
 } // namespace
 
-std::variant<JournalFile, FileProblem> readJournal(std::string_view bytes) {
-    const std::vector<std::string_view> titles(journalTitles().begin(), journalTitles().end());
-    const auto text = csvText(bytes, titles);
-    if (const auto* problem = std::get_if<CsvProblem>(&text))
-        return FileProblem{problem->reason};
-    CsvReader reader(std::get<CsvText>(text).text, std::get<CsvText>(text).separator);
+namespace {
+
+// The journal whose records `next` gives one at a time, the header first.
+template <typename Next> std::variant<JournalFile, FileProblem> journalOfRecords(Next next) {
     CsvRecord record;
     // Separators and quotes with nothing between them hold no header either.
-    if (!reader.next(record))
+    if (!next(record))
         return FileProblem{"файл пуст"};
     const std::vector<std::string> header = record.fields;
     auto columns = headerColumns(record);
@@ -282,7 +296,7 @@ std::variant<JournalFile, FileProblem> readJournal(std::string_view bytes) {
         return *problem;
     JournalFile file;
     findFormulaCells(record, header, file);
-    while (reader.next(record)) {
+    while (next(record)) {
         if (record.tooWide)
             return FileProblem{tooWide(record)};
         if (file.rows.size() == kMostRows)
@@ -296,6 +310,34 @@ std::variant<JournalFile, FileProblem> readJournal(std::string_view bytes) {
     file.group = distinctTexts(file.rows, &JournalRow::group);
     file.variant = distinctTexts(file.rows, &JournalRow::variant);
     return file;
+}
+
+std::variant<JournalFile, FileProblem> workbookJournal(std::string_view bytes) {
+    auto records = workbookRecords(bytes);
+    if (const auto* problem = std::get_if<CsvProblem>(&records))
+        return FileProblem{problem->reason + std::string(kReadFormats)};
+    std::vector<CsvRecord>& all = std::get<std::vector<CsvRecord>>(records);
+    std::size_t at = 0;
+    return journalOfRecords([&](CsvRecord& record) {
+        if (at == all.size())
+            return false;
+        record = std::move(all[at++]);
+        return true;
+    });
+}
+
+} // namespace
+
+std::variant<JournalFile, FileProblem> readJournal(std::string_view bytes) {
+    if (isZipArchive(bytes))
+        return workbookJournal(bytes);
+    const std::vector<std::string_view> titles(journalTitles().begin(), journalTitles().end());
+    const auto text = csvText(bytes, titles);
+    if (const auto* problem = std::get_if<CsvProblem>(&text))
+        return FileProblem{problem->reason +
+                           (problem->reason == "файл пуст" ? "" : std::string(kReadFormats))};
+    CsvReader reader(std::get<CsvText>(text).text, std::get<CsvText>(text).separator);
+    return journalOfRecords([&](CsvRecord& record) { return reader.next(record); });
 }
 
 } // namespace journal

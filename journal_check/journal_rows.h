@@ -1,12 +1,15 @@
-// A journal's CSV file as typed rows: each bench row with its seed, generator position, setup,
-// K, H and readings as written; each series row with its seed, command and total; and for each
-// row that cannot be replayed, why. Columns are found by their header titles in any order.
+// A journal file (CSV, or a workbook's first sheet) as typed rows: each bench row with its seed,
+// generator position, setup, K, H and readings as written; each series row with its seed, command
+// and total; and for each row that cannot be replayed, why. Columns are found by their header
+// titles in any order.
 #pragma once
 
 #include "cell_numbers.h"
 #include "model/setup.h"
+#include "session/journal_format.h"
 #include "session/session.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -55,6 +58,10 @@ struct JournalRow {
     std::string student;
     std::string group;
     std::string variant;
+    // Every journal cell of the row as written, whitespace squeezed, by its column; empty where
+    // the file has no such column. The cells that follow from the readings are checked against
+    // these.
+    std::array<std::string, session::kColumnCount> cells;
 };
 
 // Where a cell stands in its file.
@@ -76,6 +83,8 @@ struct JournalFile {
     // first kNamedFormulaCells of them, and how many there are.
     std::vector<CellPlace> formulaCells;
     std::size_t formulaCellCount = 0;
+    // The SHA-256 of the file's bytes in hexadecimal, when it was read from a file.
+    std::string sha256;
 };
 
 // The most rows a file may hold: far more than one session makes, and few enough that their
@@ -89,8 +98,9 @@ struct FileProblem {
     bool tooMuchWork = false; // its replay would take more than the check was told to allow
 };
 
-// Reads a journal's CSV bytes into typed rows. A file that is no journal is a problem; a row
-// that cannot be replayed (no seed, a malformed cell) keeps its problem and the others go on.
+// Reads a journal's bytes (CSV text, or a workbook's first sheet) into typed rows. A file that is
+// no journal is a problem; a row that cannot be replayed (no seed, a malformed cell) keeps its
+// problem and the others go on.
 std::variant<JournalFile, FileProblem> readJournal(std::string_view bytes);
 
 } // namespace journal

@@ -1,7 +1,7 @@
 #include "reopen.h"
 
 #include "arguments/command_arguments.h"
-#include "arguments/series_arguments.h"
+#include "row_entry.h"
 #include "session/journal_format.h"
 
 #include <algorithm>
@@ -19,53 +19,6 @@ std::string rowPlace(const JournalRow& row) {
 struct BadRow {
     std::string reason;
 };
-
-// A series row's run as its command asks for it, read by the series command's own grammar: the
-// runs, the held setting and the swept one's FROM:TO:STEP.
-session::Series seriesOf(const JournalRow& row, const SeriesRow& series,
-                         session::Series::Kind kind) {
-    const std::vector<std::string_view> words(series.words.begin(), series.words.end());
-    arguments::SeriesArguments read;
-    try {
-        read = arguments::readSeriesArguments(words);
-    } catch (const arguments::UsageError& error) {
-        throw BadRow{rowPlace(row) + ": команда серии не читается: " + error.message};
-    }
-    session::Series s;
-    s.kind = kind;
-    s.seed = row.seed;
-    s.total = series.total;
-    s.runs = read.request.runs;
-    s.gain = read.request.gains.front();
-    s.threshold = read.request.thresholds.front();
-    if (kind != session::Series::Kind::Distribution)
-        s.range = read.swept;
-    // At a fixed false-alarm probability each K has its own threshold, which the probability sets.
-    if (read.request.falseAlarm) {
-        s.threshold = 0.0;
-        s.falseAlarm = *read.request.falseAlarm;
-    }
-    return s;
-}
-
-int numberOf(const JournalRow& row, int fallback) {
-    const std::optional<std::uint64_t> number = cellWhole(row.number, 1u << 30);
-    return number ? static_cast<int>(*number) : fallback;
-}
-
-session::Entry entryOf(const JournalRow& row, const Verdict& verdict, int fallbackNumber) {
-    session::Entry entry;
-    entry.number = numberOf(row, fallbackNumber);
-    entry.time = row.time;
-    if (const auto* bench = std::get_if<BenchRow>(&row.replay)) {
-        entry.made = detector::Measurement{bench->setup, bench->gain, bench->threshold,
-                                           verdict.reading, bench->position};
-        return entry;
-    }
-    const auto& series = std::get<SeriesRow>(row.replay);
-    entry.made = seriesOf(row, series, series.kind);
-    return entry;
-}
 
 // The seed every bench row shares, or the one before the first run's when there are none.
 std::uint32_t sessionSeed(const JournalFile& file) {
@@ -114,7 +67,13 @@ session::Session sessionOf(const JournalFile& file, const ReplaySettings& settin
                          verdictDetail(verdict)};
             return false;
         }
-        session.entries.push_back(entryOf(row, verdict, static_cast<int>(index) + 1));
+        try {
+            session.entries.push_back(
+                entryOfRow(row, verdict.reading, static_cast<int>(index) + 1));
+        } catch (const EntryProblem& problem) {
+            bad = BadRow{problem.reason};
+            return false;
+        }
         return true;
     });
     if (bad)

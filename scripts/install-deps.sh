@@ -12,6 +12,7 @@ packages=(
     libreoffice-calc-nogui
     fonts-liberation fonts-dejavu-core
     poppler-utils
+    nettle-dev libxlsxwriter-dev libzip-dev libexpat1-dev zlib1g-dev
 )
 
 missing=()

@@ -146,4 +146,81 @@ TEST(Variants, TellWhichTaskAMeasurementBelongsTo) {
     }
 }
 
+// Task 4's check points are part of the task in every variant: Pлт and Pпо at any H of its range
+// for any of its K belong to a task, and count for task 4.
+TEST(Variants, TaskFourCheckPointsBelongToTheTaskInEveryVariant) {
+    for (const Variant& v : variants()) {
+        const SweptRange sweep = rocThresholds(v);
+        for (const double gain : v.rocGains)
+            for (double h = sweep.from; h <= sweep.to; h += sweep.step)
+                for (const detector::Setup setup : {Setup::FalseAlarm, Setup::Detection})
+                    ASSERT_TRUE(variantTask(v, setup, gain, h))
+                        << "variant " << v.number << " K " << gain << " H " << h;
+        const BenchReading checkPoints[] = {{Setup::FalseAlarm, v.rocGains[1], sweep.to},
+                                            {Setup::Detection, v.rocGains[1], sweep.to}};
+        EXPECT_EQ(taskProgress(v, checkPoints, {})[3].done, 2) << "variant " << v.number;
+    }
+}
+
+// What each task asks for and how much a session's readings do, in variant 1 (see above).
+TEST(Variants, CountTheReadingsOfEachTaskDoneOfThoseAsked) {
+    const Variant v = *findVariant(1);
+    const auto repeat = [](BenchReading r, int times) {
+        return std::vector<BenchReading>(times, r);
+    };
+    struct Case {
+        const char* name;
+        std::vector<BenchReading> readings;
+        std::vector<CurveRun> curves;
+        std::array<int, 4> done;
+    };
+    std::vector<BenchReading> task1;
+    for (const double k : v.varianceGains)
+        for (const BenchReading& r : repeat({Setup::Variance, k, 25}, 6)) // one more than asked
+            task1.push_back(r);
+    std::vector<BenchReading> task2;
+    for (double h = 28; h <= 98; h += 7)
+        task2.push_back({Setup::FalseAlarm, 2.8, h});
+    task2.push_back({Setup::FalseAlarm, 2.8, 65.1});
+    const Case cases[] = {
+        {"nothing", {}, {}, {0, 0, 0, 0}},
+        {"task 1 in full, each K once more than asked", task1, {}, {25, 0, 0, 0}},
+        {"task 1: two readings at one K", repeat({Setup::Variance, 0.6, 25}, 2), {}, {2, 0, 0, 0}},
+        {"task 2's sweep, target and curve",
+         task2,
+         {{SeriesKind::FalseAlarm, false, 2.8}},
+         {0, 13, 0, 0}},
+        {"task 2: a curve at another K counts nothing",
+         {},
+         {{SeriesKind::FalseAlarm, false, 2}},
+         {0, 0, 0, 0}},
+        {"task 3: both setups at one K, Pпо at another",
+         {{Setup::Detection, 3.5, 81.4},
+          {Setup::FalseAlarm, 3.5, 81.4},
+          {Setup::Detection, 7, 163}},
+         {},
+         {0, 0, 3, 0}},
+        {"task 4: three curves and both check points",
+         {{Setup::FalseAlarm, 4, 100}, {Setup::Detection, 4, 100}},
+         {{SeriesKind::Roc, false, 2}, {SeriesKind::Roc, false, 4}, {SeriesKind::Roc, false, 5}},
+         {0, 0, 0, 5}},
+        {"task 4: check points at different H are one",
+         {{Setup::FalseAlarm, 4, 100}, {Setup::Detection, 4, 102}},
+         {},
+         {0, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto progress = taskProgress(v, c.readings, c.curves);
+        for (std::size_t t = 0; t < 4; ++t) {
+            EXPECT_EQ(progress[t].task, static_cast<int>(t) + 1);
+            EXPECT_EQ(progress[t].done, c.done[t]) << "task " << t + 1;
+        }
+        EXPECT_EQ(progress[0].asked, 25);
+        EXPECT_EQ(progress[1].asked, 13);
+        EXPECT_EQ(progress[2].asked, 10);
+        EXPECT_EQ(progress[3].asked, 5);
+    }
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -51,7 +52,7 @@ struct Row {
 std::vector<Row> session() {
     const auto bench = [](std::string number, std::string setup, std::string k, std::string h,
                           std::string recorder, std::string trials, std::string counter,
-                          std::string position) {
+                          std::string position, std::string key) {
         return Row{number,
                    setup,
                    k,
@@ -62,16 +63,18 @@ std::vector<Row> session() {
                    "42",
                    position,
                    "",
-                   "detector-measure --seed 42 --position " + position};
+                   "detector-measure --seed 42 --position " + position + " " + key};
     };
     return {
-        bench("1", "Измерение дисперсии", "2,5", "40", "617,87", "1", "0", "0"),
-        bench("2", "Вероятность ложной тревоги", "1,5", "30", "0", "1000", "28", "2402400"),
-        bench("3", "Вероятность правильного обнаружения", "3", "120", "0", "1000", "251",
-              "4802400"),
-        bench("4", "Измерение дисперсии", "3,3", "25", "1117,70", "1", "0", "7202400"),
-        bench("5", "Вероятность правильного обнаружения", "1", "60", "0", "1000", "1000",
-              "9602400"),
+        bench("1", "Измерение дисперсии", "2,5", "40", "617,87", "1", "0", "0", "variance@2.5@40"),
+        bench("2", "Вероятность ложной тревоги", "1,5", "30", "0", "1000", "28", "2402400",
+              "false-alarm@1.5@30"),
+        bench("3", "Вероятность правильного обнаружения", "3", "120", "0", "1000", "251", "4802400",
+              "detection@3@120"),
+        bench("4", "Измерение дисперсии", "3,3", "25", "1117,70", "1", "0", "7202400",
+              "variance@3.3@25"),
+        bench("5", "Вероятность правильного обнаружения", "1", "60", "0", "1000", "1000", "9604800",
+              "detection@1@60"),
         Row{"6", "Серия: Pлт(H)", "1", "", "", "", "", "7", "", "50",
             "detector-measure series --seed 7 --runs 2 --gain 1 --threshold 20:30:5 "
             "false-alarm"},
@@ -250,6 +253,19 @@ TEST_F(VerifyFiles, HostileFilesAreReadAsASpreadsheetReadsThemOrRefused) {
          {},
          refused + "проверка займёт около 8 измерений по 1000 опытов (около 1 с на одном ядре), "
                    "больше допустимых 7; проверить его можно с --budget N\n"},
+        {"a ZIP archive that is no workbook",
+         file(std::string("PK\x03\x04", 4) + std::string(40, '\0')),
+         {},
+         2,
+         {},
+         refused + "повреждённый архив ZIP; журналы читаются из файлов CSV, XLSX и ODS\n"},
+        {"a picture",
+         file(std::string("\x89PNG\r\n\x1A\n\0\0", 10)),
+         {},
+         2,
+         {},
+         refused + "двоичный файл, не текст (нулевой байт в строке 3); журналы читаются из файлов "
+                   "CSV, XLSX и ODS\n"},
         {"a budget of the session's work",
          file(journal(session())),
          {"--budget=8"},
@@ -271,6 +287,83 @@ TEST_F(VerifyFiles, HostileFilesAreReadAsASpreadsheetReadsThemOrRefused) {
         // Whatever the file holds, nothing but text reaches the terminal.
         EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
     }
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A folder handed in whole: its journals (.csv, .xlsx, .ods in any case) in the order of their
+// names, nothing from its subfolders or of other kinds; the students' table first, then only the
+// rows that do not simply match, and the same table written as a sheet.
+TEST_F(VerifyFiles, AFolderIsCheckedWholeItsTableFirstAndWrittenAsASheet) {
+    std::filesystem::create_directories(path("hand-in/sub"));
+    write("hand-in/b.csv", journal(session()));
+    write("hand-in/a.csv", editedJournal([](std::vector<Row>& rows) {
+              for (Row& row : rows)
+                  row.student = "Петров Пётр";
+              rows[1].counter = "27";
+          }));
+    write("hand-in/c.XLSX", fileText(std::string(JOURNAL_FIXTURES) + "/lab-session.xlsx"));
+    write("hand-in/notes.txt", "не журнал");
+    write("hand-in/sub/d.csv", journal(session()));
+    const Result r = verify({"hand-in", "--sheet", "grades.csv"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string table = r.out.substr(0, r.out.find("Файл hand-in/a.csv\n"));
+    const std::vector<std::string> expectedLines = {
+        "Файл            Студент       Группа  Вариант  Задания                          Вне "
+        "интервала  SHA-256",
+        "hand-in/a.csv   Петров Пётр   ФР-21   7        1: 1/25, 2: нет, 3: нет, 4: 1/5  0       "
+        "       ",
+        "hand-in/b.csv   Иванов Иван   ФР-21   7        1: 1/25, 2: нет, 3: нет, 4: 1/5  0       "
+        "       ",
+        "hand-in/c.XLSX  Иванова Анна  Р-31    7        1: 1/25, 2: нет, 3: нет, 4: 2/5  0       "
+        "       ",
+    };
+    std::size_t at = 0;
+    for (const std::string& line : expectedLines) {
+        const std::size_t found = table.find(line, at);
+        EXPECT_NE(found, std::string::npos) << line << "\n" << table;
+        at = found == std::string::npos ? at : found;
+    }
+    // a.csv is b.csv under another name with a reading edited: a copy all the same (its rows start
+    // where b.csv's do), named once on each student's line.
+    EXPECT_NE(
+        table.find("копия журнала Иванов Иван (6 из 6 строк); изменена строка № 2 (счётчик)\n"),
+        std::string::npos)
+        << table;
+    EXPECT_NE(table.find("копия журнала Петров Пётр (6 из 6 строк)\n"), std::string::npos) << table;
+    EXPECT_NE(table.find("c.XLSX  Иванова Анна"), std::string::npos);
+    EXPECT_EQ(table.find("d.csv"), std::string::npos);
+    EXPECT_EQ(table.find("notes"), std::string::npos);
+    EXPECT_NE(r.out.find("Файл hand-in/a.csv\n  № 2 (строка 3): не совпадает — счётчик: в журнале "
+                         "27, при повторе 28;"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("  № 1 (строка 2): совпадает\n"), std::string::npos);
+    EXPECT_EQ(r.out.find("встречается"), std::string::npos);
+
+    const std::string sheet = fileText(path("grades.csv"));
+    EXPECT_TRUE(sheet.starts_with("\xEF\xBB\xBFФайл;Студент;Группа;Вариант;Задания;Вне "
+                                  "интервала;SHA-256;Вердикт\r\nhand-in/a.csv;Петров Пётр;"))
+        << sheet;
+    EXPECT_EQ(std::count(sheet.begin(), sheet.end(), '\n'), 4);
+
+    const Result json = verify({"--json", "hand-in"});
+    EXPECT_NE(json.out.find("{\"type\":\"student\",\"file\":\"hand-in/a.csv\",\"student\":\"Петров "
+                            "Пётр\",\"group\":\"ФР-21\",\"variant\":\"7\",\"verdict\":\"copy\""),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("\"edited\":[{\"number\":\"2\",\"cells\":[\"счётчик\"]}],\"gaps\":[],"
+                            "\"tasks\":[{\"task\":1,\"done\":1,\"asked\":25},"),
+              std::string::npos)
+        << json.out;
+
+    const Result rows = verify({"--rows", "hand-in"});
+    EXPECT_NE(rows.out.find("  № 1 (строка 2): совпадает\n"), std::string::npos);
+    EXPECT_NE(rows.out.find("встречается 2 раза"), std::string::npos);
 }
 
 } // namespace

@@ -130,7 +130,7 @@ cat "$artifacts/replayed.txt"
 # (no BOM, LF, trailing zeros dropped); every row matches both times.
 verify_all() {
     local name=$1 file=$2 status=0
-    "$prefix/bin/detector-measure" verify "$file" >"$artifacts/$name.txt" 2>&1 || status=$?
+    "$prefix/bin/detector-measure" verify --rows "$file" >"$artifacts/$name.txt" 2>&1 || status=$?
     [ "$status" = 0 ] || fail "verify of $name exited $status"
     [ "$(grep -c ': совпадает' "$artifacts/$name.txt")" = 8 ] || fail "not every row of $name matches"
 }

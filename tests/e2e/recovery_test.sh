@@ -78,7 +78,7 @@ read -r fourth_seed fourth_position < <(sed -n 4p <<<"$rows" | awk -F';' '{ prin
     fail "the new row stands at $fourth_position, not after the third at $third_position"
 
 status=0
-"$prefix/bin/detector-measure" verify "$saved" >"$artifacts/verify.txt" 2>&1 || status=$?
+"$prefix/bin/detector-measure" verify --rows "$saved" >"$artifacts/verify.txt" 2>&1 || status=$?
 cat "$artifacts/verify.txt"
 [ "$status" = 0 ] || fail "verify exited $status"
 [ "$(grep -c ': совпадает' "$artifacts/verify.txt")" = 4 ] || fail "not every row matches"

@@ -49,7 +49,7 @@ verify_run() {
 status_of() { cat "$artifacts/$1.status"; }
 count_of() { grep -c "$2" "$artifacts/$1.out" || true; }
 
-verify_run resaved "$resaved"
+verify_run resaved --rows "$resaved"
 [ "$(status_of resaved)" = 0 ] || fail "verify of the re-saved journal exited $(status_of resaved)"
 [ "$(count_of resaved ': совпадает')" = 6 ] || fail "not every row of the re-saved journal matches"
 
@@ -80,15 +80,19 @@ grep -q '^  № 4 (строка 5): не совпадает — регистра
 
 # Unreadable files are named on stderr, exit 2, and the others are still checked.
 printf '\x89PNG\r\n\x1a\n\0\0' >"$work/picture.csv"
-verify_run unreadable "$work/missing.csv" "$work/picture.csv" "$resaved"
+verify_run unreadable --rows "$work/missing.csv" "$work/picture.csv" "$resaved"
 [ "$(status_of unreadable)" = 2 ] || fail "verify of unreadable files exited $(status_of unreadable)"
 grep -q 'missing.csv: нет такого файла' "$artifacts/unreadable.err" || fail "no line for the missing file"
 grep -q 'picture.csv: двоичный файл' "$artifacts/unreadable.err" || fail "no line for the binary file"
 [ "$(count_of unreadable ': совпадает')" = 6 ] || fail "the readable file was not checked"
 
-# Both students' files: the same seed in files of different students is a warning.
+# Both students' files made from the same seed: their first rows start from the same generator
+# states, so each student's line names the other's journal as a copy; the same seed in files of
+# different students is still a warning.
 verify_run both --json "$journals/ivanov.csv" "$journals/petrov.csv"
-[ "$(status_of both)" = 0 ] || fail "verify of both journals exited $(status_of both)"
+[ "$(status_of both)" = 1 ] || fail "verify of both journals exited $(status_of both)"
+grep -q '"type":"student","file":"[^"]*ivanov.csv".*"verdict":"copy","text":"копия журнала Петров Пётр (3 из 6 строк)"' \
+    "$artifacts/both.out" || fail "Иванов's line does not name the copy"
 [ "$(count_of both '"type":"row"')" = 9 ] || fail "not one JSON object a row"
 grep -q '"type":"warning","text":"начальное значение 1797087786 в файлах разных студентов' \
     "$artifacts/both.out" || fail "no warning about the same seed"

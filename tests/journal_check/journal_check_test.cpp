@@ -82,7 +82,7 @@ Sheet sessionSheet() {
         row[5] = recorder;
         row[6] = trials;
         row[7] = counter;
-        row[12] = recorder == "0" ? "" : "625,00";
+        row[12] = k == "2,5" ? "625,00" : "";
         row[15] = "да";
         row[16] = "42";
         row[17] = position;

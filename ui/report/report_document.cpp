@@ -5,6 +5,7 @@
 #include "analysis/variants.h"
 #include "charts/chart_style.h"
 #include "charts/measured_chart.h"
+#include "journal_check/file_digest.h"
 #include "pdf_info.h"
 #include "platform/jpeg_picture.h"
 #include "program_version.h"
@@ -15,7 +16,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
@@ -504,10 +504,7 @@ QString reportFileName(const ReportContent& content) {
 }
 
 QString journalDigest(const session::Session& journal) {
-    const std::string csv = session::journalCsv(journal);
-    return QString::fromLatin1(
-        QCryptographicHash::hash(QByteArray::fromStdString(csv), QCryptographicHash::Sha256)
-            .toHex());
+    return QString::fromStdString(journal::sha256Hex(session::journalCsv(journal)));
 }
 
 #include "report_document.moc"

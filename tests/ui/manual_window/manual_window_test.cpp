@@ -72,7 +72,7 @@ protected:
 };
 
 // Every link names an anchor of the text or a task the program knows, every task is linked,
-// every picture is in the resources, and the contents list the seven sections.
+// every picture is in the resources, and the contents list the eight sections.
 TEST_F(Manual, LinksLeadToSectionsAndTasksThatExist) {
     QSet<QString> anchors;
     QStringList links;
@@ -112,9 +112,9 @@ TEST_F(Manual, LinksLeadToSectionsAndTasksThatExist) {
     QStringList sections;
     for (int i = 0; i < contents.topLevelItemCount(); ++i)
         sections << contents.topLevelItem(i)->text(0);
-    EXPECT_EQ(sections,
-              (QStringList{"1. Цель работы", "2. Лабораторный стенд", "3. Теория", "4. Задания",
-                           "5. Варианты", "6. Отчёт", "7. Контрольные вопросы"}));
+    EXPECT_EQ(sections, (QStringList{"1. Цель работы", "2. Лабораторный стенд", "3. Теория",
+                                     "4. Задания", "5. Варианты", "6. Отчёт",
+                                     "7. Контрольные вопросы", "8. Для преподавателя"}));
     EXPECT_EQ(contents.topLevelItem(3)->childCount(), 4); // the four tasks
 }
 

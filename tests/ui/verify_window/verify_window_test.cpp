@@ -26,12 +26,22 @@ const char* const kHeader =
     "Начальное значение;Положение генератора;Итог серии;Команда "
     "проверки;Студент;Группа;Вариант\r\n";
 
+// The command the journal writes for a bench row: its setup's key, K and H after the position.
+QByteArray benchCommand(const char* setup, const char* k, const char* h, const char* position) {
+    const QByteArray title(setup);
+    const QByteArray key = title == "Измерение дисперсии"          ? "variance"
+                           : title == "Вероятность ложной тревоги" ? "false-alarm"
+                                                                   : "detection";
+    return QByteArray("detector-measure --seed 42 --position ") + position + " " + key + "@" +
+           QByteArray(k).replace(',', '.') + "@" + h;
+}
+
 QByteArray benchRow(const char* number, const char* setup, const char* k, const char* h,
                     const char* recorder, const char* trials, const char* counter,
                     const char* position, const char* student) {
     return QByteArray(number) + ";10:00:00;" + setup + ";" + k + ";" + h + ";" + recorder + ";" +
-           trials + ";" + counter + ";;;;;;;;;42;" + position +
-           ";;detector-measure --seed 42 --position " + position + ";" + student + ";ФР-21;7\r\n";
+           trials + ";" + counter + ";;;;;;;;;42;" + position + ";;" +
+           benchCommand(setup, k, h, position) + ";" + student + ";ФР-21;7\r\n";
 }
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
