@@ -166,9 +166,9 @@ int gainIndex(const auto& values, double gain) {
     return -1;
 }
 
-TaskProgress varianceTask(const Variant& variant, std::span<const BenchReading> readings) {
+TaskProgress varianceTask(const Variant& variant, std::span<const Measurement> readings) {
     std::map<int, int> perGain;
-    for (const BenchReading& r : readings)
+    for (const Measurement& r : readings)
         if (const int i = gainIndex(variant.varianceGains, r.gain);
             r.setup == Setup::Variance && i >= 0)
             perGain[i] = std::min(perGain[i] + 1, kVarianceReadingsPerGain);
@@ -178,12 +178,12 @@ TaskProgress varianceTask(const Variant& variant, std::span<const BenchReading> 
     return {1, done, static_cast<int>(variant.varianceGains.size()) * kVarianceReadingsPerGain};
 }
 
-TaskProgress falseAlarmTask(const Variant& variant, std::span<const BenchReading> readings,
+TaskProgress falseAlarmTask(const Variant& variant, std::span<const Measurement> readings,
                             std::span<const CurveRun> curves) {
     const SweptRange sweep = falseAlarmThresholds(variant);
     std::set<long> points;
     bool atTarget = false;
-    for (const BenchReading& r : readings) {
+    for (const Measurement& r : readings) {
         if (r.setup != Setup::FalseAlarm || !same(r.gain, variant.falseAlarmGain))
             continue;
         if (onSweep(sweep, r.threshold))
@@ -198,19 +198,19 @@ TaskProgress falseAlarmTask(const Variant& variant, std::span<const BenchReading
             static_cast<int>(sweepPoints(sweep)) + 2};
 }
 
-TaskProgress detectionTask(const Variant& variant, std::span<const BenchReading> readings) {
+TaskProgress detectionTask(const Variant& variant, std::span<const Measurement> readings) {
     std::set<std::pair<int, Setup>> done;
-    for (const BenchReading& r : readings)
+    for (const Measurement& r : readings)
         if (r.setup != Setup::Variance && atNeymanPearson(variant, r.gain, r.threshold))
             done.insert({gainIndex(variant.detectionGains, r.gain), r.setup});
     return {3, static_cast<int>(done.size()), 2 * static_cast<int>(variant.detectionGains.size())};
 }
 
 // Task 4's check points: both at one K and H make two; either alone one.
-int rocCheckPoints(const Variant& variant, std::span<const BenchReading> readings) {
+int rocCheckPoints(const Variant& variant, std::span<const Measurement> readings) {
     std::map<std::pair<int, long>, std::set<Setup>> setupsAt;
     const SweptRange sweep = rocThresholds(variant);
-    for (const BenchReading& r : readings)
+    for (const Measurement& r : readings)
         if (r.setup != Setup::Variance && onRocCurve(variant, r.gain, r.threshold))
             setupsAt[{gainIndex(variant.rocGains, r.gain), sweepPoint(sweep, r.threshold)}].insert(
                 r.setup);
@@ -220,7 +220,7 @@ int rocCheckPoints(const Variant& variant, std::span<const BenchReading> reading
     return static_cast<int>(most);
 }
 
-TaskProgress rocTask(const Variant& variant, std::span<const BenchReading> readings,
+TaskProgress rocTask(const Variant& variant, std::span<const Measurement> readings,
                      std::span<const CurveRun> curves) {
     std::set<int> gains;
     for (const CurveRun& c : curves)
@@ -233,7 +233,7 @@ TaskProgress rocTask(const Variant& variant, std::span<const BenchReading> readi
 } // namespace
 
 std::array<TaskProgress, 4> taskProgress(const Variant& variant,
-                                         std::span<const BenchReading> readings,
+                                         std::span<const Measurement> readings,
                                          std::span<const CurveRun> curves) {
     return {varianceTask(variant, readings), falseAlarmTask(variant, readings, curves),
             detectionTask(variant, readings), rocTask(variant, readings, curves)};

@@ -60,13 +60,6 @@ bool nearNeymanPearson(double gain, double falseAlarm, double threshold);
 // step it is typed to.
 std::optional<int> variantTask(const Variant& variant, Setup setup, double gain, double threshold);
 
-// A measurement of the bench as the tasks count it.
-struct BenchReading {
-    Setup setup = Setup::Variance;
-    double gain = 0.0;
-    double threshold = 0.0;
-};
-
 // A curve of the analysis window at one K (a series swept over H, or over K when overGains).
 struct CurveRun {
     SeriesKind kind = SeriesKind::FalseAlarm;
@@ -87,9 +80,9 @@ struct TaskProgress {
 // of its five K at the Neyman–Pearson threshold (10). Task 4: the operating characteristic at
 // each of its three K, and its two check points, Pлт and Pпо at one H of its range for one of its
 // K (5). A reading repeated beyond what is asked counts once; a reading may count for two tasks
-// whose points coincide.
+// whose points coincide. A measurement counts by its setup, K and H.
 std::array<TaskProgress, 4> taskProgress(const Variant& variant,
-                                         std::span<const BenchReading> readings,
+                                         std::span<const Measurement> readings,
                                          std::span<const CurveRun> curves);
 
 } // namespace detector::analysis

@@ -105,12 +105,13 @@ private:
 };
 
 Verdict replayBench(const JournalRow& row, const BenchRow& bench, detector::DetectorModel& model) {
-    detector::startAt(model, row.seed, bench.position);
-    const detector::Reading reading =
-        detector::measure(model, bench.setup, {bench.gain, bench.threshold});
+    detector::startAt(model, row.seed, bench.measurement.position);
+    const detector::Reading reading = detector::measure(
+        model, bench.measurement.setup, {bench.measurement.gain, bench.measurement.threshold});
     // The recorder shows the variance with two decimals and "0" for the counting setups, which
     // leave it at 0; the counts are whole.
-    const int recorderPlace = bench.setup == Setup::Variance ? -numbers::kReadingDecimals : 0;
+    const int recorderPlace =
+        bench.measurement.setup == Setup::Variance ? -numbers::kReadingDecimals : 0;
     ReadingComparison comparison;
     comparison.compare("регистратор", bench.recorder, exactDigits(reading.recorder), recorderPlace);
     comparison.compare("количество опытов", bench.trials,
@@ -188,7 +189,8 @@ std::string variantNote(const JournalRow& row) {
     if (!variant)
         return "внимание: варианта " + std::to_string(*number) + " нет (номера от 1 до " +
                std::to_string(analysis::kMaxVariantNumber) + "), K и H не сверены с заданиями";
-    if (analysis::variantTask(*variant, bench->setup, bench->gain, bench->threshold))
+    if (analysis::variantTask(*variant, bench->measurement.setup, bench->measurement.gain,
+                              bench->measurement.threshold))
         return {};
     return "внимание: K и H не из заданий варианта " + std::to_string(*number);
 }
@@ -403,7 +405,7 @@ std::string timesText(std::size_t count) {
 std::string rowKey(const JournalRow& row) {
     if (const auto* bench = std::get_if<BenchRow>(&row.replay))
         return "начальным значением " + std::to_string(row.seed) + " и положением " +
-               std::to_string(bench->position);
+               std::to_string(bench->measurement.position);
     if (const auto* series = std::get_if<SeriesRow>(&row.replay)) {
         std::string command = "detector-measure series";
         for (const std::string& word : series->words)

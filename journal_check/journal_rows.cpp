@@ -146,11 +146,11 @@ ShownValue shownCell(const RowCells& cells, std::string_view title) {
 
 BenchRow benchRow(const RowCells& cells, Setup setup) {
     BenchRow row;
-    row.setup = setup;
-    row.position = wholeCell(cells, titleOf(session::Position), "положения генератора",
-                             kLargestPosition, "--position");
-    row.gain = numberCell(cells, titleOf(session::Gain), 0, 1000);
-    row.threshold = numberCell(cells, titleOf(session::Threshold), 0, 5000);
+    row.measurement.setup = setup;
+    row.measurement.position = wholeCell(cells, titleOf(session::Position), "положения генератора",
+                                         kLargestPosition, "--position");
+    row.measurement.gain = numberCell(cells, titleOf(session::Gain), 0, 1000);
+    row.measurement.threshold = numberCell(cells, titleOf(session::Threshold), 0, 5000);
     row.recorder = shownCell(cells, titleOf(session::Recorder));
     row.trials = shownCell(cells, titleOf(session::Trials));
     row.counter = shownCell(cells, titleOf(session::Counter));

@@ -28,10 +28,9 @@ struct ShownValue {
 
 // A measurement of the main window, replayed from its seed and position.
 struct BenchRow {
-    detector::Setup setup = detector::Setup::Variance;
-    std::uint64_t position = 0;
-    double gain = 1.0;
-    double threshold = 25.0;
+    // The setup, K, H and generator position as the row writes them; the reading is the
+    // replay's to give, the row's own are the texts below.
+    detector::Measurement measurement;
     ShownValue recorder;
     ShownValue trials;
     ShownValue counter;

@@ -48,8 +48,9 @@ session::Entry entryOfRow(const JournalRow& row, const detector::Reading& readin
     entry.number = numberOf(row, fallbackNumber);
     entry.time = row.time;
     if (const auto* bench = std::get_if<BenchRow>(&row.replay)) {
-        entry.made = detector::Measurement{bench->setup, bench->gain, bench->threshold, reading,
-                                           bench->position};
+        detector::Measurement made = bench->measurement;
+        made.reading = reading;
+        entry.made = made;
         return entry;
     }
     entry.made = seriesOfRow(row, std::get<SeriesRow>(row.replay));

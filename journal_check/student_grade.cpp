@@ -112,13 +112,14 @@ private:
                           std::to_string(m_lastBench->row->seed));
         } else {
             const BenchRow& last = *m_lastBench->bench;
-            const std::uint64_t expected = last.position + stepsOf(last.setup);
-            if (bench.position > expected &&
-                measurementsMake(bench.position - expected, kMostDeletedMeasurements))
+            const std::uint64_t expected =
+                last.measurement.position + stepsOf(last.measurement.setup);
+            if (bench.measurement.position > expected &&
+                measurementsMake(bench.measurement.position - expected, kMostDeletedMeasurements))
                 addGap(m_lastBench->row->number, row.number);
-            else if (bench.position != expected)
+            else if (bench.measurement.position != expected)
                 notOneSession("положение генератора строки № " + numberText(row) + " " +
-                              std::to_string(bench.position) + ", а строка № " +
+                              std::to_string(bench.measurement.position) + ", а строка № " +
                               numberText(*m_lastBench->row) + " кончилась на " +
                               std::to_string(expected));
         }
@@ -128,16 +129,16 @@ private:
     // The first bench row stands where the measurements before it ended: at 0, or after at most
     // as many as its «№» leaves room for (rows cleared from the journal, or a journal continued).
     void firstBench(const JournalRow& row, const BenchRow& bench) {
-        if (bench.position == 0)
+        if (bench.measurement.position == 0)
             return;
         const std::optional<std::uint64_t> number = rowNumber(row);
         const std::uint64_t before = number && *number > 0 ? *number - 1 : 0;
-        if (measurementsMake(bench.position, before))
+        if (measurementsMake(bench.measurement.position, before))
             return;
-        if (measurementsMake(bench.position, kMostDeletedMeasurements))
+        if (measurementsMake(bench.measurement.position, kMostDeletedMeasurements))
             addGap({}, row.number);
         else
-            notOneSession("положение генератора " + std::to_string(bench.position) +
+            notOneSession("положение генератора " + std::to_string(bench.measurement.position) +
                           " первой строки № " + numberText(row) +
                           " не достигается измерениями сеанса");
     }
@@ -196,14 +197,14 @@ std::optional<std::array<analysis::TaskProgress, 4>> tasksOf(const CheckedFile& 
         number ? analysis::findVariant(static_cast<int>(*number)) : std::nullopt;
     if (!variant)
         return std::nullopt;
-    std::vector<analysis::BenchReading> readings;
+    std::vector<detector::Measurement> readings;
     std::vector<analysis::CurveRun> curves;
     for (std::size_t i = 0; i < file.journal.rows.size() && i < file.verdicts.size(); ++i) {
         const JournalRow& row = file.journal.rows[i];
         if (file.verdicts[i].outcome != Outcome::Match)
             continue;
         if (const auto* bench = std::get_if<BenchRow>(&row.replay))
-            readings.push_back({bench->setup, bench->gain, bench->threshold});
+            readings.push_back(bench->measurement);
         else if (const auto* series = std::get_if<SeriesRow>(&row.replay))
             if (const auto curve = curveOf(row, *series))
                 curves.push_back(*curve);
@@ -267,8 +268,8 @@ std::string rowStart(const JournalRow& row) {
     noise.RandomSeed(row.seed);
     std::string key;
     if (const auto* bench = std::get_if<BenchRow>(&row.replay)) {
-        key.append("b").append(
-            std::to_string(detector::fast::generatorJump(bench->position).apply(noise.state())));
+        key.append("b").append(std::to_string(
+            detector::fast::generatorJump(bench->measurement.position).apply(noise.state())));
         return key;
     }
     const auto* series = std::get_if<SeriesRow>(&row.replay);

@@ -11,6 +11,7 @@
 
 namespace {
 
+using detector::Measurement;
 using detector::Setup;
 using namespace detector::analysis;
 
@@ -148,6 +149,15 @@ TEST(Variants, TellWhichTaskAMeasurementBelongsTo) {
 
 // Task 4's check points are part of the task in every variant: Pлт and Pпо at any H of its range
 // for any of its K belong to a task, and count for task 4.
+// A reading of the setup at K and H, as the tasks count it.
+detector::Measurement reading(detector::Setup setup, double gain, double threshold) {
+    detector::Measurement m;
+    m.setup = setup;
+    m.gain = gain;
+    m.threshold = threshold;
+    return m;
+}
+
 TEST(Variants, TaskFourCheckPointsBelongToTheTaskInEveryVariant) {
     for (const Variant& v : variants()) {
         const SweptRange sweep = rocThresholds(v);
@@ -156,8 +166,8 @@ TEST(Variants, TaskFourCheckPointsBelongToTheTaskInEveryVariant) {
                 for (const detector::Setup setup : {Setup::FalseAlarm, Setup::Detection})
                     ASSERT_TRUE(variantTask(v, setup, gain, h))
                         << "variant " << v.number << " K " << gain << " H " << h;
-        const BenchReading checkPoints[] = {{Setup::FalseAlarm, v.rocGains[1], sweep.to},
-                                            {Setup::Detection, v.rocGains[1], sweep.to}};
+        const Measurement checkPoints[] = {reading(Setup::FalseAlarm, v.rocGains[1], sweep.to),
+                                           reading(Setup::Detection, v.rocGains[1], sweep.to)};
         EXPECT_EQ(taskProgress(v, checkPoints, {})[3].done, 2) << "variant " << v.number;
     }
 }
@@ -165,27 +175,29 @@ TEST(Variants, TaskFourCheckPointsBelongToTheTaskInEveryVariant) {
 // What each task asks for and how much a session's readings do, in variant 1 (see above).
 TEST(Variants, CountTheReadingsOfEachTaskDoneOfThoseAsked) {
     const Variant v = *findVariant(1);
-    const auto repeat = [](BenchReading r, int times) {
-        return std::vector<BenchReading>(times, r);
-    };
+    const auto repeat = [](Measurement r, int times) { return std::vector<Measurement>(times, r); };
     struct Case {
         const char* name;
-        std::vector<BenchReading> readings;
+        std::vector<Measurement> readings;
         std::vector<CurveRun> curves;
         std::array<int, 4> done;
     };
-    std::vector<BenchReading> task1;
+    std::vector<Measurement> task1;
     for (const double k : v.varianceGains)
-        for (const BenchReading& r : repeat({Setup::Variance, k, 25}, 6)) // one more than asked
+        for (const Measurement& r :
+             repeat(reading(Setup::Variance, k, 25), 6)) // one more than asked
             task1.push_back(r);
-    std::vector<BenchReading> task2;
+    std::vector<Measurement> task2;
     for (double h = 28; h <= 98; h += 7)
-        task2.push_back({Setup::FalseAlarm, 2.8, h});
-    task2.push_back({Setup::FalseAlarm, 2.8, 65.1});
+        task2.push_back(reading(Setup::FalseAlarm, 2.8, h));
+    task2.push_back(reading(Setup::FalseAlarm, 2.8, 65.1));
     const Case cases[] = {
         {"nothing", {}, {}, {0, 0, 0, 0}},
         {"task 1 in full, each K once more than asked", task1, {}, {25, 0, 0, 0}},
-        {"task 1: two readings at one K", repeat({Setup::Variance, 0.6, 25}, 2), {}, {2, 0, 0, 0}},
+        {"task 1: two readings at one K",
+         repeat(reading(Setup::Variance, 0.6, 25), 2),
+         {},
+         {2, 0, 0, 0}},
         {"task 2's sweep, target and curve",
          task2,
          {{SeriesKind::FalseAlarm, false, 2.8}},
@@ -195,17 +207,16 @@ TEST(Variants, CountTheReadingsOfEachTaskDoneOfThoseAsked) {
          {{SeriesKind::FalseAlarm, false, 2}},
          {0, 0, 0, 0}},
         {"task 3: both setups at one K, Pпо at another",
-         {{Setup::Detection, 3.5, 81.4},
-          {Setup::FalseAlarm, 3.5, 81.4},
-          {Setup::Detection, 7, 163}},
+         {reading(Setup::Detection, 3.5, 81.4), reading(Setup::FalseAlarm, 3.5, 81.4),
+          reading(Setup::Detection, 7, 163)},
          {},
          {0, 0, 3, 0}},
         {"task 4: three curves and both check points",
-         {{Setup::FalseAlarm, 4, 100}, {Setup::Detection, 4, 100}},
+         {reading(Setup::FalseAlarm, 4, 100), reading(Setup::Detection, 4, 100)},
          {{SeriesKind::Roc, false, 2}, {SeriesKind::Roc, false, 4}, {SeriesKind::Roc, false, 5}},
          {0, 0, 0, 5}},
         {"task 4: check points at different H are one",
-         {{Setup::FalseAlarm, 4, 100}, {Setup::Detection, 4, 102}},
+         {reading(Setup::FalseAlarm, 4, 100), reading(Setup::Detection, 4, 102)},
          {},
          {0, 0, 0, 1}},
     };

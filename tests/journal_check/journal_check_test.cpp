@@ -401,9 +401,9 @@ journal::JournalRow varianceRow(const std::string& recorder, std::uint64_t posit
     journal::JournalRow row;
     row.seed = 42;
     journal::BenchRow bench;
-    bench.position = position;
-    bench.gain = 2.5;
-    bench.threshold = 40;
+    bench.measurement.position = position;
+    bench.measurement.gain = 2.5;
+    bench.measurement.threshold = 40;
     const auto shown = [](std::string text) {
         const auto digits = journal::cellDigits(text);
         EXPECT_TRUE(digits) << text;
@@ -800,9 +800,9 @@ TEST(VariantNotes, WarnOfABenchRowOutsideItsVariantsTasks) {
         journal::JournalRow row;
         row.variant = std::move(variant);
         journal::BenchRow bench;
-        bench.setup = setup;
-        bench.gain = gain;
-        bench.threshold = threshold;
+        bench.measurement.setup = setup;
+        bench.measurement.gain = gain;
+        bench.measurement.threshold = threshold;
         row.replay = bench;
         return row;
     };
