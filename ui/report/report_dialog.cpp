@@ -38,9 +38,11 @@ void ReportDialog::open() {
 }
 
 // A question over the field of its answer, the question the field's name for assistive
-// technology.
+// technology. The answers follow the figures' list in the Tab order, as their page follows its
+// page, and come before the conclusions and the buttons.
 void ReportDialog::addQuestions() {
     const auto questions = detector::analysis::controlQuestions();
+    QWidget* previous = ui.figures;
     for (std::size_t i = 0; i < questions.size(); ++i) {
         auto* question = new QLabel(QStringLiteral("%1. %2").arg(i + 1).arg(
                                         QString::fromUtf8(questions[i]).replace(u'\n', u' ')),
@@ -52,6 +54,8 @@ void ReportDialog::addQuestions() {
         answer->setFixedHeight(answer->fontMetrics().lineSpacing() * 4);
         answer->setAccessibleName(question->text());
         question->setBuddy(answer);
+        QWidget::setTabOrder(previous, answer);
+        previous = answer;
         ui.questionsLayout->addWidget(question);
         ui.questionsLayout->addWidget(answer);
         m_answers.push_back(answer);
