@@ -183,33 +183,6 @@ void reportUnreadable(const VerifyOptions& options, const std::string& name,
     writeRecord(STDERR_FILENO, textLine("detector-measure verify: " + name + ": " + reason));
 }
 
-// The files a folder holds that may be journals (.csv, .xlsx, .ods in any case), not in its
-// subfolders, in the order of their names.
-constexpr std::string_view kJournalSuffixes[] = {".csv", ".xlsx", ".ods"};
-
-bool hasJournalSuffix(std::string name) {
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return std::any_of(std::begin(kJournalSuffixes), std::end(kJournalSuffixes),
-                       [&](std::string_view suffix) { return name.ends_with(suffix); });
-}
-
-std::vector<std::string> folderJournals(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        std::error_code typeError;
-        const std::string name = entry.path().filename().string();
-        if (hasJournalSuffix(name) && entry.is_regular_file(typeError))
-            names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    std::vector<std::string> paths;
-    for (const std::string& name : names)
-        paths.push_back((folder / name).string());
-    return paths;
-}
-
 // One name the command was given: a file, or each journal of a folder.
 struct Input {
     std::string name;
@@ -224,7 +197,7 @@ std::vector<Input> inputsOf(const std::vector<std::string>& names) {
             inputs.push_back({name, {}});
             continue;
         }
-        const std::vector<std::string> journals = folderJournals(name);
+        const std::vector<std::string> journals = journal::journalsInFolder(name);
         if (journals.empty())
             inputs.push_back({name, "в папке нет файлов .csv, .xlsx и .ods"});
         for (const std::string& journal : journals)

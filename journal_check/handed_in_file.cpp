@@ -6,7 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <filesystem>
+#include <iterator>
+#include <string_view>
 
 namespace journal {
 namespace {
@@ -42,7 +47,32 @@ private:
     int m_fd;
 };
 
+constexpr std::string_view kJournalSuffixes[] = {".csv", ".xlsx", ".ods"};
+
+bool hasJournalSuffix(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return std::any_of(std::begin(kJournalSuffixes), std::end(kJournalSuffixes),
+                       [&](std::string_view suffix) { return name.ends_with(suffix); });
+}
+
 } // namespace
+
+std::vector<std::string> journalsInFolder(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        std::error_code typeError;
+        const std::string name = entry.path().filename().string();
+        if (hasJournalSuffix(name) && entry.is_regular_file(typeError))
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> paths;
+    for (const std::string& name : names)
+        paths.push_back((std::filesystem::path(folder) / name).string());
+    return paths;
+}
 
 std::string systemProblem(int error) {
     switch (error) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace journal {
 
@@ -26,6 +27,10 @@ std::variant<std::string, FileProblem> readHandedInFile(const std::string& path)
 // replayWork counts them); or why it is not checked.
 std::variant<JournalFile, FileProblem>
 readJournalFile(const std::string& path, const ReplaySettings& settings, std::uint64_t budget);
+
+// The files a folder holds that may be journals (.csv, .xlsx, .ods in any case), not those in its
+// subfolders, as paths in the order of their names; none when the folder cannot be read.
+std::vector<std::string> journalsInFolder(const std::string& folder);
 
 // A system error (errno) as the check says it.
 std::string systemProblem(int error);

@@ -438,6 +438,12 @@ void sameRowWarnings(std::span<const CheckedFile> files, std::vector<std::string
 
 } // namespace
 
+std::vector<std::string> seedWarnings(std::span<const CheckedFile> files) {
+    std::vector<std::string> warnings;
+    sameSeedWarnings(files, warnings);
+    return warnings;
+}
+
 std::vector<std::string> crossFileWarnings(std::span<const CheckedFile> files) {
     std::vector<std::string> warnings;
     sameSeedWarnings(files, warnings);

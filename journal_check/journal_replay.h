@@ -131,4 +131,8 @@ std::vector<std::string> fileWarnings(const CheckedFile& file);
 // different students, and the same row (seed and position, or series command) twice.
 std::vector<std::string> crossFileWarnings(std::span<const CheckedFile> files);
 
+// Only the first kind: the same seed in files of different students, one warning a seed. Where
+// the rows themselves repeat, the grade names the copy once for the whole file.
+std::vector<std::string> seedWarnings(std::span<const CheckedFile> files);
+
 } // namespace journal

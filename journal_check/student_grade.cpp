@@ -402,6 +402,13 @@ std::string verdictText(const StudentGrade& grade) {
     return text;
 }
 
+std::string copyExplanation() {
+    return "Копия: строки двух журналов начинаются с тех же состояний генератора, то есть это одни "
+           "и те же измерения, под каким бы начальным значением они ни были записаны. Кто у кого "
+           "списал, по журналам не узнать, поэтому копия названа в строке каждого из двух "
+           "студентов.";
+}
+
 std::string tasksText(const StudentGrade& grade) {
     if (!grade.tasks)
         return "—";

@@ -73,6 +73,9 @@ StudentGrade uncheckedGrade(const std::string& file, const std::string& reason,
 // finding in the order of the kinds, joined by «; ».
 std::string verdictText(const StudentGrade& grade);
 
+// What a copy pair means, said once wherever copies are listed.
+std::string copyExplanation();
+
 // «1: 25/25, 2: 11/13, 3: 5/10, 4: нет», or «—» without a variant.
 std::string tasksText(const StudentGrade& grade);
 

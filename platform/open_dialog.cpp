@@ -29,9 +29,14 @@ Seam<QStringList(const OpenDialogSettings&)>& dialogSeam() {
 std::unique_ptr<QFileDialog> makeOpenDialog(const OpenDialogSettings& settings, QWidget* parent) {
     auto dialog = std::make_unique<QFileDialog>(parent, settings.title);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setOptions(QFileDialog::DontUseNativeDialog);
-    dialog->setNameFilters({settings.nameFilter, QStringLiteral("Все файлы (*)")});
+    if (settings.folder) {
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+    } else {
+        dialog->setFileMode(QFileDialog::ExistingFiles);
+        dialog->setNameFilters({settings.nameFilter, QStringLiteral("Все файлы (*)")});
+    }
     return dialog;
 }
 

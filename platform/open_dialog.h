@@ -15,9 +15,10 @@ namespace platform {
 struct OpenDialogSettings {
     QString title;
     QString nameFilter; // e.g. "Журналы CSV (*.csv)"
+    bool folder = false; // asks for one existing folder instead of files
 };
 
-// Runs the dialog modally: the existing files chosen, as full paths, or none when the user
+// Runs the dialog modally: the existing files (or the folder) chosen, as full paths, or none when the user
 // cancels.
 using OpenDialogRunner = std::function<QStringList(const OpenDialogSettings&)>;
 

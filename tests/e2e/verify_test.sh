@@ -4,8 +4,8 @@
 # CSV, then `detector-measure verify` on the re-saved file (every row matches), on a copy with one
 # reading changed by hand (that row alone does not match), on a copy with a quote typed into a
 # cell (as many rows as LibreOffice shows), on unreadable files (exit 2), and the
-# window «Проверка журнала» checking the two files on an X server of its own, its verdicts copied
-# and read back with xclip, with screenshots.
+# window «Проверка журнала» checking two files on an X server of its own: each file's rows copied
+# and read back with xclip, the mismatch filter, the students' table saved, with screenshots.
 # Usage: verify_test.sh PREFIX SOURCE_DIR ARTIFACTS_DIR
 set -euo pipefail
 prefix=$(realpath "$1") source_dir=$2 artifacts=$3
@@ -117,17 +117,41 @@ xdo type --delay 40 '"resaved.csv" "changed.csv"'
 xdo key Return
 wait_until 10 "closing of the open dialog" window_count_is "$before"
 
-# «Копировать» until the clipboard holds all twelve verdicts and the header.
-copied_all() {
-    xdo mousemove $((verify_x + 250)) $((verify_y + 24)) click 1
-    [ "$(clip -o 2>/dev/null | wc -l)" = 13 ]
+# «Копировать» (the fifth button) copies the rows of the file selected in the students' table:
+# the first file checked, until the check has ended.
+copy_rows() { xdo mousemove $((verify_x + 500)) $((verify_y + 24)) click 1; }
+copied_lines() {
+    copy_rows
+    [ "$(clip -o 2>/dev/null | wc -l)" = "$1" ]
 }
-wait_until 60 "twelve verdicts copied" copied_all
-clip -o >"$artifacts/verdicts.tsv"
-shot verdicts
-[ "$(grep -c $'\tсовпадает\t' "$artifacts/verdicts.tsv")" = 11 ] || fail "not 11 rows match"
-grep -q $'^changed.csv\t2\t3\tне совпадает\tсчётчик: в журнале ' "$artifacts/verdicts.tsv" ||
+wait_until 60 "the re-saved journal's six rows copied" copied_lines 7
+clip -o >"$artifacts/resaved-rows.tsv"
+[ "$(grep -c $'\tсовпадает\t' "$artifacts/resaved-rows.tsv")" = 6 ] ||
+    fail "not every row of the re-saved journal matches"
+# The students' table is in the order of the files' names: changed.csv on its first line.
+xdo mousemove $((verify_x + 50)) $((verify_y + 89)) click 1
+wait_until 10 "the changed journal's rows copied" copied_lines 7
+clip -o >"$artifacts/changed-rows.tsv"
+[ "$(grep -c $'\tсовпадает\t' "$artifacts/changed-rows.tsv")" = 5 ] || fail "not 5 rows match"
+grep -q $'^2\t3\tне совпадает\tсчётчик: в журнале ' "$artifacts/changed-rows.tsv" ||
     fail "the changed row is not the one that does not match in the window"
+# «только расхождения» leaves that row alone.
+xdo mousemove $((verify_x + 311)) $((verify_y + 248)) click 1
+wait_until 10 "the mismatch alone copied" copied_lines 2
+shot students
+
+# «Сохранить таблицу…» writes the students' table where the save dialog is told.
+before=$(window_count)
+xdo mousemove $((verify_x + 380)) $((verify_y + 24)) click 1
+wait_until 10 "save dialog" more_windows_than "$before"
+xdo key ctrl+a
+xdo type --delay 40 "$artifacts/grades.csv"
+xdo key Return
+wait_until 10 "closing of the save dialog" window_count_is "$before"
+wait_until 10 "the saved table" test -s "$artifacts/grades.csv"
+[ "$(wc -l <"$artifacts/grades.csv")" = 3 ] || fail "the table has not a header and two lines"
+grep -q '^changed.csv;Иванов Иван;ФР-21;7;' "$artifacts/grades.csv" ||
+    fail "the table has no line for changed.csv"
 # Ended here rather than by the cleanup, so that its status file is written before the folder
 # goes.
 kill "$app_pid"

@@ -494,7 +494,7 @@ void TForm1::openJournalFile() {
                                 : QStringLiteral("Открыть журнал из файла вместо этого?")))
         return;
     const QStringList chosen = platform::runOpenDialog(
-        {QStringLiteral("Открыть журнал"), QStringLiteral("Журналы CSV (*.csv);;Все файлы (*)")});
+        {QStringLiteral("Открыть журнал"), QStringLiteral("Журналы CSV (*.csv)"), false});
     if (!chosen.isEmpty())
         openJournalAt(chosen.front());
 }

@@ -20,6 +20,7 @@ void VerifyWorker::start(const QStringList& paths, unsigned threads) {
     stop();
     m_stop = false;
     m_files.clear();
+    m_paths.clear();
     ++m_generation;
     m_thread = std::thread(
         [this, paths, threads, generation = m_generation] { check(paths, threads, generation); });
@@ -56,6 +57,7 @@ void VerifyWorker::check(const QStringList& paths, unsigned threads, std::uint64
     settings.path = detector::measurePathFromEnvironment();
     settings.stop = &m_stop;
     std::vector<journal::CheckedFile> files;
+    QStringList checkedPaths;
     long total = 0;
     for (const QString& path : paths) {
         if (m_stop)
@@ -64,7 +66,7 @@ void VerifyWorker::check(const QStringList& paths, unsigned threads, std::uint64
                                              journal::kDefaultWorkBudget);
         if (const auto* unreadable = std::get_if<journal::FileProblem>(&read)) {
             post([this, path, reason = QString::fromStdString(unreadable->reason)] {
-                emit fileUnreadable(QFileInfo(path).fileName(), reason);
+                emit fileUnreadable(path, reason);
             });
             continue;
         }
@@ -72,19 +74,17 @@ void VerifyWorker::check(const QStringList& paths, unsigned threads, std::uint64
         files.push_back({QFileInfo(path).fileName().toStdString(),
                          std::move(std::get<journal::JournalFile>(read)),
                          {}});
+        checkedPaths << path;
         total += static_cast<long>(files.back().journal.rows.size());
     }
     post([this, total] { emit rowsToCheck(total); });
 
     bool complete = true;
     for (journal::CheckedFile& file : files) {
-        const QString name = QString::fromStdString(file.name);
         complete = journal::replayRows(file.journal.rows, settings,
-                                       [&](std::size_t index, const journal::Verdict& v) {
+                                       [&](std::size_t, const journal::Verdict& v) {
                                            file.verdicts.push_back(v);
-                                           post([this, name, row = file.journal.rows[index], v] {
-                                               emit verdict(name, row, v);
-                                           });
+                                           post([this] { emit rowChecked(); });
                                            return true;
                                        });
         if (!complete)
@@ -93,6 +93,7 @@ void VerifyWorker::check(const QStringList& paths, unsigned threads, std::uint64
     if (complete) {
         // Written before the call that reports the end, which the window's thread reads after.
         m_files = std::move(files);
+        m_paths = std::move(checkedPaths);
         post([this] {
             join();
             emit finished(true);

@@ -1,6 +1,6 @@
 // The check of journal files on a thread of its own: reads the files, replays their rows (on
-// threads of the replay's own) and hands each verdict to the window's thread as it comes; stops
-// at the next row, or the next run of a series, when asked.
+// threads of the replay's own) and tells the window's thread of each row as it is done; stops at
+// the next row, or the next run of a series, when asked.
 #pragma once
 
 #include "journal_check/journal_replay.h"
@@ -27,16 +27,16 @@ public:
     void stop();
     bool running() const { return m_thread.joinable(); }
 
-    // The files read and their verdicts so far, once finished has arrived.
+    // The files read with their verdicts, named by their names without folders, and their paths
+    // in the same order, once finished(true) has arrived.
     const std::vector<journal::CheckedFile>& files() const { return m_files; }
+    const QStringList& paths() const { return m_paths; }
 
 signals:
-    // Files are named by their names without folders.
-    void fileUnreadable(const QString& name, const QString& reason);
+    void fileUnreadable(const QString& path, const QString& reason);
     // Every file has been read: this many rows are to be replayed.
     void rowsToCheck(long total);
-    void verdict(const QString& name, const journal::JournalRow& row,
-                 const journal::Verdict& verdict);
+    void rowChecked();
     void finished(bool complete);
 
 private:
@@ -47,4 +47,5 @@ private:
     std::atomic<bool> m_stop{false};
     std::uint64_t m_generation = 0; // of the check started last; read and written on one thread
     std::vector<journal::CheckedFile> m_files;
+    QStringList m_paths;
 };

@@ -1,13 +1,19 @@
-// The window «Проверка журнала»: two journal files opened through the dialog's seam, checked off
-// the window's thread, and the verdict table, the summaries, the warnings and the copied table.
+// The window «Проверка журнала»: journal files and a folder opened through the dialogs' seams,
+// checked off the window's thread; the students' table, the selected file's rows and their filter,
+// the summaries and warnings, files added later, the copied rows and the saved table.
+#include "journal_check/grade_sheet.h"
 #include "main_window/Unit1.h"
+#include "platform/message_box.h"
 #include "platform/open_dialog.h"
+#include "platform/save_dialog.h"
 #include "platform/seam.h"
+#include "qt_printers.h"
 #include "verify_window/verify_window.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -51,23 +57,43 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
     return file.fileName();
 }
 
-QStringList tableRow(const VerifyWindow& window, int row) {
+QStringList cellsOf(const QTableWidget& table, int row) {
     QStringList cells;
-    auto& table = *const_cast<VerifyWindow&>(window).form().verdictTable;
     for (int column = 0; column < table.columnCount(); ++column)
         cells << table.item(row, column)->text();
     return cells;
 }
 
-TEST(VerifyWindow, OpensAfterTheAnalysisItemsAndShowsTwoFilesVerdicts) {
+// A line of the students' table without its digest, which the tool's own tests pin.
+QStringList studentLine(VerifyWindow& window, int row) {
+    QStringList cells = cellsOf(*window.form().studentTable, row);
+    cells.removeAt(6);
+    return cells;
+}
+
+QStringList rowLine(VerifyWindow& window, int row) {
+    return cellsOf(*window.form().verdictTable, row);
+}
+
+void check(VerifyWindow& window, const QStringList& paths) {
+    QSignalSpy finished(&window.worker(), &VerifyWorker::finished);
+    window.checkFiles(paths);
+    ASSERT_TRUE(finished.wait(60000));
+    ASSERT_TRUE(finished.first().first().toBool());
+}
+
+// Ivanov's two rows: a variance reading and a false-alarm count that match their replay.
+QByteArray ivanovRows(const char* student) {
+    return kHeader +
+           benchRow("1", "Измерение дисперсии", "2,5", "40", "617,87", "1", "0", "0", student) +
+           benchRow("2", "Вероятность ложной тревоги", "1,5", "30", "0", "1000", "28", "2402400",
+                    student);
+}
+
+TEST(VerifyWindow, OpensAfterTheAnalysisItemsAndShowsAStudentsLineForEachFile) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString ivanov = writeFile(
-        dir, "ivanov.csv",
-        kHeader +
-            benchRow("1", "Измерение дисперсии", "2,5", "40", "617,87", "1", "0", "0", "Иванов") +
-            benchRow("2", "Вероятность ложной тревоги", "1,5", "30", "0", "1000", "28", "2402400",
-                     "Иванов"));
+    const QString ivanov = writeFile(dir, "ivanov.csv", ivanovRows("Иванов"));
     // Another student's file with the same seed, one reading changed and one row without seed.
     const QString petrov = writeFile(
         dir, "petrov.csv",
@@ -82,8 +108,10 @@ TEST(VerifyWindow, OpensAfterTheAnalysisItemsAndShowsTwoFilesVerdicts) {
     EXPECT_EQ(main.form().N23->text(), "&Проверка журнала…");
 
     platform::ScopedService<platform::setOpenDialogRunner> dialog(
-        [&](const platform::OpenDialogSettings&) {
-            return QStringList{ivanov, petrov};
+        [&](const platform::OpenDialogSettings& settings) {
+            EXPECT_FALSE(settings.folder);
+            EXPECT_TRUE(settings.nameFilter.contains("*.xlsx"));
+            return QStringList{petrov, ivanov};
         });
     main.form().N23->trigger();
     VerifyWindow& window = main.verifyWindow();
@@ -94,46 +122,81 @@ TEST(VerifyWindow, OpensAfterTheAnalysisItemsAndShowsTwoFilesVerdicts) {
     EXPECT_TRUE(window.form().stopButton->isEnabled());
     ASSERT_TRUE(finished.wait(60000));
     EXPECT_TRUE(finished.first().first().toBool());
-
-    ASSERT_EQ(window.form().verdictTable->rowCount(), 4);
-    EXPECT_EQ(tableRow(window, 0), QStringList({"ivanov.csv", "1", "2", "совпадает", ""}));
-    // Row 2 measures at a K and H of none of variant 7's tasks: a warning beside its verdict.
-    EXPECT_EQ(tableRow(window, 1), QStringList({"ivanov.csv", "2", "3", "совпадает",
-                                                "внимание: K и H не из заданий варианта 7"}));
-    EXPECT_EQ(tableRow(window, 2), QStringList({"petrov.csv", "1", "2", "не совпадает",
-                                                "счётчик: в журнале 252, при повторе 251"}));
-    EXPECT_EQ(tableRow(window, 3),
-              QStringList({"petrov.csv", "2", "3", "не проверяется", "нет начального значения"}));
-    const auto colour = [&](int row) {
-        return window.form().verdictTable->item(row, 3)->foreground().color();
-    };
-    EXPECT_EQ(colour(0), QColor(0x1B, 0x7F, 0x3B));
-    EXPECT_EQ(colour(2), QColor(0xC0, 0x1C, 0x28));
-    EXPECT_EQ(colour(3), QColor(0x70, 0x70, 0x70));
-
-    EXPECT_EQ(window.form().summaryText->toPlainText(),
-              "ivanov.csv: студент Иванов, группа ФР-21, вариант 7; строк 2, проверено 2, "
-              "совпадают 2, не совпадают 0, не проверяются 0\n"
-              "petrov.csv: студент Петров, группа ФР-21, вариант 7; строк 2, проверено 1, "
-              "совпадают 0, не совпадают 1, не проверяются 1\n"
-              "Внимание: начальное значение 42 в файлах разных студентов: ivanov.csv (Иванов), "
-              "petrov.csv (Петров)");
-    EXPECT_EQ(window.form().progressBar->value(), window.form().progressBar->maximum());
     EXPECT_TRUE(window.form().openButton->isEnabled());
     EXPECT_FALSE(window.form().stopButton->isEnabled());
+    EXPECT_EQ(window.form().progressBar->value(), window.form().progressBar->maximum());
 
+    // The students' table, in the order of the files' names; each line in its verdict's colour.
+    QTableWidget& students = *window.form().studentTable;
+    ASSERT_EQ(students.rowCount(), 2);
+    EXPECT_EQ(studentLine(window, 0),
+              QStringList({"ivanov.csv", "Иванов", "ФР-21", "7", "1: 1/25, 2: нет, 3: нет, 4: нет",
+                           "0", "подлинный"}));
+    EXPECT_EQ(studentLine(window, 1),
+              QStringList({"petrov.csv", "Петров", "ФР-21", "7", "1: нет, 2: нет, 3: нет, 4: нет", "0",
+                           "изменена строка № 1 (счётчик); удалены строки перед № 1; не "
+                           "проверяется: строка № 2 (нет начального значения)"}));
+    EXPECT_EQ(students.item(0, 7)->foreground().color(), QColor(0x1B, 0x7F, 0x3B));
+    EXPECT_EQ(students.item(1, 0)->foreground().color(), QColor(0xC0, 0x1C, 0x28));
+    // The long digest is the last column on screen.
+    EXPECT_EQ(students.horizontalHeader()->visualIndex(6), 7);
+
+    // The first file checked is selected: petrov.csv, with its rows below.
+    EXPECT_EQ(window.form().rowsTitle->text(), "Строки журнала petrov.csv: показано 2 из 2");
+    ASSERT_EQ(window.form().verdictTable->rowCount(), 2);
+    EXPECT_EQ(rowLine(window, 0), QStringList({"1", "2", "не совпадает",
+                                               "счётчик: в журнале 252, при повторе 251"}));
+    EXPECT_EQ(rowLine(window, 1),
+              QStringList({"2", "3", "не проверяется", "нет начального значения"}));
+    EXPECT_EQ(window.form().verdictTable->item(0, 2)->foreground().color(),
+              QColor(0xC0, 0x1C, 0x28));
+    EXPECT_EQ(window.form().verdictTable->item(1, 2)->foreground().color(),
+              QColor(0x70, 0x70, 0x70));
+
+    // Ivanov's rows: row 2 measures at a K and H of none of variant 7's tasks, a warning beside
+    // its verdict; with «только расхождения» none is left.
+    students.selectRow(0);
+    ASSERT_EQ(window.form().verdictTable->rowCount(), 2);
+    EXPECT_EQ(rowLine(window, 0), QStringList({"1", "2", "совпадает", ""}));
+    EXPECT_EQ(rowLine(window, 1), QStringList({"2", "3", "совпадает",
+                                               "внимание: K и H не из заданий варианта 7"}));
     window.form().copyButton->click();
     EXPECT_EQ(QApplication::clipboard()->text(),
-              "Файл\t№\tСтрока файла\tРезультат\tПодробности\n"
-              "ivanov.csv\t1\t2\tсовпадает\t\n"
-              "ivanov.csv\t2\t3\tсовпадает\tвнимание: K и H не из заданий варианта 7\n"
-              "petrov.csv\t1\t2\tне совпадает\tсчётчик: в журнале 252, при повторе 251\n"
-              "petrov.csv\t2\t3\tне проверяется\tнет начального значения\n");
+              "№\tСтрока файла\tРезультат\tПодробности\n"
+              "1\t2\tсовпадает\t\n"
+              "2\t3\tсовпадает\tвнимание: K и H не из заданий варианта 7\n");
+    window.form().onlyMismatches->setChecked(true);
+    EXPECT_EQ(window.form().verdictTable->rowCount(), 0);
+    EXPECT_EQ(window.form().rowsTitle->text(), "Строки журнала ivanov.csv: показано 0 из 2");
+    students.selectRow(1);
+    EXPECT_EQ(window.form().verdictTable->rowCount(), 2);
+
+    EXPECT_EQ(window.form().summaryText->toPlainText(),
+              "petrov.csv: студент Петров, группа ФР-21, вариант 7; строк 2, проверено 1, "
+              "совпадают 0, не совпадают 1, не проверяются 1\n"
+              "ivanov.csv: студент Иванов, группа ФР-21, вариант 7; строк 2, проверено 2, "
+              "совпадают 2, не совпадают 0, не проверяются 0\n"
+              "Внимание: начальное значение 42 в файлах разных студентов: petrov.csv (Петров), "
+              "ivanov.csv (Иванов)");
+
+    // A later «Открыть…» adds to the list: a copy of Ivanov's rows under another name names both
+    // students once, and a file listed already is checked again in its own line.
+    const QString sidorov = writeFile(dir, "sidorov.csv", ivanovRows("Сидоров"));
+    platform::ScopedService<platform::setOpenDialogRunner> again(
+        [&](const platform::OpenDialogSettings&) { return QStringList{sidorov, ivanov}; });
+    QSignalSpy second(&window.worker(), &VerifyWorker::finished);
+    window.form().openButton->click();
+    ASSERT_TRUE(second.wait(60000));
+    ASSERT_EQ(students.rowCount(), 3);
+    EXPECT_EQ(studentLine(window, 0).last(), "копия журнала Сидоров (2 из 2 строк)");
+    EXPECT_EQ(studentLine(window, 1).first(), "petrov.csv");
+    EXPECT_EQ(studentLine(window, 2).last(), "копия журнала Иванов (2 из 2 строк)");
+    EXPECT_EQ(window.form().summaryText->toPlainText().count("Кто у кого списал"), 1);
 }
 
 // A file that cannot be read, is no regular file (a pipe would keep the check waiting, /dev/zero
-// would fill its memory) or asks for more work than a check may take is named below the table,
-// and the others are checked.
+// would fill its memory) or asks for more work than a check may take has its line in the students'
+// table and is named below it with why, and the others are checked.
 TEST(VerifyWindow, NamesAFileItCannotReadAndChecksTheOthers) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -149,11 +212,14 @@ TEST(VerifyWindow, NamesAFileItCannotReadAndChecksTheOthers) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe.csv")).constData(), 0600), 0);
     ASSERT_TRUE(QFile::link("/dev/zero", dir.filePath("zero.csv")));
     VerifyWindow window;
-    QSignalSpy finished(&window.worker(), &VerifyWorker::finished);
-    window.checkFiles({empty, dir.filePath("missing.csv"), dir.filePath("pipe.csv"),
-                       dir.filePath("zero.csv"), big, good});
-    ASSERT_TRUE(finished.wait(60000));
-    EXPECT_EQ(window.form().verdictTable->rowCount(), 1);
+    check(window, {empty, dir.filePath("missing.csv"), dir.filePath("pipe.csv"),
+                   dir.filePath("zero.csv"), big, good});
+    ASSERT_EQ(window.form().studentTable->rowCount(), 6);
+    EXPECT_EQ(studentLine(window, 1),
+              QStringList({"empty.csv", "", "", "", "—", "0", "не проверяется: файл пуст"}));
+    EXPECT_EQ(window.form().studentTable->item(1, 0)->foreground().color(),
+              QColor(0x70, 0x70, 0x70));
+    EXPECT_EQ(studentLine(window, 2).first(), "good.csv");
     EXPECT_TRUE(window.form().summaryText->toPlainText().startsWith(
         "empty.csv: не прочитан — файл пуст\nmissing.csv: не прочитан — нет такого файла\n"
         "pipe.csv: не прочитан — это канал (FIFO), а не файл\n"
@@ -162,7 +228,9 @@ TEST(VerifyWindow, NamesAFileItCannotReadAndChecksTheOthers) {
         "на одном ядре), больше допустимых 20000\n"
         "good.csv: студент Иванов"))
         << window.form().summaryText->toPlainText().toStdString();
-    EXPECT_TRUE(window.form().statusLabel->text().endsWith("файлов не прочитано 5"));
+    EXPECT_EQ(window.form().statusLabel->text(),
+              "Проверка окончена: файлов прочитано 1, не прочитано 5, строк проверено 1; в списке "
+              "файлов 6");
 }
 
 // What a file brings reaches the window only as text: control characters in its name and cells
@@ -178,12 +246,14 @@ TEST(VerifyWindow, ShowsAFilesTextEscapedAndItsWarnings) {
                                        benchRow("2", "Вероятность ложной тревоги", "1,5", "30", "0",
                                                 "1000", "28", "2402400", "=HYPERLINK(1)"));
     VerifyWindow window;
-    QSignalSpy finished(&window.worker(), &VerifyWorker::finished);
-    window.checkFiles({path});
-    ASSERT_TRUE(finished.wait(60000));
+    check(window, {path});
+    EXPECT_EQ(studentLine(window, 0).mid(0, 2),
+              QStringList({"esc\\x1b[31m.csv", "\\x1b[2JИванов / =HYPERLINK(1)"}));
+    EXPECT_EQ(window.form().rowsTitle->text(),
+              "Строки журнала esc\\x1b[31m.csv: показано 2 из 2");
     ASSERT_EQ(window.form().verdictTable->rowCount(), 2);
-    EXPECT_EQ(tableRow(window, 0),
-              QStringList({"esc\\x1b[31m.csv", "1", "2", "совпадает",
+    EXPECT_EQ(rowLine(window, 0),
+              QStringList({"1", "2", "совпадает",
                            "внимание: записано с меньшей точностью, чем пишет программа "
                            "(регистратор 617,9 вместо 617,87), совпадение доказывает меньше"}));
     EXPECT_EQ(window.form().summaryText->toPlainText(),
@@ -207,8 +277,55 @@ TEST(VerifyWindow, StopEndsTheCheckAndSaysSo) {
     ASSERT_EQ(finished.count(), 1);
     EXPECT_FALSE(finished.first().first().toBool());
     EXPECT_TRUE(window.form().statusLabel->text().startsWith("Проверка остановлена"));
-    EXPECT_LT(window.form().verdictTable->rowCount(), 200);
+    EXPECT_EQ(window.form().studentTable->rowCount(), 0);
     EXPECT_TRUE(window.form().openButton->isEnabled());
+}
+
+// «Открыть папку…» checks the folder's journal files in the order of their names and nothing
+// else it holds; «Сохранить таблицу…» writes the students' table as the tool's --sheet does.
+TEST(VerifyWindow, ChecksAFolderAndSavesTheStudentsTable) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir(dir.path()).mkdir("journals");
+    QDir(dir.path()).mkdir("empty");
+    const QString folder = dir.filePath("journals");
+    writeFile(dir, "journals/b.CSV", ivanovRows("Сидоров"));
+    writeFile(dir, "journals/a.csv", ivanovRows("Иванов"));
+    writeFile(dir, "journals/notes.txt", "не журнал");
+    VerifyWindow window;
+    platform::MessageRecorder messages;
+    QString asked = dir.filePath("empty");
+    platform::ScopedService<platform::setOpenDialogRunner> dialog(
+        [&](const platform::OpenDialogSettings& settings) {
+            EXPECT_TRUE(settings.folder);
+            return QStringList{asked};
+        });
+    window.form().openFolderButton->click();
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_EQ(messages.texts().front(),
+              "В папке " + asked + " нет файлов журнала .csv, .xlsx и .ods.");
+    EXPECT_FALSE(window.worker().running());
+
+    asked = folder;
+    QSignalSpy finished(&window.worker(), &VerifyWorker::finished);
+    window.form().openFolderButton->click();
+    ASSERT_TRUE(finished.wait(60000));
+    ASSERT_EQ(window.grades().size(), 2u);
+    EXPECT_EQ(window.grades()[0].file, "a.csv");
+    EXPECT_EQ(window.grades()[1].file, "b.CSV");
+
+    const QString sheet = dir.filePath("Проверка.csv");
+    platform::ScopedService<platform::setSaveDialogRunner> save(
+        [&](const platform::SaveDialogSettings& settings) {
+            EXPECT_EQ(settings.proposedName, "Проверка журналов.csv");
+            EXPECT_TRUE(settings.nameFilter.contains("*.xlsx"));
+            return std::optional<QString>(sheet);
+        });
+    window.form().saveSheetButton->click();
+    QFile saved(sheet);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll().toStdString(), journal::gradeSheetCsv(window.grades()));
+    EXPECT_EQ(messages.texts().size(), 1u);
 }
 
 } // namespace
