@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <map>
 
 namespace journal {
@@ -201,11 +204,25 @@ void fillReplay(JournalRow& row, const RowCells& cells) {
     throw RowProblem{"неизвестная установка " + quoted(setup)};
 }
 
+// The «Время» cell as a time of day. A spreadsheet that read «10:00:00» as a time stores it as the
+// fraction of a day it is (0,416666…), and a workbook gives that number back.
+std::string timeOfDay(const std::string& cell) {
+    const std::optional<double> day =
+        cell.find(':') == std::string::npos ? cellNumber(cell) : std::nullopt;
+    if (!day || !(*day >= 0.0 && *day < 1.0))
+        return cell;
+    const auto seconds = static_cast<int>(std::lround(*day * 86400.0)) % 86400;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60,
+                  seconds % 60);
+    return text;
+}
+
 JournalRow journalRow(const RowCells& cells, std::size_t line) {
     JournalRow row;
     row.line = line;
     row.number = cells[titleOf(session::Number)];
-    row.time = cells[titleOf(session::Time)];
+    row.time = timeOfDay(cells[titleOf(session::Time)]);
     row.student = typedText(cells[titleOf(session::Student)]);
     row.group = typedText(cells[titleOf(session::Group)]);
     row.variant = typedText(cells[titleOf(session::Variant)]);

@@ -6,6 +6,7 @@
 #include "journal_check/reopen.h"
 #include "session/journal_format.h"
 
+#include "fixture_file.h"
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -16,11 +17,6 @@
 #include <vector>
 
 namespace {
-
-std::string fixture(const char* name) {
-    std::ifstream in(std::string(JOURNAL_FIXTURES) + "/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 journal::ReplaySettings settings() {
     journal::ReplaySettings settings;

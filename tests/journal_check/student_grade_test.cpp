@@ -12,6 +12,7 @@
 #include "model/generator_position.h"
 #include "session/journal_format.h"
 
+#include "fixture_file.h"
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -148,11 +149,6 @@ journal::CheckedFile checked(const std::string& name, const std::string& bytes) 
         return true;
     });
     return file;
-}
-
-std::string fixture(const std::string& name) {
-    std::ifstream in(std::string(JOURNAL_FIXTURES) + "/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 struct GradeCase {

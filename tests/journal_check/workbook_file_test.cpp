@@ -1,6 +1,7 @@
 // Workbooks read as their first sheet holds them: cells placed by their references or repeats,
 // numbers as stored, text as typed; and refused, with the reason, when they are no workbook, hide
 // an XML bomb or would unpack past a journal's limits.
+#include "fixture_file.h"
 #include "journal_check/journal_rows.h"
 #include "journal_check/workbook_file.h"
 #include "stored_zip.h"
@@ -95,6 +96,20 @@ TEST(Workbooks, AreReadAsTheirFirstSheetHoldsThem) {
     EXPECT_EQ(odsRows[0].fields, (Fields{"2.5", "a  b\tc\nd", "a  b\tc\nd"}));
     EXPECT_EQ(odsRows[1].fields, Fields{"z"});
     EXPECT_EQ(odsRows[2].line, 3u);
+}
+
+// A spreadsheet stores «09:18:47» as the fraction of a day it is; the row reads it as the time.
+TEST(Workbooks, GiveTimesOfDayAsTheJournalWritesThem) {
+    const auto workbook = journal::readJournal(fixture("lab-session.xlsx"));
+    const auto saved = journal::readJournal(fixture("lab-session-saved.csv"));
+    ASSERT_TRUE(std::holds_alternative<journal::JournalFile>(workbook));
+    ASSERT_TRUE(std::holds_alternative<journal::JournalFile>(saved));
+    const auto& rows = std::get<journal::JournalFile>(workbook).rows;
+    const auto& savedRows = std::get<journal::JournalFile>(saved).rows;
+    ASSERT_EQ(rows.size(), savedRows.size());
+    EXPECT_EQ(rows.front().time, "09:18:47");
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].time, savedRows[i].time) << "row " << i;
 }
 
 TEST(Workbooks, ThatCannotBeReadAreRefusedWithTheReason) {

@@ -78,8 +78,9 @@ VerifyWindow::VerifyWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     studentHeader.setStretchLastSection(false);
     ui.studentTable->sortByColumn(0, Qt::AscendingOrder);
     ui.studentTable->setSortingEnabled(true);
-    ui.splitter->setStretchFactor(0, 2);
-    ui.splitter->setStretchFactor(1, 3);
+    // The students' table first: a class's lines are what the teacher reads.
+    ui.splitter->setStretchFactor(0, 3);
+    ui.splitter->setStretchFactor(1, 2);
     ui.splitter->setStretchFactor(2, 1);
     connectHandlers();
 }
