@@ -9,6 +9,7 @@
 #include "pdf_info.h"
 #include "platform/jpeg_picture.h"
 #include "program_version.h"
+#include "report_pages.h"
 #include "report_tables.h"
 #include "session/file_names.h"
 #include "session/journal_format.h"
@@ -378,7 +379,7 @@ QString answers(const std::vector<QString>& given) {
     QString html;
     for (std::size_t i = 0; i < questions.size() && i < given.size(); ++i)
         if (!given[i].trimmed().isEmpty())
-            html += QStringLiteral("<p><b>%1. %2</b></p><p>%3</p>")
+            html += QStringLiteral("<h4>%1. %2</h4><p>%3</p>")
                         .arg(i + 1)
                         .arg(QString::fromUtf8(questions[i]),
                              escaped(given[i].trimmed()).replace(u'\n', QStringLiteral("<br>")));
@@ -465,7 +466,7 @@ std::unique_ptr<QTextDocument> reportDocument(const ReportContent& content) {
 }
 
 void paintReport(const ReportContent& content, QPagedPaintDevice& device) {
-    reportDocument(content)->print(&device);
+    printPages(*reportDocument(content), device);
 }
 
 QByteArray reportPdf(const ReportContent& content) {

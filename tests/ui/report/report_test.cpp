@@ -6,13 +6,19 @@
 #include "platform/save_dialog.h"
 #include "platform/seam.h"
 #include "report/report_document.h"
+#include "report/report_pages.h"
 #include "report/report_tables.h"
 #include "report/report_title.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <QFile>
 #include <QImage>
@@ -394,3 +400,43 @@ TEST(ReportTitleSettings, KeepTheStudentsFieldsOverTheDepartmentsPreset) {
 }
 
 } // namespace
+
+// However the text before it falls, no heading is printed at a page's foot apart from its table,
+// and no figure apart from its caption; the last page still holds the end of the text.
+TEST(ReportPages, KeepHeadingsAndFiguresWithWhatFollows) {
+    QImage picture(200, 150, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    for (int filler = 40; filler < 70; filler += 3) {
+        SCOPED_TRACE(filler);
+        QString html;
+        for (int i = 0; i < filler; ++i)
+            html += QStringLiteral("<p>Строка %1</p>").arg(i);
+        html += QStringLiteral("<h2>Задание</h2><table border=\"1\"><tr><td>1</td></tr></table>");
+        for (int i = 0; i < filler / 2; ++i)
+            html += QStringLiteral("<p>Строка %1</p>").arg(i);
+        html += QStringLiteral("<p><img src=\"figure\"></p><p>Рисунок 1 — подпись</p>"
+                               "<p>Конец</p>");
+        QTextDocument document;
+        document.addResource(QTextDocument::ImageResource, QUrl("figure"), picture);
+        document.setHtml(html);
+        QByteArray pdf;
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(300);
+        printPages(document, writer);
+
+        const auto pageOf = [&](const QTextBlock& block) {
+            return static_cast<int>(document.documentLayout()->blockBoundingRect(block).top() /
+                                    document.pageSize().height());
+        };
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            const bool heading = block.text() == "Задание";
+            const bool figure = block.text() == QString(QChar::ObjectReplacementCharacter);
+            if (heading || figure) {
+                EXPECT_EQ(pageOf(block), pageOf(block.next())) << block.text().toStdString();
+            }
+        }
+        EXPECT_EQ(pageOf(document.lastBlock()), document.pageCount() - 1);
+    }
+}
