@@ -7,13 +7,17 @@
 // nearest even on 53 bits or on the grid of the smallest doubles, as the unit's store to double
 // does; a result that was first rounded to 64 bits and then to 53 thus rounds twice, as there.
 //
-// Range: the whole format is covered, exactly as the unit computes with its exceptions masked.
-// The model meets magnitudes from about 2^-2200 (the square of a filter output at the smallest
-// subnormal gain) to about 2^33 (a square of the largest output at K = 1000), and the theory's
-// moments down to about 2^-4300 (a fourth power of the smallest gain): all normal extended
-// numbers, far inside the exponent range of -16382 to 16383. Beyond it, results overflow to an
-// infinity of the right sign, and below it they become the format's subnormal numbers (on the
-// grid 2^-16445) down to a zero of the right sign, as the unit's masked responses give them.
+// Range: the whole format is covered, as the unit computes with its exceptions masked. What the
+// model meets: gains K of 0 (either sign) and from the smallest subnormal double 2^-1074 up to
+// 1000, sums of terms within +-12 (on grids no finer than 2^-70), samples K S / sqrt 2 from about
+// 2^-1145 to 2^14, filter outputs below 2^20, squares from 2^-2148 to 2^40, the recorder below
+// 2^57; the theory's moments reach down to about 2^-4300 (the fourth power of the smallest gain)
+// and up to about 2^80. All of it lies among the normal extended numbers (exponents -16382 to
+// 16383), where every step is exact to the unit's bit. Beyond that range results overflow to an
+// infinity of the right sign and underflow gradually to the format's subnormal numbers (the grid
+// 2^-16445) and to a zero of the right sign, again as the unit gives them; the tests check both
+// ends against it.
+//
 // Invalid operations (infinity minus infinity, zero times infinity, zero over zero, the square
 // root of a negative number) give the unit's "real indefinite" not-a-number; a not-a-number
 // operand comes back quieted. The unit refuses unnormal encodings (a nonzero exponent without
