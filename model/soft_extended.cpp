@@ -247,9 +247,8 @@ SoftExtended addMagnitudes(Unpacked a, Unpacked b, bool subtractB) {
     return normalizeAndRound(a.negative, a.exponent, difference);
 }
 
+// For nonzero a and b, whose significands are normalized.
 bool magnitudeBelow(Unpacked a, Unpacked b) {
-    if (a.significand == 0 || b.significand == 0)
-        return a.significand < b.significand;
     return a.exponent != b.exponent ? a.exponent < b.exponent : a.significand < b.significand;
 }
 
@@ -272,6 +271,47 @@ SoftExtended addSigned(SoftExtended a, SoftExtended b) {
     if (magnitudeBelow(ua, ub))
         std::swap(ua, ub);
     return addMagnitudes(ua, ub, ua.negative != ub.negative);
+}
+
+bool notBelow(U128 a, U128 b) {
+    return a.high != b.high ? a.high > b.high : a.low >= b.low;
+}
+
+struct WholeRoot {
+    std::uint64_t root = 0; // the largest whole number whose square is at most the radicand
+    U128 remainder;         // radicand - root^2, at most 2 root
+};
+
+// Digit by digit, two bits of the radicand a step; the radicand lies below 2^128.
+WholeRoot wholeSquareRoot(U128 radicand) {
+    WholeRoot r;
+    for (int step = 63; step >= 0; --step) {
+        const std::uint64_t pair = step >= 32 ? (radicand.high >> (2 * (step - 32))) & 3u
+                                              : (radicand.low >> (2 * step)) & 3u;
+        r.remainder = shiftLeft(r.remainder, 2);
+        r.remainder.low |= pair;
+        const U128 trial = shiftLeft({0, r.root}, 2);
+        const U128 trialPlusOne{trial.high, trial.low | 1u};
+        r.root <<= 1;
+        if (notBelow(r.remainder, trialPlusOne)) {
+            r.remainder = subtract(r.remainder, trialPlusOne);
+            r.root |= 1u;
+        }
+    }
+    return r;
+}
+
+// What lies below a quotient's last bit, as the rounding reads it: exactly half when the
+// remainder is half the divisor, more or less than half otherwise, with a sticky bit for
+// anything nonzero.
+std::uint64_t belowQuotient(std::uint64_t remainder, std::uint64_t divisor) {
+    const bool twiceOverflows = (remainder >> 63) != 0;
+    const std::uint64_t twice = remainder << 1;
+    if (twiceOverflows || twice > divisor)
+        return kHalf | 1u;
+    if (twice == divisor)
+        return kHalf;
+    return remainder != 0 ? 1u : 0u;
 }
 
 // The double's fields as a 64-bit pattern.
@@ -421,19 +461,9 @@ SoftExtended operator/(SoftExtended a, SoftExtended b) {
     const U128 dividend =
         dividendSmaller ? U128{ua.significand, 0} : shiftRightSticky({ua.significand, 0}, 1);
     const auto [quotient, remainder] = divide(dividend, ub.significand);
-    // What lies below the quotient's last bit: exactly half when the remainder is half the
-    // divisor, more or less than half otherwise, with a sticky bit for anything nonzero.
-    const std::uint64_t twiceRemainderOverflow = remainder >> 63;
-    const std::uint64_t twiceRemainder = remainder << 1;
-    std::uint64_t below = 0;
-    if (twiceRemainderOverflow != 0 || twiceRemainder > ub.significand)
-        below = kHalf | 1u;
-    else if (twiceRemainder == ub.significand)
-        below = kHalf;
-    else if (remainder != 0)
-        below = 1;
     const int exponent = ua.exponent - ub.exponent - (dividendSmaller ? 1 : 0);
-    return roundToExtended(negative, exponent, {quotient, below});
+    return roundToExtended(negative, exponent,
+                           {quotient, belowQuotient(remainder, ub.significand)});
 }
 
 SoftExtended sqrt(SoftExtended x) {
@@ -450,24 +480,7 @@ SoftExtended sqrt(SoftExtended x) {
     // so its whole-number root has 64 bits.
     const int shift = (u.exponent & 1) != 0 ? 64 : 63;
     const U128 radicand = shiftLeft({0, u.significand}, shift);
-    // Digit by digit, two bits of the radicand a step.
-    U128 remainder{};
-    std::uint64_t root = 0;
-    for (int step = 63; step >= 0; --step) {
-        const std::uint64_t pair = step >= 32 ? (radicand.high >> (2 * (step - 32))) & 3u
-                                              : (radicand.low >> (2 * step)) & 3u;
-        remainder = shiftLeft(remainder, 2);
-        remainder.low |= pair;
-        const U128 trial = shiftLeft({0, root}, 2);
-        const U128 trialPlusOne{trial.high, trial.low | 1u};
-        root <<= 1;
-        const bool fits = remainder.high != trialPlusOne.high ? remainder.high > trialPlusOne.high
-                                                              : remainder.low >= trialPlusOne.low;
-        if (fits) {
-            remainder = subtract(remainder, trialPlusOne);
-            root |= 1u;
-        }
-    }
+    const auto [root, remainder] = wholeSquareRoot(radicand);
     // The exact root lies above root + 1/2 exactly when the remainder exceeds root; it is never
     // exactly half way, since the radicand is a whole number.
     std::uint64_t below = 0;
