@@ -32,11 +32,12 @@ TermMoments sumTermMoments() {
     for (std::int64_t r = 0; r < kModulus; ++r)
         numerator += remainderWeight(r) * (2 * r - kModulus);
     TermMoments m;
-    m.mean = static_cast<long double>(numerator) / (2.0L * kModulus * kValues);
+    const Extended modulus(kModulus);
+    const Extended values(kValues);
+    m.mean = Extended(numerator) / (Extended(2.0) * modulus * values);
     for (std::int64_t r = 0; r < kModulus; ++r) {
-        const long double p = static_cast<long double>(remainderWeight(r)) / kValues;
-        const long double d =
-            static_cast<long double>(2 * r - kModulus) / (2.0L * kModulus) - m.mean;
+        const Extended p = Extended(remainderWeight(r)) / values;
+        const Extended d = Extended(2 * r - kModulus) / (Extended(2.0) * modulus) - m.mean;
         m.variance += p * d * d;
         m.third += p * d * d * d;
         m.fourth += p * d * d * d * d;
@@ -44,8 +45,13 @@ TermMoments sumTermMoments() {
     return m;
 }
 
-long double square(long double x) {
+Extended square(Extended x) {
     return x * x;
+}
+
+// The filter's taps, the samples that one output sums.
+Extended taps() {
+    return Extended(kSamplesPerTrial);
 }
 
 // With the pulse on, a sample is 1 + noise stored as a double. The noise of a sample is at most
@@ -53,8 +59,9 @@ long double square(long double x) {
 // just below 1, every sample is stored as exactly 1 and every output is exactly kSamplesPerTrial,
 // however the normal law would spread it.
 bool pulseUnmoved(double gain) {
-    const long double largestNoise = gain * (kTerms / 2.0L) / kExtendedSqrt2;
-    return largestNoise < std::numeric_limits<double>::epsilon() / 4.0;
+    const Extended largestNoise =
+        Extended(gain) * (Extended(kTerms) / Extended(2.0)) / kExtendedSqrt2;
+    return largestNoise < Extended(std::numeric_limits<double>::epsilon() / 4.0);
 }
 
 } // namespace
@@ -68,46 +75,49 @@ SampleCumulants sampleCumulants(double gain) {
     // A sample is K/sqrt2 times the sum of kTerms independent terms: cumulants add over the
     // terms and the k-th scales with (K/sqrt2)^k.
     const TermMoments& t = termMoments();
-    const long double c = static_cast<long double>(gain) / kExtendedSqrt2;
+    const Extended c = Extended(gain) / kExtendedSqrt2;
+    const Extended terms(kTerms);
     SampleCumulants s;
-    s.mean = kTerms * t.mean * c;
-    s.variance = kTerms * t.variance * c * c;
-    s.third = kTerms * t.third * c * c * c;
-    s.fourth = kTerms * (t.fourth - 3.0L * square(t.variance)) * square(c * c);
+    s.mean = terms * t.mean * c;
+    s.variance = terms * t.variance * c * c;
+    s.third = terms * t.third * c * c * c;
+    s.fourth = terms * (t.fourth - Extended(3.0) * square(t.variance)) * square(c * c);
     return s;
 }
 
 double outputMean(double gain, bool signalOn) {
-    const long double pulse = signalOn ? kSamplesPerTrial : 0;
-    return static_cast<double>(kSamplesPerTrial * sampleCumulants(gain).mean + pulse);
+    const Extended pulse(signalOn ? kSamplesPerTrial : 0);
+    return toDouble(taps() * sampleCumulants(gain).mean + pulse);
 }
 
 double outputSd(double gain) {
-    return static_cast<double>(std::sqrt(kSamplesPerTrial * sampleCumulants(gain).variance));
+    return toDouble(squareRoot(taps() * sampleCumulants(gain).variance));
 }
 
 double expectedVarianceReading(double gain) {
     const SampleCumulants s = sampleCumulants(gain);
-    return static_cast<double>(square(kSamplesPerTrial * s.mean) + kSamplesPerTrial * s.variance);
+    return toDouble(square(taps() * s.mean) + taps() * s.variance);
 }
 
 double varianceReadingSd(double gain) {
     // Outputs s and t share n = max(0, kSamplesPerTrial - |s - t|) samples; sum n and n^2 over all
     // pairs.
-    const long double outputs = kVarianceSamples;
-    long double pairs = outputs * kSamplesPerTrial;
-    long double pairsSquared = outputs * kSamplesPerTrial * kSamplesPerTrial;
+    const Extended outputs(kVarianceSamples);
+    const Extended two(2.0);
+    Extended pairs = outputs * taps();
+    Extended pairsSquared = outputs * taps() * taps();
     for (int d = 1; d < kSamplesPerTrial; ++d) {
-        const long double shared = kSamplesPerTrial - d;
-        pairs += 2.0L * (outputs - d) * shared;
-        pairsSquared += 2.0L * (outputs - d) * shared * shared;
+        const Extended shared(kSamplesPerTrial - d);
+        pairs += two * (outputs - Extended(d)) * shared;
+        pairsSquared += two * (outputs - Extended(d)) * shared * shared;
     }
     const SampleCumulants s = sampleCumulants(gain);
-    const long double m = kSamplesPerTrial * s.mean;
-    const long double linear = 4.0L * m * m * s.variance + 4.0L * m * s.third + s.fourth;
-    const long double variance =
-        (linear * pairs + 2.0L * square(s.variance) * pairsSquared) / square(outputs);
-    return static_cast<double>(std::sqrt(variance));
+    const Extended m = taps() * s.mean;
+    const Extended four(4.0);
+    const Extended linear = four * m * m * s.variance + four * m * s.third + s.fourth;
+    const Extended variance =
+        (linear * pairs + two * square(s.variance) * pairsSquared) / square(outputs);
+    return toDouble(squareRoot(variance));
 }
 
 Interval varianceReadingRange(double gain, double confidence) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "intervals.h"
+#include "model/extended_arithmetic.h"
 #include "model/setup.h"
 
 namespace detector::analysis {
@@ -12,21 +13,21 @@ namespace detector::analysis {
 // kVarianceSamples, the filter outputs that one variance reading averages.
 
 // The central moments of one term u - 0.5 of a noise sample, summed exactly over the
-// generator's remainder distribution.
+// generator's remainder distribution, in the model's double-extended arithmetic.
 struct TermMoments {
-    long double mean = 0.0L;
-    long double variance = 0.0L;
-    long double third = 0.0L;  // third central moment
-    long double fourth = 0.0L; // fourth central moment
+    Extended mean{};
+    Extended variance{};
+    Extended third{};  // third central moment
+    Extended fourth{}; // fourth central moment
 };
 const TermMoments& termMoments();
 
 // The first four cumulants of one noise sample of gain K (mean, variance, third, fourth).
 struct SampleCumulants {
-    long double mean = 0.0L;
-    long double variance = 0.0L;
-    long double third = 0.0L;
-    long double fourth = 0.0L;
+    Extended mean{};
+    Extended variance{};
+    Extended third{};
+    Extended fourth{};
 };
 SampleCumulants sampleCumulants(double gain);
 

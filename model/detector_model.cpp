@@ -87,14 +87,12 @@ void DetectorModel::lastOutputs(bool signalOn, std::span<double> outputs) {
 }
 
 TrialTrace DetectorModel::traceTrial(bool signalOn) {
-    const Extended signal = signalOn ? 1.0L : 0.0L;
     TrialTrace trace;
     trace.inputs.reserve(static_cast<std::size_t>(FSamplesPerTrial));
     trace.outputs.reserve(static_cast<std::size_t>(FSamplesPerTrial));
     FFilter.Reset();
     for (std::int32_t i = 0; i < FSamplesPerTrial; ++i) {
-        const Extended noise = m_noise.Noise(FGain);
-        trace.inputs.push_back(toDouble(signalOn ? noise + signal : noise));
+        trace.inputs.push_back(storedInput(m_noise.Noise(FGain), signalOn));
         trace.outputs.push_back(FFilter.Process(trace.inputs.back()));
     }
     return trace;
@@ -114,13 +112,10 @@ double DetectorModel::measureVarianceStepwise() {
 
 // One trial: a reset filter fed FSamplesPerTrial samples, of which only the last output counts.
 double DetectorModel::lastOutputStepwise(bool signalOn) {
-    const Extended signal = signalOn ? 1.0L : 0.0L;
     FFilter.Reset();
     double y = 0.0;
-    for (std::int32_t i = 0; i < FSamplesPerTrial; ++i) {
-        const Extended noise = m_noise.Noise(FGain);
-        y = FFilter.Process(toDouble(signalOn ? noise + signal : noise));
-    }
+    for (std::int32_t i = 0; i < FSamplesPerTrial; ++i)
+        y = FFilter.Process(storedInput(m_noise.Noise(FGain), signalOn));
     return y;
 }
 

@@ -102,9 +102,9 @@ InversePair inverseSqrt2() {
         // exactly from R = rHigh + rLow: high * rHigh by Dekker's product, high * rLow (at most
         // 64 bits) in extended precision.
         const Extended r = kExtendedSqrt2;
-        const double high = toDouble(1.0L / r);
+        const double high = toDouble(Extended(1.0) / r);
         const double rHigh = toDouble(r);
-        const double rLow = toDouble(r - rHigh);
+        const double rLow = toDouble(r - Extended(rHigh));
         const double p = high * rHigh;
         const auto splitHalves = [](double a) {
             const double c = a * 134217729.0;
@@ -114,8 +114,9 @@ InversePair inverseSqrt2() {
         const auto [ah, al] = splitHalves(high);
         const auto [bh, bl] = splitHalves(rHigh);
         const double pError = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
-        const Extended residual = ((1.0L - p) - pError) - static_cast<Extended>(high) * rLow;
-        return InversePair{high, toDouble(residual * high)};
+        const Extended residual =
+            ((Extended(1.0) - Extended(p)) - Extended(pError)) - Extended(high) * Extended(rLow);
+        return InversePair{high, toDouble(residual * Extended(high))};
     }();
     return pair;
 }
@@ -127,8 +128,7 @@ SampleScaling sampleScalingFor(double gain) {
 }
 
 double recomputeSample(double sum, double gain, bool signalOn) {
-    const Extended sample = (static_cast<Extended>(gain) * sum) / kExtendedSqrt2;
-    return toDouble(signalOn ? sample + 1.0L : sample);
+    return storedInput(scaledSample(gain, sum), signalOn);
 }
 
 std::optional<VarianceRun> measureVariance(MeasurePath path, const RunInput& input,

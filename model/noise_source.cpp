@@ -19,11 +19,9 @@ Extended NoiseSource::Noise(double k) {
     double sum = 0.0;
     for (int i = 0; i < kTermsPerSample; ++i) {
         const std::int32_t r = RandomNext() % kRemainderModulus;
-        const double u = toDouble(static_cast<Extended>(r) * kExtendedScale);
-        sum = toDouble((static_cast<Extended>(sum) + u) - 0.5L);
+        sum = nextTermSum(sum, uniformTerm(r));
     }
-    const Extended scaled = static_cast<Extended>(k) * sum;
-    return scaled / kExtendedSqrt2;
+    return scaledSample(k, sum);
 }
 
 std::uint32_t clockSeed() {

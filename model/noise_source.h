@@ -30,6 +30,27 @@ private:
     std::uint64_t m_state = 0;
 };
 
+// The steps of a sample in the double-extended arithmetic, each for either type of it.
+// One term: the remainder r times 10^-5, stored.
+template <class E = Extended> double uniformTerm(std::int32_t r) {
+    return static_cast<double>(E(r) * ExtendedConstants<E>::scale);
+}
+
+// The sum of a sample's terms after the next term u: (sum + u) - 0.5, stored.
+template <class E = Extended> double nextTermSum(double sum, double u) {
+    return static_cast<double>((E(sum) + E(u)) - E(0.5));
+}
+
+// The sample of gain k from its sum of terms, (k sum) / sqrt 2, not yet stored.
+template <class E = Extended> E scaledSample(double k, double sum) {
+    return (E(k) * E(sum)) / ExtendedConstants<E>::sqrt2;
+}
+
+// The filter's input: the sample, plus the pulse of 1 when the signal is on, stored.
+template <class E = Extended> double storedInput(E sample, bool signalOn) {
+    return static_cast<double>(signalOn ? sample + E(1.0) : sample);
+}
+
 // The seconds of calendar time, taken as an unsigned 32-bit number, as the program seeds itself.
 std::uint32_t clockSeed();
 

@@ -149,7 +149,7 @@ double exactUniform(std::uint32_t r) {
 }
 
 double noiseStepReference(double sum, double u) {
-    return toDouble((static_cast<Extended>(sum) + u) - 0.5L);
+    return toDouble((Extended(sum) + Extended(u)) - Extended(0.5));
 }
 
 TEST_P(KernelLevel, NoiseStepMatchesExtendedSteps) {
@@ -221,8 +221,8 @@ TEST_P(KernelLevel, RemainderMatchesIntegerRemainder) {
 }
 
 double sampleReference(double sum, double gain, bool signalOn) {
-    const Extended q = (static_cast<Extended>(gain) * sum) / detector::kExtendedSqrt2;
-    return toDouble(signalOn ? q + 1.0L : q);
+    const Extended q = (Extended(gain) * Extended(sum)) / detector::kExtendedSqrt2;
+    return toDouble(signalOn ? q + Extended(1.0) : q);
 }
 
 TEST_P(KernelLevel, ScaledSamplesMatchExtendedScaling) {

@@ -190,7 +190,7 @@ double firstTrialOutput(std::uint32_t seed, double gain, bool signalOn) {
     double y = 0.0;
     for (std::int32_t i = 0; i < model.FSamplesPerTrial; ++i) {
         const detector::Extended noise = model.noise().Noise(gain);
-        y = filter.Process(detector::toDouble(signalOn ? noise + 1.0L : noise));
+        y = filter.Process(detector::toDouble(signalOn ? noise + detector::Extended(1.0) : noise));
     }
     return y;
 }

@@ -86,9 +86,9 @@ TEST(NoiseSource, GainScalesExactlyAndNeverTouchesTheGenerator) {
     zero.RandomSeed(99);
     for (int i = 0; i < 1000; ++i) {
         const double k = 0.37 * (i + 1);
-        ASSERT_EQ(b.Noise(2 * k), 2 * a.Noise(k));
+        ASSERT_EQ(b.Noise(2 * k), detector::Extended(2.0) * a.Noise(k));
         const std::uint64_t before = zero.state();
-        ASSERT_EQ(zero.Noise(0.0), 0.0L);
+        ASSERT_EQ(zero.Noise(0.0), detector::Extended(0.0));
         NoiseSource stepped;
         stepped.setState(before);
         for (int step = 0; step < 24; ++step)

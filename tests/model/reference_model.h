@@ -2,9 +2,20 @@
 // algorithm: the yardstick that the model and any faster code must match bit for bit.
 #pragma once
 
+#include "model/extended_arithmetic.h"
+
+#include <cmath>
 #include <cstdint>
 
 namespace yardstick {
+
+// The double-extended arithmetic: the x87 unit's long double where there is one, and elsewhere the
+// model's software type, which its own tests hold against the unit's answers.
+#ifdef DETECTOR_X87_LONG_DOUBLE
+using Wide = long double;
+#else
+using Wide = detector::SoftExtended;
+#endif
 
 // The generator as two 32-bit halves, stepped with the two halves of the multiplier.
 struct Generator {
@@ -33,14 +44,18 @@ struct Model {
     double recorder = 0.0;
     double taps[100] = {};
 
-    long double noise() {
+    Wide noise() {
+        // 10^-5 and sqrt 2 each correctly rounded to 64 bits, as the model's constants are.
+        using std::sqrt;
+        static const Wide scale = Wide(1.0) / Wide(100000.0);
+        static const Wide root2 = sqrt(Wide(2.0));
         double s = 0.0;
         for (int i = 0; i < 24; ++i) {
-            const long double u = (double)((long double)(gen.next() % 100000) * 1e-5L);
-            s = (double)(((long double)s + u) - 0.5L);
+            const Wide u((double)(Wide(gen.next() % 100000) * scale));
+            s = (double)((Wide(s) + u) - Wide(0.5));
         }
-        const long double p = (long double)gain * s;
-        return p / __builtin_sqrtl(2.0L);
+        const Wide p = Wide(gain) * Wide(s);
+        return p / root2;
     }
 
     double process(double x) {
@@ -49,7 +64,7 @@ struct Model {
         taps[0] = x;
         double s = 0.0;
         for (double tap : taps)
-            s = (double)((long double)s + tap);
+            s = (double)(Wide(s) + Wide(tap));
         return s;
     }
 
@@ -65,10 +80,10 @@ struct Model {
             process((double)noise());
         for (int i = 0; i < 100000; ++i) {
             const double y = process((double)noise());
-            const double square = (double)((long double)y * y);
-            recorder = (double)((long double)recorder + square);
+            const double square = (double)(Wide(y) * Wide(y));
+            recorder = (double)(Wide(recorder) + Wide(square));
         }
-        return (double)((long double)recorder / 100000.0L);
+        return (double)(Wide(recorder) / Wide(100000.0));
     }
 
     int count(bool signal) {
@@ -77,7 +92,7 @@ struct Model {
             reset();
             double y = 0.0;
             for (int i = 0; i < 100; ++i) {
-                const long double x = signal ? noise() + 1.0L : noise();
+                const Wide x = signal ? noise() + Wide(1.0) : noise();
                 y = process((double)x);
             }
             if (y > threshold)
