@@ -135,8 +135,9 @@ clip -o >"$artifacts/changed-rows.tsv"
 [ "$(grep -c $'\tсовпадает\t' "$artifacts/changed-rows.tsv")" = 5 ] || fail "not 5 rows match"
 grep -q $'^2\t3\tне совпадает\tсчётчик: в журнале ' "$artifacts/changed-rows.tsv" ||
     fail "the changed row is not the one that does not match in the window"
-# «только расхождения» leaves that row alone.
-xdo mousemove $((verify_x + 311)) $((verify_y + 248)) click 1
+# «только расхождения» leaves that row alone: from «Копировать», clicked last, Tab goes to the
+# students' table and then to it.
+xdo key Tab Tab space
 wait_until 10 "the mismatch alone copied" copied_lines 2
 shot students
 

@@ -2,6 +2,7 @@
 
 #include "analysis/series_table.h"
 #include "analysis/theory.h"
+#include "chart_data.h"
 #include "chart_style.h"
 #include "curve_chart.h"
 #include "model/setup.h"
@@ -145,25 +146,52 @@ std::unique_ptr<QChart> varianceChart(const MeasuredSet& set, const QString& tit
     return chart;
 }
 
+// The smallest probability a logarithmic axis of the sets shows: a decade at or below their
+// smallest measured value or interval's end above zero.
+double logMinimum(const std::vector<MeasuredSet>& sets) {
+    std::vector<double> values;
+    for (const MeasuredSet& set : sets)
+        for (const MeasuredPoint& p : set.points) {
+            values.push_back(p.value);
+            values.push_back(p.low);
+        }
+    return chartdata::logAxisMinimum(values);
+}
+
 std::unique_ptr<QChart> countChart(MeasuredKind kind, const std::vector<MeasuredSet>& sets,
-                                   const QString& title) {
+                                   const QString& title, bool logarithmic) {
     auto chart = newChart(title);
     chart->legend()->setAlignment(Qt::AlignRight);
     QCategoryAxis* x = numberAxis(*chart, xTitle(kind), Qt::AlignBottom);
-    QCategoryAxis* y = numberAxis(*chart, QStringLiteral("Вероятность"), Qt::AlignLeft);
-    y->setRange(0.0, 1.0);
+    QCategoryAxis* y = numberAxis(*chart, QStringLiteral("Вероятность"), Qt::AlignLeft,
+                                  logarithmic ? Scale::Logarithmic : Scale::Linear);
+    const double minimum = logarithmic ? logMinimum(sets) : 0.0;
+    y->setRange(logarithmic ? onScale(minimum) : 0.0, logarithmic ? onScale(1.0) : 1.0);
+    // A probability on a logarithmic axis goes by its logarithm, zero lifted to the minimum.
+    const auto probability = [&](double p) {
+        return logarithmic ? onScale(chartdata::onLogAxis(p, minimum)) : p;
+    };
     for (std::size_t s = 0; s < sets.size(); ++s) {
         const MeasuredSet& set = sets[s];
         const QColor colour = setColour(s);
         QList<QPointF> theory;
         for (const TheoryPoint& t : set.theory)
             theory.append({t.x, t.value});
+        if (logarithmic) {
+            theory = chartdata::cutAtFloor(theory, minimum, Qt::Vertical);
+            for (QPointF& p : theory)
+                p.setY(probability(p.y()));
+        }
         auto* theoryLine = attached(*chart, line({}, theory, colour, Qt::DashLine), x, y);
         hideFromLegend(*chart, theoryLine);
         QScatterSeries* points = scatter(heldText(kind, set.held), colour);
         for (const MeasuredPoint& p : set.points) {
-            points->append(p.x, p.value);
-            addInterval(*chart, {p.x, p.low}, {p.x, p.high}, colour, x, y);
+            // A count of nothing has no place on a logarithmic axis; its interval shows how high
+            // the probability may be.
+            if (!logarithmic || p.value > 0.0)
+                points->append(p.x, probability(p.value));
+            addInterval(*chart, {p.x, probability(p.low)}, {p.x, probability(p.high)}, colour, x,
+                        y);
         }
         attached(*chart, points, x, y);
     }
@@ -251,7 +279,7 @@ std::unique_ptr<QChart> measuredChart(MeasuredKind kind, const MeasuredFigures& 
     const QString title = measuredTitle(kind, figures, seed);
     if (kind == MeasuredKind::Variance)
         return varianceChart(figures.variance, title, logarithmic);
-    return countChart(kind, countSets(kind, figures), title);
+    return countChart(kind, countSets(kind, figures), title, logarithmic);
 }
 
 namespace {

@@ -31,7 +31,8 @@ QString measuredTitle(MeasuredKind kind, const detector::analysis::MeasuredFigur
 QString whatToMeasure(MeasuredKind kind);
 
 // The variance may go on logarithmic axes, where the K² law is a line of slope 2 (readings and
-// gains of 0 have no place there).
+// gains of 0 have no place there); a probability on a logarithmic axis of its own, where the
+// small false-alarm probabilities of high thresholds show.
 std::unique_ptr<QChart> measuredChart(MeasuredKind kind,
                                       const detector::analysis::MeasuredFigures& figures,
                                       std::uint32_t seed, bool logarithmic);

@@ -257,8 +257,10 @@ std::optional<ReportFigure> measuredFigure(const Body& body, charts::MeasuredKin
     const std::uint32_t seed = body.journal.seed;
     if (!charts::hasPoints(kind, figures))
         return std::nullopt;
-    // The caption says what the figure shows and at which values; the chart keeps no title.
-    const auto chart = charts::measuredChart(kind, figures, seed, false);
+    // The caption says what the figure shows and at which values; the chart keeps no title. The
+    // false alarms over H go on a logarithmic axis, as the task asks.
+    const auto chart =
+        charts::measuredChart(kind, figures, seed, kind == charts::MeasuredKind::FalseAlarm);
     chart->setTitle({});
     return ReportFigure{charts::recordedChart(*chart, kReportFigureLayout),
                         captionText(charts::measuredTitle(kind, figures, seed)) +
