@@ -580,7 +580,10 @@ TEST(SoftExtendedAgainstX87, ArbitraryOperandsGiveTheSameBits) {
             break;
         case 2: // subnormal or zero
             exponent = 0;
-            significand >>= random() % 65;
+            if (const auto shift = random() % 65; shift < 64)
+                significand >>= shift;
+            else
+                significand = 0;
             significand &= ~(std::uint64_t{1} << 63);
             break;
         case 3:
