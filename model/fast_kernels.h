@@ -85,7 +85,10 @@ struct FastKernels {
 };
 
 const FastKernels& portableKernels();
+// The x86-64 levels, built only for x86-64; run them only where the processor has them.
+#ifdef DETECTOR_X86_KERNELS
 const FastKernels& avx2Kernels();
 const FastKernels& avx512Kernels();
+#endif
 
 } // namespace detector::fast

@@ -30,10 +30,16 @@ const FastKernels* kernelsFor(MeasurePath path) {
         return nullptr;
     case MeasurePath::Portable:
         return &portableKernels();
+#ifdef DETECTOR_X86_KERNELS
     case MeasurePath::Avx2:
         return &avx2Kernels();
     case MeasurePath::Avx512:
         return &avx512Kernels();
+#else
+    case MeasurePath::Avx2:
+    case MeasurePath::Avx512:
+        return nullptr;
+#endif
     }
     return nullptr;
 }

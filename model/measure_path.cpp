@@ -36,12 +36,19 @@ bool isMeasurePathSupported(MeasurePath path) {
     case MeasurePath::Reference:
     case MeasurePath::Portable:
         return true;
+#ifdef DETECTOR_X86_KERNELS
     case MeasurePath::Avx2:
         return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     case MeasurePath::Avx512:
         return isMeasurePathSupported(MeasurePath::Avx2) && __builtin_cpu_supports("avx512f") &&
                __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl") &&
                __builtin_cpu_supports("avx512bw");
+#else
+    // The x86 levels are not built for other processors.
+    case MeasurePath::Avx2:
+    case MeasurePath::Avx512:
+        return false;
+#endif
     }
     return false;
 }

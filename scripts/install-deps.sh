@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, if any are missing.
+# With --cross, also what the aarch64 preset needs: the cross compiler, the emulator, GoogleTest's
+# sources and the target's libraries (Debian's arm64 packages, installed beside the host's).
 set -euo pipefail
 
 packages=(
@@ -11,9 +13,18 @@ packages=(
     dpkg-dev lintian appstream
     libreoffice-calc-nogui
     fonts-liberation fonts-dejavu-core
-    poppler-utils
+    poppler-utils python3
     nettle-dev libxlsxwriter-dev libzip-dev libexpat1-dev zlib1g-dev
 )
+
+cross_architecture=""
+if [ "${1:-}" = "--cross" ]; then
+    cross_architecture=arm64
+    packages+=(g++-aarch64-linux-gnu qemu-user googletest)
+    for p in nettle-dev libxlsxwriter-dev libzip-dev libexpat1-dev zlib1g-dev libbenchmark-dev; do
+        packages+=("$p:$cross_architecture")
+    done
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -27,6 +38,9 @@ echo "Installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
+if [ -n "$cross_architecture" ]; then
+    $sudo dpkg --add-architecture "$cross_architecture"
+fi
 $sudo apt-get update -qq
 # No recommends: they pull in the GTK platform theme, whose native dialogs differ between desktops.
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -9,7 +9,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <ranges>
 #include <sstream>
+#include <string_view>
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path);
@@ -31,7 +33,14 @@ Result runTool(const std::vector<std::string>& args, const ChildSetup& setup) {
                              std::to_string(getpid());
     const std::string outPath = base + ".out";
     const std::string errPath = base + ".err";
-    std::vector<char*> argv{const_cast<char*>(DETECTOR_MEASURE)};
+    std::vector<std::string> launcher;
+    for (const auto word : std::views::split(std::string_view(DETECTOR_MEASURE_LAUNCHER), '|'))
+        if (!word.empty())
+            launcher.emplace_back(word.begin(), word.end());
+    std::vector<char*> argv;
+    for (auto& word : launcher)
+        argv.push_back(word.data());
+    argv.push_back(const_cast<char*>(DETECTOR_MEASURE));
     for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -43,7 +52,7 @@ Result runTool(const std::vector<std::string>& args, const ChildSetup& setup) {
         alarm(60); // a tool that never stops dies by SIGALRM instead of hanging the suite
         if (setup)
             setup();
-        execv(argv[0], argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     Result r;

@@ -23,6 +23,7 @@ inline constexpr detector::MeasurePath kKernelLevels[] = {
     detector::MeasurePath::Portable, detector::MeasurePath::Avx2, detector::MeasurePath::Avx512};
 
 inline const detector::fast::FastKernels& kernelsOf(detector::MeasurePath path) {
+#ifdef DETECTOR_X86_KERNELS
     switch (path) {
     case detector::MeasurePath::Avx2:
         return detector::fast::avx2Kernels();
@@ -31,6 +32,10 @@ inline const detector::fast::FastKernels& kernelsOf(detector::MeasurePath path) 
     default:
         return detector::fast::portableKernels();
     }
+#else
+    (void)path; // the only level built here
+    return detector::fast::portableKernels();
+#endif
 }
 
 inline std::string levelName(const testing::TestParamInfo<detector::MeasurePath>& info) {

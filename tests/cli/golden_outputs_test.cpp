@@ -1,0 +1,168 @@
+// The tool's outputs for a fixed list of commands, recorded once on x86-64 with the x87 unit, must
+// come out the same on every processor and with either double-extended arithmetic: readings,
+// counts, positions and every cell of a check byte for byte. Only values computed through the C
+// library's mathematics (the theory of a probability and the exact intervals) may differ, and by
+// at most a few units in the last place.
+//
+// To record the outputs again (only after a deliberate change of output, on x86-64):
+//   DETECTOR_GOLDEN_RECORD=1 build-ci/tests/cli/cli_tests --gtest_filter='GoldenOutputs.*'
+#include "tool_run.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kGoldenFile = GOLDEN_OUTPUTS;
+// The most that a value through the C library's mathematics may move between targets.
+constexpr std::int64_t kLargestUlps = 4;
+// The fields whose values come from the C library's mathematics, in JSON and in CSV.
+const std::set<std::string> kLibraryFields = {"theory", "theory_low", "theory_high", "low",
+                                              "high", "threshold"};
+
+struct Command {
+    std::string line;   // as written after "$ "; it runs in the folder of the journals
+    std::string output; // standard output, then "exit N"
+};
+
+// The file holds each command on a line of its own after "$ ", followed by what it printed.
+std::vector<Command> readGoldenFile() {
+    std::ifstream in(kGoldenFile);
+    std::vector<Command> commands;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("$ ", 0) == 0)
+            commands.push_back({line.substr(2), {}});
+        else if (!commands.empty())
+            commands.back().output += line + "\n";
+    }
+    return commands;
+}
+
+// Run in the journals' folder, so that a check names its files as the record does on any machine.
+std::string runCommand(const std::string& line) {
+    std::vector<std::string> args;
+    std::istringstream words(line);
+    for (std::string word; words >> word;)
+        args.push_back(word);
+    const Result r = runTool(args, [] {
+        if (chdir(JOURNAL_FIXTURES) != 0)
+            _exit(126);
+    });
+    return r.out + "exit " + std::to_string(r.status) + "\n";
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> split(const std::string& line, char separator) {
+    std::vector<std::string> cells;
+    std::istringstream in(line);
+    for (std::string cell; std::getline(in, cell, separator);)
+        cells.push_back(cell);
+    return cells;
+}
+
+// How many doubles lie between the two, or -1 when either is not a number written in full.
+std::int64_t ulpsBetween(const std::string& a, const std::string& b) {
+    char* endA = nullptr;
+    char* endB = nullptr;
+    const double x = std::strtod(a.c_str(), &endA);
+    const double y = std::strtod(b.c_str(), &endB);
+    if (*endA != '\0' || *endB != '\0' || !std::isfinite(x) || !std::isfinite(y) ||
+        std::signbit(x) != std::signbit(y))
+        return -1;
+    const auto bitsX = std::bit_cast<std::int64_t>(std::fabs(x));
+    const auto bitsY = std::bit_cast<std::int64_t>(std::fabs(y));
+    return bitsX > bitsY ? bitsX - bitsY : bitsY - bitsX;
+}
+
+// The fields of a JSON line of the tool's own flat form, in order.
+std::vector<std::pair<std::string, std::string>> jsonFields(const std::string& line) {
+    static const std::regex field("\"(\\w+)\":(\"[^\"]*\"|[^,}]*)");
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (std::sregex_iterator it(line.begin(), line.end(), field), end; it != end; ++it)
+        fields.emplace_back((*it)[1], (*it)[2]);
+    return fields;
+}
+
+// Why two differing lines are more than a library value's last bits apart; empty when they are
+// not. `header` holds the column names of the CSV the lines belong to, if any.
+std::string lineDifference(const std::string& expected, const std::string& actual,
+                           const std::vector<std::string>& header, std::int64_t& largestUlps) {
+    std::vector<std::pair<std::string, std::string>> want;
+    std::vector<std::pair<std::string, std::string>> got;
+    if (expected.starts_with("{")) {
+        want = jsonFields(expected);
+        got = jsonFields(actual);
+    } else if (!header.empty()) {
+        for (const auto& [index, cells] : {std::pair{0, &want}, std::pair{1, &got}}) {
+            const auto values = split(index == 0 ? expected : actual, ',');
+            for (std::size_t i = 0; i < values.size(); ++i)
+                cells->emplace_back(i < header.size() ? header[i] : "", values[i]);
+        }
+    }
+    if (want.empty() || want.size() != got.size())
+        return "the line differs";
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        if (want[i] == got[i])
+            continue;
+        const std::string& name = want[i].first;
+        const std::int64_t ulps = ulpsBetween(want[i].second, got[i].second);
+        if (name != got[i].first || !kLibraryFields.contains(name) || ulps < 0)
+            return "field " + name + " differs";
+        if (ulps > kLargestUlps)
+            return "field " + name + " differs by " + std::to_string(ulps) + " units";
+        largestUlps = std::max(largestUlps, ulps);
+    }
+    return {};
+}
+
+TEST(GoldenOutputs, EveryTargetPrintsWhatX86Printed) {
+    std::vector<Command> commands = readGoldenFile();
+    ASSERT_GT(commands.size(), 10u) << kGoldenFile;
+    if (std::getenv("DETECTOR_GOLDEN_RECORD")) {
+        std::ofstream out(kGoldenFile);
+        for (const Command& c : commands)
+            out << "$ " << c.line << "\n" << runCommand(c.line);
+        GTEST_SKIP() << "recorded " << commands.size() << " outputs into " << kGoldenFile;
+    }
+    std::int64_t largestUlps = 0;
+    for (const Command& c : commands) {
+        SCOPED_TRACE(c.line);
+        const auto want = linesOf(c.output);
+        const auto got = linesOf(runCommand(c.line));
+        ASSERT_EQ(got.size(), want.size());
+        std::vector<std::string> header;
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            if (i == 0 && want[i].starts_with("gain,"))
+                header = split(want[i], ',');
+            if (got[i] != want[i]) {
+                EXPECT_EQ(lineDifference(want[i], got[i], header, largestUlps), "")
+                    << "line " << i + 1 << "\nwant: " << want[i] << "\ngot:  " << got[i];
+            }
+        }
+    }
+    std::cout << "largest difference of a library value: " << largestUlps << " ulp\n";
+}
+
+} // namespace
