@@ -14,13 +14,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <regex>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,9 +30,15 @@ namespace {
 const std::string kGoldenFile = GOLDEN_OUTPUTS;
 // The most that a value through the C library's mathematics may move between targets.
 constexpr std::int64_t kLargestUlps = 4;
-// The fields whose values come from the C library's mathematics, in JSON and in CSV.
-const std::set<std::string> kLibraryFields = {"theory", "theory_low", "theory_high", "low",
-                                              "high", "threshold"};
+// Whether a field's values come from the C library's mathematics: the theory of a probability, the
+// ends of an interval and the threshold held at a false-alarm probability, by their names in JSON,
+// CSV and the Russian sheet.
+bool isLibraryField(const std::string& name) {
+    for (const char* part : {"theory", "low", "high", "threshold", "теори", "(95 %)", "H, мВ"})
+        if (name.find(part) != std::string::npos)
+            return true;
+    return false;
+}
 
 struct Command {
     std::string line;   // as written after "$ "; it runs in the folder of the journals
@@ -66,12 +72,19 @@ std::string runCommand(const std::string& line) {
     return r.out + "exit " + std::to_string(r.status) + "\n";
 }
 
+// The lines of an output; a sheet's lines end in CR LF, and the CR stays part of its line.
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
+}
+
+std::string withoutReturn(std::string line) {
+    if (line.ends_with('\r'))
+        line.pop_back();
+    return line;
 }
 
 std::vector<std::string> split(const std::string& line, char separator) {
@@ -82,8 +95,11 @@ std::vector<std::string> split(const std::string& line, char separator) {
     return cells;
 }
 
-// How many doubles lie between the two, or -1 when either is not a number written in full.
-std::int64_t ulpsBetween(const std::string& a, const std::string& b) {
+// How many doubles lie between the two, or -1 when either is not a number written in full; the
+// sheet writes them with the decimal comma.
+std::int64_t ulpsBetween(std::string a, std::string b) {
+    std::replace(a.begin(), a.end(), ',', '.');
+    std::replace(b.begin(), b.end(), ',', '.');
     char* endA = nullptr;
     char* endB = nullptr;
     const double x = std::strtod(a.c_str(), &endA);
@@ -105,20 +121,36 @@ std::vector<std::pair<std::string, std::string>> jsonFields(const std::string& l
     return fields;
 }
 
+// A table's columns: the names in its first line and the character between cells.
+struct Header {
+    std::vector<std::string> names;
+    char separator = ',';
+};
+
+// The header of a CSV (",") or sheet (";") output, from its first line; none for other outputs.
+Header headerOf(const std::string& firstLine) {
+    const char separator = firstLine.find(';') != std::string::npos ? ';' : ',';
+    if (firstLine.starts_with("{") || firstLine.find(separator) == std::string::npos ||
+        std::isdigit(static_cast<unsigned char>(firstLine[0])))
+        return {};
+    return {split(withoutReturn(firstLine), separator), separator};
+}
+
 // Why two differing lines are more than a library value's last bits apart; empty when they are
-// not. `header` holds the column names of the CSV the lines belong to, if any.
+// not. `header` names the columns of the table the lines belong to, if any.
 std::string lineDifference(const std::string& expected, const std::string& actual,
-                           const std::vector<std::string>& header, std::int64_t& largestUlps) {
+                           const Header& header, std::int64_t& largestUlps) {
     std::vector<std::pair<std::string, std::string>> want;
     std::vector<std::pair<std::string, std::string>> got;
     if (expected.starts_with("{")) {
         want = jsonFields(expected);
         got = jsonFields(actual);
-    } else if (!header.empty()) {
+    } else if (!header.names.empty()) {
         for (const auto& [index, cells] : {std::pair{0, &want}, std::pair{1, &got}}) {
-            const auto values = split(index == 0 ? expected : actual, ',');
+            const auto values =
+                split(withoutReturn(index == 0 ? expected : actual), header.separator);
             for (std::size_t i = 0; i < values.size(); ++i)
-                cells->emplace_back(i < header.size() ? header[i] : "", values[i]);
+                cells->emplace_back(i < header.names.size() ? header.names[i] : "", values[i]);
         }
     }
     if (want.empty() || want.size() != got.size())
@@ -128,7 +160,7 @@ std::string lineDifference(const std::string& expected, const std::string& actua
             continue;
         const std::string& name = want[i].first;
         const std::int64_t ulps = ulpsBetween(want[i].second, got[i].second);
-        if (name != got[i].first || !kLibraryFields.contains(name) || ulps < 0)
+        if (name != got[i].first || !isLibraryField(name) || ulps < 0)
             return "field " + name + " differs";
         if (ulps > kLargestUlps)
             return "field " + name + " differs by " + std::to_string(ulps) + " units";
@@ -152,10 +184,8 @@ TEST(GoldenOutputs, EveryTargetPrintsWhatX86Printed) {
         const auto want = linesOf(c.output);
         const auto got = linesOf(runCommand(c.line));
         ASSERT_EQ(got.size(), want.size());
-        std::vector<std::string> header;
+        const Header header = want.empty() ? Header{} : headerOf(want.front());
         for (std::size_t i = 0; i < want.size(); ++i) {
-            if (i == 0 && want[i].starts_with("gain,"))
-                header = split(want[i], ',');
             if (got[i] != want[i]) {
                 EXPECT_EQ(lineDifference(want[i], got[i], header, largestUlps), "")
                     << "line " << i + 1 << "\nwant: " << want[i] << "\ngot:  " << got[i];

@@ -49,7 +49,9 @@ Result runTool(const std::vector<std::string>& args, const ChildSetup& setup) {
         redirect(outPath.c_str(), STDOUT_FILENO);
         redirect(errPath.c_str(), STDERR_FILENO);
         signal(SIGPIPE, SIG_DFL); // as a shell starts a program, whatever the test runner did
-        alarm(60); // a tool that never stops dies by SIGALRM instead of hanging the suite
+        // A tool that never stops dies by SIGALRM instead of hanging the suite; an emulated
+        // processor runs the tool up to a few hundred times slower.
+        alarm(launcher.empty() ? 60 : 600);
         if (setup)
             setup();
         execvp(argv[0], argv.data());

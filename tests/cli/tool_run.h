@@ -25,5 +25,5 @@ void redirect(const char* path, int fd);
 // Runs the tool with these arguments as they are (no shell between), standard output and error
 // caught in files named after the test and this process, so that tests running side by side,
 // here or in another build's suite, keep their own. A tool that runs a minute is ended by
-// SIGALRM instead of hanging the suite.
+// SIGALRM instead of hanging the suite (ten minutes where the tool runs under an emulator).
 Result runTool(const std::vector<std::string>& args, const ChildSetup& setup = {});
