@@ -20,7 +20,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -112,12 +111,39 @@ std::int64_t ulpsBetween(std::string a, std::string b) {
     return bitsX > bitsY ? bitsX - bitsY : bitsY - bitsX;
 }
 
-// The fields of a JSON line of the tool's own flat form, in order.
+// Where the JSON string that opens at `open` ends, one past its closing quote.
+std::size_t stringEnd(const std::string& line, std::size_t open) {
+    for (std::size_t i = open + 1; i < line.size(); ++i) {
+        if (line[i] == '\\')
+            ++i;
+        else if (line[i] == '"')
+            return i + 1;
+    }
+    return line.size();
+}
+
+// The named values of a JSON line as the tool writes it, in order, those of nested objects
+// included; an array or object stands as its opening bracket.
 std::vector<std::pair<std::string, std::string>> jsonFields(const std::string& line) {
-    static const std::regex field("\"(\\w+)\":(\"[^\"]*\"|[^,}]*)");
     std::vector<std::pair<std::string, std::string>> fields;
-    for (std::sregex_iterator it(line.begin(), line.end(), field), end; it != end; ++it)
-        fields.emplace_back((*it)[1], (*it)[2]);
+    std::size_t i = line.find('"');
+    while (i < line.size()) {
+        const std::size_t nameEnd = stringEnd(line, i);
+        if (nameEnd >= line.size() || line[nameEnd] != ':') {
+            i = line.find('"', nameEnd);
+            continue;
+        }
+        const std::string name = line.substr(i + 1, nameEnd - i - 2);
+        std::size_t valueEnd = nameEnd + 1;
+        if (line[valueEnd] == '"')
+            valueEnd = stringEnd(line, valueEnd);
+        else if (line[valueEnd] == '[' || line[valueEnd] == '{')
+            ++valueEnd;
+        else
+            valueEnd = std::min(line.find_first_of(",}]", valueEnd), line.size());
+        fields.emplace_back(name, line.substr(nameEnd + 1, valueEnd - nameEnd - 1));
+        i = line.find('"', valueEnd);
+    }
     return fields;
 }
 
