@@ -436,14 +436,6 @@ TEST(DetectorMeasure, OutputCutShortEndsAtAWholeRecord) {
 
 // ---- series ----
 
-std::vector<std::string> outputLines(const std::string& out) {
-    std::vector<std::string> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 // The counters of a list of single measurements, each added into the group its index names.
 std::vector<double> groupedCounters(const std::vector<std::string>& args, std::size_t groups) {
     const Result r = runTool(args);

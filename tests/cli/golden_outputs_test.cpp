@@ -71,15 +71,7 @@ std::string runCommand(const std::string& line) {
     return r.out + "exit " + std::to_string(r.status) + "\n";
 }
 
-// The lines of an output; a sheet's lines end in CR LF, and the CR stays part of its line.
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
+// A sheet's lines end in CR LF: outputLines keeps the CR as part of its line.
 std::string withoutReturn(std::string line) {
     if (line.ends_with('\r'))
         line.pop_back();
@@ -207,8 +199,8 @@ TEST(GoldenOutputs, EveryTargetPrintsWhatX86Printed) {
     std::int64_t largestUlps = 0;
     for (const Command& c : commands) {
         SCOPED_TRACE(c.line);
-        const auto want = linesOf(c.output);
-        const auto got = linesOf(runCommand(c.line));
+        const auto want = outputLines(c.output);
+        const auto got = outputLines(runCommand(c.line));
         ASSERT_EQ(got.size(), want.size());
         const Header header = want.empty() ? Header{} : headerOf(want.front());
         for (std::size_t i = 0; i < want.size(); ++i) {

@@ -20,6 +20,14 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
+std::vector<std::string> outputLines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 void redirect(const char* path, int fd) {
     const int opened = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (opened < 0 || dup2(opened, fd) < 0)

@@ -15,6 +15,9 @@ struct Result {
 
 std::string readFile(const std::string& path);
 
+// The lines of a tool's output, without their line feeds.
+std::vector<std::string> outputLines(const std::string& out);
+
 // Runs in the child between fork and exec, after its output files are in place: sends its
 // output elsewhere, sets a limit, changes how a signal is handled.
 using ChildSetup = std::function<void()>;
