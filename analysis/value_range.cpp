@@ -1,7 +1,8 @@
 #include "value_range.h"
 
+#include "numbers/number_text.h"
+
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -34,9 +35,7 @@ RangeError checkRange(double from, double to, double step) {
 std::optional<int> lastDecimalPlace(double x) {
     if (x == 0.0)
         return std::nullopt;
-    char text[64];
-    const auto end = std::to_chars(text, text + sizeof text, x, std::chars_format::scientific).ptr;
-    const std::string digits(text, end); // "-1.2345e-05"
+    const std::string digits = numbers::exactScientificText(x); // "-1.2345e-05"
     const std::size_t e = digits.find('e');
     const auto significant =
         static_cast<int>(std::count_if(digits.begin(), digits.begin() + static_cast<long>(e),

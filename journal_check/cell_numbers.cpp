@@ -2,6 +2,7 @@
 
 #include "arguments/command_arguments.h"
 #include "journal_csv.h"
+#include "numbers/number_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -104,10 +105,7 @@ std::optional<Digits> cellDigits(std::string_view cell) {
 
 Digits exactDigits(double value) {
     // 767 significant digits hold every double exactly.
-    char text[800];
-    const auto end =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 766).ptr;
-    return *cellDigits(std::string_view(text, static_cast<std::size_t>(end - text)));
+    return *cellDigits(numbers::scientificText(value, 766));
 }
 
 Digits exactDigits(std::uint64_t value) {

@@ -39,7 +39,7 @@ inline Vu multiplyLow32(Vu a, Vu b) {
 }
 // One instruction per lane on aarch64; elsewhere a library call per lane, so there the steps use
 // the split product instead.
-inline Vd fusedMultiplyAdd(Vd a, Vd b, Vd c) {
+[[maybe_unused]] inline Vd fusedMultiplyAdd(Vd a, Vd b, Vd c) {
     return Vd{__builtin_fma(a[0], b[0], c[0]), __builtin_fma(a[1], b[1], c[1])};
 }
 

@@ -3,6 +3,8 @@
 namespace detector {
 
 unsigned hardwareThreads() {
+    if (!kThreadsAvailable)
+        return 1;
     return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
 }
 

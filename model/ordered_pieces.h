@@ -21,6 +21,14 @@ namespace detector {
 // The most threads a call may ask for.
 constexpr unsigned kMaxThreads = 256;
 
+// Whether this build can start threads. A WebAssembly build without shared memory cannot: it
+// runs every piece on the calling thread, which gives the same results as any number of threads.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kThreadsAvailable = false;
+#else
+constexpr bool kThreadsAvailable = true;
+#endif
+
 // As many threads as the processor runs at once (one when it cannot tell), at most kMaxThreads.
 unsigned hardwareThreads();
 
@@ -100,12 +108,32 @@ template <class Result> struct StopOnExit {
     ~StopOnExit() { board.stop(); }
 };
 
+// Joins the threads when the taking ends, however it ends.
+struct JoinOnExit {
+    std::vector<std::thread>& pool;
+    ~JoinOnExit() {
+        for (std::thread& thread : pool)
+            thread.join();
+    }
+};
+
+// One thread's worth of pieces, run in turn on the calling thread.
+template <class MakeWorker, class Take>
+bool mapInTurn(std::size_t count, MakeWorker& makeWorker, Take& take) {
+    auto worker = makeWorker();
+    for (std::size_t piece = 0; piece < count; ++piece)
+        if (!take(piece, worker(piece)))
+            return false;
+    return true;
+}
+
 } // namespace pieces_detail
 
-// Runs pieces 0 … count − 1 on up to `threads` threads of its own and hands each result to
-// take(piece, result) on the calling thread in the order of the pieces, each as soon as it and
-// all before it are done. makeWorker() is called once on each thread and gives the callable
-// that runs a piece there (worker(piece) → result), so a thread can keep a model of its own.
+// Runs pieces 0 … count − 1 on up to `threads` threads of its own (one: on the calling thread)
+// and hands each result to take(piece, result) on the calling thread in the order of the
+// pieces, each as soon as it and all before it are done. makeWorker() is called once on each
+// thread and gives the callable that runs a piece there (worker(piece) → result), so a thread
+// can keep a model of its own.
 //
 // take returning false stops the work: no piece starts after that, the running ones finish and
 // are dropped. Every thread has been joined when this returns or throws; an exception from a
@@ -116,10 +144,13 @@ bool orderedParallelMap(std::size_t count, unsigned threads, MakeWorker makeWork
     using Worker = std::invoke_result_t<MakeWorker&>;
     using Result = std::invoke_result_t<Worker&, std::size_t>;
     const std::size_t used = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(count, 1));
+    if (used == 1 || !kThreadsAvailable)
+        return pieces_detail::mapInTurn(count, makeWorker, take);
     // Four pieces a thread ahead of the one awaited keep every thread busy while one piece runs
     // long, without holding many results.
     pieces_detail::OrderedSlots<Result> board(count, 4 * used);
-    std::vector<std::jthread> pool;
+    std::vector<std::thread> pool;
+    pieces_detail::JoinOnExit joinOnExit{pool};
     pieces_detail::StopOnExit<Result> stopOnExit{board};
     for (std::size_t t = 0; t < used; ++t)
         pool.emplace_back([&board, &makeWorker] {

@@ -1,5 +1,7 @@
 #include "soft_extended.h"
 
+#include "double_bits.h"
+
 #include <bit>
 #include <utility>
 
@@ -316,8 +318,8 @@ std::uint64_t belowQuotient(std::uint64_t remainder, std::uint64_t divisor) {
 
 // The double's fields as a 64-bit pattern.
 double doubleFromBits(bool negative, std::uint64_t biasedExponent, std::uint64_t fraction) {
-    return std::bit_cast<double>((negative ? std::uint64_t{1} << 63 : 0u) | (biasedExponent << 52) |
-                                 fraction);
+    return doubleOfBits((negative ? std::uint64_t{1} << 63 : 0u) | (biasedExponent << 52) |
+                        fraction);
 }
 
 constexpr int kDoubleBias = 1023;
@@ -353,7 +355,7 @@ double roundToDouble(Unpacked u) {
 } // namespace
 
 SoftExtended::SoftExtended(double value) {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto bits = bitsOfDouble(value);
     const bool negativeValue = (bits >> 63) != 0;
     const auto exponentField = static_cast<int>((bits >> 52) & 0x7FF);
     const std::uint64_t fraction = bits & kDoubleFractionMask;
@@ -499,14 +501,14 @@ std::partial_ordering operator<=>(SoftExtended a, SoftExtended b) {
         return std::partial_ordering::equivalent;
     if (a.negative() != b.negative())
         return a.negative() ? std::partial_ordering::less : std::partial_ordering::greater;
-    const auto magnitude = [](SoftExtended x) {
-        const Unpacked u = unpack(x);
-        return std::pair{u.significand == 0 ? -100000 : u.exponent, u.significand};
-    };
-    const auto order = magnitude(a) <=> magnitude(b);
-    if (order == 0)
+    const Unpacked ua = unpack(a);
+    const Unpacked ub = unpack(b);
+    const int exponentA = ua.significand == 0 ? -100000 : ua.exponent;
+    const int exponentB = ub.significand == 0 ? -100000 : ub.exponent;
+    if (exponentA == exponentB && ua.significand == ub.significand)
         return std::partial_ordering::equivalent;
-    const bool aBelow = order < 0;
+    const bool aBelow =
+        exponentA != exponentB ? exponentA < exponentB : ua.significand < ub.significand;
     return aBelow != a.negative() ? std::partial_ordering::less : std::partial_ordering::greater;
 }
 

@@ -1,5 +1,7 @@
 #include "number_text.h"
 
+#include "printf_decimal.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -7,12 +9,17 @@
 #include <cstdlib>
 
 namespace numbers {
+
+// to_chars writes as printf does in the C locale, whatever the user's locale is. Where the
+// standard library's to_chars takes integers only, the same bytes come from printf and strtod.
+#ifdef __cpp_lib_to_chars
+
 namespace {
 
-// to_chars writes as printf does in the C locale, whatever the user's locale is; the buffer
-// holds the longest fixed-point double (309 digits) with any number of decimals shown here.
+// The buffer holds the longest fixed-point double (309 digits) with any number of decimals
+// shown here, and every digit of a double in scientific notation (767).
 template <typename... Format> std::string charsText(double value, Format... format) {
-    std::array<char, 400> text{};
+    std::array<char, 800> text{};
     const auto result = std::to_chars(text.data(), text.data() + text.size(), value, format...);
     return std::string(text.data(), result.ec == std::errc() ? result.ptr : text.data());
 }
@@ -21,6 +28,10 @@ template <typename... Format> std::string charsText(double value, Format... form
 
 std::string exactText(double value) {
     return charsText(value);
+}
+
+std::string exactScientificText(double value) {
+    return charsText(value, std::chars_format::scientific);
 }
 
 std::string significantText(double value, int digits) {
@@ -34,6 +45,30 @@ std::string fixedText(double value, int decimals) {
 std::string scientificText(double value, int decimals) {
     return charsText(value, std::chars_format::scientific, decimals);
 }
+
+#else
+
+std::string exactText(double value) {
+    return printfShortestText(value);
+}
+
+std::string exactScientificText(double value) {
+    return printfShortestText(value, true);
+}
+
+std::string significantText(double value, int digits) {
+    return printfText(value, 'g', digits);
+}
+
+std::string fixedText(double value, int decimals) {
+    return printfText(value, 'f', decimals);
+}
+
+std::string scientificText(double value, int decimals) {
+    return printfText(value, 'e', decimals);
+}
+
+#endif
 
 std::string withDecimalComma(std::string text) {
     if (const auto point = text.find('.'); point != std::string::npos)

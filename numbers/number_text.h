@@ -20,6 +20,8 @@ inline constexpr int kReadingDecimals = 2;
 
 // The shortest text with a full stop that reads back as exactly this double ("2.5", "1e-300").
 std::string exactText(double value);
+// The same digits always in scientific notation ("2.5e+00").
+std::string exactScientificText(double value);
 
 // The value as printf's "%.Ng" writes it in the C locale (full stop, trailing zeros dropped).
 std::string significantText(double value, int digits);

@@ -294,7 +294,7 @@ struct BadCall {
 
 // In the child: DETECTOR_THREADS set to this value.
 ChildSetup threadsInEnvironment(std::string value) {
-    return [value] { setenv("DETECTOR_THREADS", value.c_str(), 1); };
+    return {.environment = {{"DETECTOR_THREADS", value}}};
 }
 
 // A refused call: exit 2, nothing on standard output, and on standard error two lines, a short
@@ -382,18 +382,22 @@ TEST(DetectorMeasure, FailedOutputStopsTheToolWithItsReason) {
     // A million runs take hours: a tool that goes on measuring after the failure meets the alarm.
     const std::vector<std::string> endless = {"--seed", "1", "--runs", "1000000", "false-alarm"};
     const FailedOutput cases[] = {
-        {"readings onto a full device", endless, [] { redirect("/dev/full", STDOUT_FILENO); },
+        {"readings onto a full device",
+         endless,
+         {.inChild = [] { redirect("/dev/full", STDOUT_FILENO); }},
          "нет места на диске"},
         {"help onto a full device",
          {"--help"},
-         [] { redirect("/dev/full", STDOUT_FILENO); },
+         {.inChild = [] { redirect("/dev/full", STDOUT_FILENO); }},
          "нет места на диске"},
-        {"output closed", endless, [] { close(STDOUT_FILENO); }, "вывод закрыт"},
-        {"pipe without a reader, SIGPIPE ignored", endless,
-         [] {
-             outputToPipeWithoutReader();
-             signal(SIGPIPE, SIG_IGN);
-         },
+        {"output closed", endless, {.inChild = [] { close(STDOUT_FILENO); }}, "вывод закрыт"},
+        {"pipe without a reader, SIGPIPE ignored",
+         endless,
+         {.inChild =
+              [] {
+                  outputToPipeWithoutReader();
+                  signal(SIGPIPE, SIG_IGN);
+              }},
          "канал"},
     };
     for (const auto& c : cases) {
@@ -408,8 +412,8 @@ TEST(DetectorMeasure, FailedOutputStopsTheToolWithItsReason) {
 
 // In a pipe whose reader has gone the tool dies by SIGPIPE, as programs in a pipeline do.
 TEST(DetectorMeasure, PipeWithoutReaderEndsTheToolBySigpipe) {
-    const Result r =
-        runTool({"--seed", "1", "--runs", "1000000", "false-alarm"}, outputToPipeWithoutReader);
+    const Result r = runTool({"--seed", "1", "--runs", "1000000", "false-alarm"},
+                             {.inChild = outputToPipeWithoutReader});
     EXPECT_EQ(r.signal, SIGPIPE) << "status " << r.status << ": " << r.err;
     EXPECT_EQ(r.err, "");
 }
@@ -423,11 +427,12 @@ TEST(DetectorMeasure, OutputCutShortEndsAtAWholeRecord) {
     constexpr rlim_t kLimit = 1000;
     ASSERT_GT(whole.size(), kLimit);
     ASSERT_NE(whole[kLimit - 1], '\n') << "the limit must fall inside a record";
-    const Result r = runTool(args, [] {
-        const rlimit limit{kLimit, kLimit};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        signal(SIGXFSZ, SIG_IGN); // the write then fails with EFBIG instead of ending the tool
-    });
+    const Result r = runTool(args, {.inChild = [] {
+                                 const rlimit limit{kLimit, kLimit};
+                                 setrlimit(RLIMIT_FSIZE, &limit);
+                                 // The write then fails with EFBIG instead of ending the tool.
+                                 signal(SIGXFSZ, SIG_IGN);
+                             }});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, whole.substr(0, whole.rfind('\n', kLimit - 1) + 1));
     EXPECT_NE(r.err.find("размер файла"), std::string::npos) << r.err;

@@ -6,6 +6,7 @@
 //
 // To record the outputs again (only after a deliberate change of output, on x86-64):
 //   DETECTOR_GOLDEN_RECORD=1 build-ci/tests/cli/cli_tests --gtest_filter='GoldenOutputs.*'
+#include "model/double_bits.h"
 #include "tool_run.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -64,10 +64,7 @@ std::string runCommand(const std::string& line) {
     std::istringstream words(line);
     for (std::string word; words >> word;)
         args.push_back(word);
-    const Result r = runTool(args, [] {
-        if (chdir(JOURNAL_FIXTURES) != 0)
-            _exit(126);
-    });
+    const Result r = runTool(args, {.folder = JOURNAL_FIXTURES});
     return r.out + "exit " + std::to_string(r.status) + "\n";
 }
 
@@ -98,8 +95,8 @@ std::int64_t ulpsBetween(std::string a, std::string b) {
     if (*endA != '\0' || *endB != '\0' || !std::isfinite(x) || !std::isfinite(y) ||
         std::signbit(x) != std::signbit(y))
         return -1;
-    const auto bitsX = std::bit_cast<std::int64_t>(std::fabs(x));
-    const auto bitsY = std::bit_cast<std::int64_t>(std::fabs(y));
+    const auto bitsX = static_cast<std::int64_t>(detector::bitsOfDouble(std::fabs(x)));
+    const auto bitsY = static_cast<std::int64_t>(detector::bitsOfDouble(std::fabs(y)));
     return bitsX > bitsY ? bitsX - bitsY : bitsY - bitsX;
 }
 

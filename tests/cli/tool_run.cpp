@@ -7,11 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
-#include <ranges>
 #include <sstream>
-#include <string_view>
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path);
@@ -35,33 +38,112 @@ void redirect(const char* path, int fd) {
     close(opened);
 }
 
-Result runTool(const std::vector<std::string>& args, const ChildSetup& setup) {
-    const std::string base = testing::TempDir() + "measure-" +
-                             testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
-                             std::to_string(getpid());
-    const std::string outPath = base + ".out";
-    const std::string errPath = base + ".err";
-    std::vector<std::string> launcher;
-    for (const auto word : std::views::split(std::string_view(DETECTOR_MEASURE_LAUNCHER), '|'))
+namespace {
+
+// The launcher's words ('|' between them: the emulator and its options), the tool, the arguments.
+std::vector<std::string> commandWords(const std::vector<std::string>& args) {
+    std::vector<std::string> words;
+    std::istringstream launcher(DETECTOR_MEASURE_LAUNCHER);
+    for (std::string word; std::getline(launcher, word, '|');)
         if (!word.empty())
-            launcher.emplace_back(word.begin(), word.end());
-    std::vector<char*> argv;
-    for (auto& word : launcher)
-        argv.push_back(word.data());
-    argv.push_back(const_cast<char*>(DETECTOR_MEASURE));
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+            words.push_back(word);
+    words.emplace_back(DETECTOR_MEASURE);
+    words.insert(words.end(), args.begin(), args.end());
+    return words;
+}
+
+// The words as a null-terminated array of C strings, for exec or node.
+std::vector<char*> wordPointers(std::vector<std::string>& words) {
+    std::vector<char*> pointers;
+    for (auto& word : words)
+        pointers.push_back(word.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// An emulated processor runs the tool up to a few hundred times slower.
+unsigned timeLimitSeconds() {
+    return std::string(DETECTOR_MEASURE_LAUNCHER).empty() ? 60 : 600;
+}
+
+#ifdef __EMSCRIPTEN__
+
+// Starts the program of argv in node's child process, its output and errors into the two files;
+// the exit status, or minus the number of the signal that ended it.
+// clang-format off
+EM_JS(int, runInNode, (char* const* argv, char* const* environment, const char* folder,
+                       const char* outPath, const char* errPath, unsigned seconds), {
+    const strings = (array) => {
+        const list = [];
+        for (let i = array >> 2; HEAPU32[i] !== 0; ++i)
+            list.push(UTF8ToString(HEAPU32[i]));
+        return list;
+    };
+    const fs = require('fs');
+    const words = strings(argv);
+    const env = Object.assign({}, process.env);
+    for (const setting of strings(environment)) {
+        const equals = setting.indexOf('=');
+        env[setting.slice(0, equals)] = setting.slice(equals + 1);
+    }
+    const out = fs.openSync(UTF8ToString(outPath), 'w');
+    const err = fs.openSync(UTF8ToString(errPath), 'w');
+    const run = require('child_process').spawnSync(words[0], words.slice(1), {
+        cwd: UTF8ToString(folder) || undefined, env: env, stdio: ['ignore', out, err],
+        timeout: seconds * 1000, killSignal: 'SIGALRM'});
+    fs.closeSync(out);
+    fs.closeSync(err);
+    if (run.signal)
+        return -require('os').constants.signals[run.signal];
+    return run.status === null ? -1000 : run.status;
+});
+// clang-format on
+
+int processNumber() {
+    return EM_ASM_INT({ return process.pid; });
+}
+
+// Node starts the tool; the setup's code for the child has nowhere to run.
+Result runOnce(std::vector<std::string> words, const ChildSetup& setup, const std::string& outPath,
+               const std::string& errPath) {
+    Result r;
+    if (setup.inChild) {
+        ADD_FAILURE() << "a test that needs fork and exec runs where processes have them";
+        return r;
+    }
+    std::vector<std::string> environment;
+    for (const auto& [name, value] : setup.environment)
+        environment.push_back(name + "=" + value);
+    const int ended =
+        runInNode(wordPointers(words).data(), wordPointers(environment).data(),
+                  setup.folder.c_str(), outPath.c_str(), errPath.c_str(), timeLimitSeconds());
+    r.status = ended >= 0 ? ended : -1;
+    r.signal = ended < 0 && ended > -1000 ? -ended : 0;
+    return r;
+}
+
+#else
+
+int processNumber() {
+    return getpid();
+}
+
+Result runOnce(std::vector<std::string> words, const ChildSetup& setup, const std::string& outPath,
+               const std::string& errPath) {
+    const std::vector<char*> argv = wordPointers(words);
     const pid_t child = fork();
     if (child == 0) {
         redirect(outPath.c_str(), STDOUT_FILENO);
         redirect(errPath.c_str(), STDERR_FILENO);
         signal(SIGPIPE, SIG_DFL); // as a shell starts a program, whatever the test runner did
-        // A tool that never stops dies by SIGALRM instead of hanging the suite; an emulated
-        // processor runs the tool up to a few hundred times slower.
-        alarm(launcher.empty() ? 60 : 600);
-        if (setup)
-            setup();
+        // A tool that never stops dies by SIGALRM instead of hanging the suite.
+        alarm(timeLimitSeconds());
+        if (!setup.folder.empty() && chdir(setup.folder.c_str()) != 0)
+            _exit(126);
+        for (const auto& [name, value] : setup.environment)
+            setenv(name.c_str(), value.c_str(), 1);
+        if (setup.inChild)
+            setup.inChild();
         execvp(argv[0], argv.data());
         _exit(127);
     }
@@ -71,6 +153,20 @@ Result runTool(const std::vector<std::string>& args, const ChildSetup& setup) {
         return r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     r.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
+    return r;
+}
+
+#endif
+
+} // namespace
+
+Result runTool(const std::vector<std::string>& args, const ChildSetup& setup) {
+    const std::string base = testing::TempDir() + "measure-" +
+                             testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                             std::to_string(processNumber());
+    const std::string outPath = base + ".out";
+    const std::string errPath = base + ".err";
+    Result r = runOnce(commandWords(args), setup, outPath, errPath);
     r.out = readFile(outPath);
     r.err = readFile(errPath);
     std::remove(outPath.c_str());

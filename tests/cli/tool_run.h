@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct Result {
@@ -18,9 +19,16 @@ std::string readFile(const std::string& path);
 // The lines of a tool's output, without their line feeds.
 std::vector<std::string> outputLines(const std::string& out);
 
-// Runs in the child between fork and exec, after its output files are in place: sends its
-// output elsewhere, sets a limit, changes how a signal is handled.
-using ChildSetup = std::function<void()>;
+// How the tool starts besides its arguments.
+struct ChildSetup {
+    std::string folder = {}; // its working folder; empty: this process's
+    std::vector<std::pair<std::string, std::string>> environment = {}; // variables set for it
+    // Runs in the child between fork and exec, after its output files are in place: sends its
+    // output elsewhere, sets a limit, changes how a signal is handled. Only where the tests
+    // start the tool by fork and exec, which WebAssembly cannot (a test that needs it fails
+    // there).
+    std::function<void()> inChild = {};
+};
 
 // In the child: the descriptor written into the file at the path.
 void redirect(const char* path, int fd);
@@ -29,4 +37,5 @@ void redirect(const char* path, int fd);
 // caught in files named after the test and this process, so that tests running side by side,
 // here or in another build's suite, keep their own. A tool that runs a minute is ended by
 // SIGALRM instead of hanging the suite (ten minutes where the tool runs under an emulator).
+// A WebAssembly build of the tests starts the tool through node's child processes.
 Result runTool(const std::vector<std::string>& args, const ChildSetup& setup = {});

@@ -111,10 +111,7 @@ public:
 
     Result verify(std::vector<std::string> args) const {
         args.insert(args.begin(), "verify");
-        return runTool(args, [folder = m_folder] {
-            if (::chdir(folder.c_str()) != 0)
-                _exit(126);
-        });
+        return runTool(args, {.folder = m_folder});
     }
 
 private:

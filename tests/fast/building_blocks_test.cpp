@@ -114,7 +114,7 @@ TEST_P(KernelLevel, AddStoredMatchesExtendedAddition) {
     additionCases(random, kCases * fast_test::kStressScale, a, b);
     std::vector<double> out(a.size());
     kernels().addStored(a.data(), b.data(), out.data(), a.size());
-    expectBitsMatch(a, b, out, detector::addStored, "sum");
+    expectBitsMatch(a, b, out, detector::addStored<>, "sum");
 }
 
 TEST_P(KernelLevel, MulStoredMatchesExtendedProduct) {
@@ -141,7 +141,7 @@ TEST_P(KernelLevel, MulStoredMatchesExtendedProduct) {
     }
     std::vector<double> out(a.size());
     kernels().mulStored(a.data(), b.data(), out.data(), a.size());
-    expectBitsMatch(a, b, out, detector::mulStored, "product");
+    expectBitsMatch(a, b, out, detector::mulStored<>, "product");
 }
 
 double exactUniform(std::uint32_t r) {

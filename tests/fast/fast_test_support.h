@@ -1,12 +1,12 @@
 // Shared helpers of the fast-measurement tests: the kernel levels and bit-exact comparison.
 #pragma once
 
+#include "model/double_bits.h"
 #include "model/fast_kernels.h"
 #include "model/fast_measure.h"
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,7 +43,7 @@ inline std::string levelName(const testing::TestParamInfo<detector::MeasurePath>
 }
 
 inline std::uint64_t bits(double x) {
-    return std::bit_cast<std::uint64_t>(x);
+    return detector::bitsOfDouble(x);
 }
 
 // Runs the tests of one kernel level, skipped where the processor lacks it.

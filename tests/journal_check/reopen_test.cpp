@@ -11,7 +11,7 @@
 
 #include <fstream>
 #include <iterator>
-#include <ranges>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,10 +70,11 @@ TEST(Reopen, ARunAtAFixedFalseAlarmReplaysByItsCommand) {
     const std::string command = session::seriesCommand(run);
     ASSERT_EQ(command, "detector-measure series --seed 41 --runs 2 --gain 1:4:0.5 --false-alarm "
                        "0.01 detection");
-    std::vector<std::string_view> words;
-    for (const auto word : std::views::split(std::string_view(command), ' '))
-        words.emplace_back(word.begin(), word.end());
-    words.erase(words.begin(), words.begin() + 2);
+    std::vector<std::string> commandWords;
+    std::istringstream in(command);
+    for (std::string word; in >> word;)
+        commandWords.push_back(word);
+    const std::vector<std::string_view> words(commandWords.begin() + 2, commandWords.end());
     run.total = detector::analysis::seriesTotal(
         *detector::analysis::drawSeries(arguments::seriesRequest(words)));
     session::Session session;

@@ -1,6 +1,7 @@
 // The software double-extended type: hard cases with the x87 unit's answers as data (worked out
 // once on x87 hardware, so that they check the type on any processor), and on x87 hardware a
 // randomized comparison with long double through the model's own steps.
+#include "model/double_bits.h"
 #include "model/extended_arithmetic.h"
 #include "model/noise_source.h"
 #include "model/soft_extended.h"
@@ -8,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -44,7 +44,7 @@ std::string hex(SoftExtended x) {
 std::string hex(double x) {
     char text[40];
     std::snprintf(text, sizeof text, "%016llX",
-                  static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(x)));
+                  static_cast<unsigned long long>(detector::bitsOfDouble(x)));
     return text;
 }
 
@@ -313,7 +313,7 @@ TEST(SoftExtended, StoreToDoubleRoundsAsTheX87Unit) {
         {"infinity", {0x7FFF, 0x8000000000000000}, 0x7FF0000000000000},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(hex(static_cast<double>(fromBits(c.x))), hex(std::bit_cast<double>(c.expected)))
+        EXPECT_EQ(hex(static_cast<double>(fromBits(c.x))), hex(detector::doubleOfBits(c.expected)))
             << c.what;
 }
 
@@ -350,7 +350,7 @@ TEST(SoftExtended, StoredStepsRoundTwice) {
         const double result = c.op == '+'   ? detector::addStored<SoftExtended>(c.a, c.b)
                               : c.op == '*' ? detector::mulStored<SoftExtended>(c.a, c.b)
                                             : detector::divStored<SoftExtended>(c.a, c.b);
-        EXPECT_EQ(hex(result), hex(std::bit_cast<double>(c.expected))) << c.what;
+        EXPECT_EQ(hex(result), hex(detector::doubleOfBits(c.expected))) << c.what;
     }
 }
 
@@ -390,7 +390,7 @@ TEST(SoftExtended, SamplesAtTheLargestAndSmallestGains) {
     for (const auto& c : cases) {
         const double input =
             detector::storedInput(detector::scaledSample<SoftExtended>(c.gain, c.sum), c.signalOn);
-        EXPECT_EQ(hex(input), hex(std::bit_cast<double>(c.expected))) << c.what;
+        EXPECT_EQ(hex(input), hex(detector::doubleOfBits(c.expected))) << c.what;
     }
 }
 
@@ -515,7 +515,7 @@ TEST(SoftExtendedAgainstX87, ModelStepsGiveTheSameBits) {
     long operations = 0;
     const auto same = [&operations](double hardware, double software) {
         ++operations;
-        return std::bit_cast<std::uint64_t>(hardware) == std::bit_cast<std::uint64_t>(software);
+        return detector::bitsOfDouble(hardware) == detector::bitsOfDouble(software);
     };
     constexpr int kSamples = 300;
     constexpr int kTaps = 100;
@@ -626,7 +626,7 @@ TEST(SoftExtendedAgainstX87, ArbitraryOperandsGiveTheSameBits) {
         ASSERT_EQ(hex(static_cast<double>(a)), hex(static_cast<double>(ha))) << operands;
         ASSERT_EQ(a < b, ha < hb) << operands;
         ASSERT_EQ(a == b, ha == hb) << operands;
-        const double d = std::bit_cast<double>(random());
+        const double d = detector::doubleOfBits(random());
         ASSERT_EQ(hex(SoftExtended(d)), hex(fromHardware(d))) << hex(d);
     }
 }
