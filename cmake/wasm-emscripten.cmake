@@ -13,13 +13,17 @@ set(ENV{PKG_CONFIG_LIBDIR} ${wasm_dependencies}/lib/pkgconfig)
 # unless asked). One thread: the build has no shared memory.
 set(CMAKE_C_FLAGS_INIT "-fexceptions")
 set(CMAKE_CXX_FLAGS_INIT "-fexceptions")
-# Node reaches the real file system (journals, fixtures); the program loads its .wasm at once,
-# since node's fetch cannot read a file path; memory grows as a long series needs it.
+# Node reaches the real file system (journals, fixtures) and the environment; the program loads
+# its .wasm at once, since node's fetch cannot read a file path; memory grows as a long series
+# needs it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT
-    "-fexceptions -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1")
+    "-fexceptions -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 --pre-js ${CMAKE_CURRENT_LIST_DIR}/node-environment.js")
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/node)
 # emscripten's own tools run under node and need Debian's node modules, in whatever shell the
 # build runs.
 foreach(step C_COMPILER CXX_COMPILER CXX_LINKER)
     set(CMAKE_${step}_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 endforeach()
+if(NOT EXISTS ${wasm_dependencies}/lib/libxlsxwriter.a)
+    message(FATAL_ERROR "The C libraries for wasm are not built yet: run scripts/build-wasm-deps.sh")
+endif()

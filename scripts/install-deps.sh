@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, if any are missing.
-# With --cross, also what the aarch64 preset needs: the cross compiler, the emulator, GoogleTest's
-# sources and the target's libraries (Debian's arm64 packages, installed beside the host's).
+# With --cross, also what the aarch64 and wasm presets need: the cross compiler, the emulator,
+# GoogleTest's sources and the target's libraries (Debian's arm64 packages, installed beside the
+# host's); emscripten, and apt's source entries, from which scripts/build-wasm-deps.sh builds the
+# C libraries for wasm.
 set -euo pipefail
 
 packages=(
@@ -20,7 +22,7 @@ packages=(
 cross_architecture=""
 if [ "${1:-}" = "--cross" ]; then
     cross_architecture=arm64
-    packages+=(g++-aarch64-linux-gnu qemu-user googletest)
+    packages+=(g++-aarch64-linux-gnu qemu-user googletest emscripten)
     for p in nettle-dev libxlsxwriter-dev libzip-dev libexpat1-dev zlib1g-dev libbenchmark-dev; do
         packages+=("$p:$cross_architecture")
     done
@@ -32,12 +34,28 @@ for p in "${packages[@]}"; do
         missing+=("$p")
     fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
+
+# apt-get source needs a deb-src entry; Debian's image has only the binary ones.
+source_entries=/etc/apt/sources.list.d/debian-src.sources
+needs_update=""
+if [ -n "$cross_architecture" ] && ! grep -rqs "^Types:.*deb-src\|^deb-src " \
+        /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    printf '%s\n' "Types: deb-src" "URIs: http://deb.debian.org/debian" \
+        "Suites: bookworm bookworm-updates" "Components: main" \
+        "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" |
+        $sudo tee "$source_entries" >/dev/null
+    needs_update=yes
+fi
+if [ ${#missing[@]} -eq 0 ]; then
+    [ -n "$needs_update" ] && $sudo apt-get update -qq
+    exit 0
+fi
+
+echo "Installing: ${missing[*]}"
 if [ -n "$cross_architecture" ]; then
     $sudo dpkg --add-architecture "$cross_architecture"
 fi

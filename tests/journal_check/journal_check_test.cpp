@@ -752,10 +752,12 @@ TEST(HandedInFiles, AreReadOnlyWhenRegularAndOfAJournalsSize) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         const auto read = journal::readHandedInFile(c.path);
+        const auto* text = std::get_if<std::string>(&read);
+        const auto* problem = std::get_if<journal::FileProblem>(&read);
         if (c.problem.empty())
-            EXPECT_EQ(std::get<std::string>(read), "a;b\n");
+            EXPECT_EQ(text ? *text : "refused: " + problem->reason, "a;b\n");
         else
-            EXPECT_EQ(std::get<journal::FileProblem>(read).reason, c.problem);
+            EXPECT_EQ(problem ? problem->reason : "read: " + *text, c.problem);
     }
 }
 
