@@ -1,5 +1,6 @@
 #include "EditFloatUnit.h"
 
+#include "entry/field_numbers.h"
 #include "platform/locale_numbers.h"
 #include "platform/message_box.h"
 
@@ -21,54 +22,23 @@
 
 namespace {
 
-const QString belowMinCorrected =
-    QStringLiteral("Введённое значение параметра меньше минимально-допустимого.\n"
-                   " Произведена коррекция.");
-const QString belowMinRestored =
-    QStringLiteral("Введённое значение параметра меньше минимально-допустимого.\n"
-                   " Прежнее значение параметра восстановлено.");
-const QString aboveMaxCorrected =
-    QStringLiteral("Введённое значение параметра больше максимально-допустимого.\n"
-                   " Произведена коррекция.");
-const QString aboveMaxRestored =
-    QStringLiteral("Введённое значение параметра больше максимально-допустимого.\n"
-                   " Прежнее значение параметра восстановлено.");
-const QString badTextCorrected =
-    QStringLiteral("Строка ввода имеет некорректный формат или пуста. \n Произведена коррекция.");
-const QString badTextRestored = QStringLiteral(
-    "Строка ввода имеет некорректный формат или пуста. \n Значение параметра восстановлено.");
 const QString maxRefused =
     QStringLiteral("TEditInt: Максимальное значение должно быть больше минимального.");
 const QString minRefused =
     QStringLiteral("TEditInt: Минимальное значение должно быть меньше максимального.");
 
-constexpr QChar backspaceCharacter = QChar(8);
+constexpr QChar backspaceCharacter = QChar(editfloat::kBackspace);
 
-const QString& messageFor(editfloat::Correction correction) {
-    using editfloat::Correction;
-    switch (correction) {
-    case Correction::BelowMinCorrected:
-        return belowMinCorrected;
-    case Correction::BelowMinRestored:
-        return belowMinRestored;
-    case Correction::AboveMaxCorrected:
-        return aboveMaxCorrected;
-    case Correction::AboveMaxRestored:
-        return aboveMaxRestored;
-    case Correction::BadTextCorrected:
-        return badTextCorrected;
-    case Correction::BadTextRestored:
-        break;
-    }
-    return badTextRestored;
+char16_t separator() {
+    return platform::decimalSeparator().unicode();
 }
 
-bool isDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
+std::u16string_view unitsOf(const QString& text) {
+    return {reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())};
 }
 
-bool isDecimalMark(QChar c) {
-    return c == u'.' || c == u',' || c == platform::decimalSeparator();
+QString asQString(const std::u16string& units) {
+    return QString::fromStdU16String(units);
 }
 
 bool isEditingCommand(const QKeyEvent* event) {
@@ -128,19 +98,19 @@ void TEditFloat::SetVal(double value) {
 
 bool TEditFloat::GetModify() {
     const editfloat::Commit result =
-        editfloat::commit(text(), FVal, settings(), platform::decimalSeparator());
+        editfloat::commit(unitsOf(text()), FVal, settings(), separator());
     // The text stands normalised while a message is up, and shows the value once it is stored.
-    setText(result.normalised);
+    setText(asQString(result.normalised));
     for (const editfloat::Correction correction : result.corrections)
         report(correction);
     FModify = result.modified;
     FVal = result.value;
-    setText(result.shown);
+    setText(asQString(result.shown));
     return FModify;
 }
 
 bool TEditFloat::holdsNumber() const {
-    return editfloat::numberOf(text(), platform::decimalSeparator()).has_value();
+    return editfloat::numberOf(unitsOf(text()), separator()).has_value();
 }
 
 void TEditFloat::SetVal0(double value) {
@@ -155,7 +125,7 @@ void TEditFloat::SetVal0(double value) {
 
 bool TEditFloat::TextToVal() {
     CorrectText();
-    const std::optional<double> number = platform::textToNumber(text());
+    const std::optional<double> number = entry::readNumber(unitsOf(text()), separator());
     if (!number)
         return false;
     FVal = *number;
@@ -163,11 +133,11 @@ bool TEditFloat::TextToVal() {
 }
 
 void TEditFloat::ValToText() {
-    setText(editfloat::textOf(FVal, settings(), platform::decimalSeparator()));
+    setText(asQString(editfloat::textOf(FVal, settings(), separator())));
 }
 
 void TEditFloat::CorrectText() {
-    setText(editfloat::withSeparator(text(), platform::decimalSeparator()));
+    setText(asQString(editfloat::withSeparator(text().toStdU16String(), separator())));
 }
 
 editfloat::Settings TEditFloat::settings() const {
@@ -175,30 +145,12 @@ editfloat::Settings TEditFloat::settings() const {
 }
 
 void TEditFloat::KeyPress(QChar& Key) {
-    const bool admitted = FExpInp ? admitsInExponentMode(Key) : admitsInNormalMode(Key);
-    if (!admitted)
-        Key = QChar();
-}
-
-bool TEditFloat::admitsInNormalMode(QChar key) const {
     const QString current = text();
-    const int selectionStartOrCaret = hasSelectedText() ? selectionStart() : cursorPosition();
-    if (key == u'-' && FMin < 0) {
-        if (selectionStartOrCaret != 0)
-            return false;
-        return hasSelectedText() || !current.contains(u'-');
-    }
-    if (isDecimalMark(key))
-        return !std::any_of(current.begin(), current.end(), isDecimalMark);
-    // Nothing may be typed in front of the sign.
-    if (current.contains(u'-') && selectionStartOrCaret == 0)
-        return false;
-    return key == backspaceCharacter || isDigit(key);
-}
-
-bool TEditFloat::admitsInExponentMode(QChar key) const {
-    return QStringView(u"-+.,eE").contains(key) || key == platform::decimalSeparator() ||
-           key == backspaceCharacter || isDigit(key);
+    const editfloat::Typing typing{
+        unitsOf(current), std::size_t(hasSelectedText() ? selectionStart() : cursorPosition()),
+        hasSelectedText(), FMin, FExpInp, separator()};
+    if (!editfloat::admitsKey(Key.unicode(), typing))
+        Key = QChar();
 }
 
 void TEditFloat::keyPressEvent(QKeyEvent* event) {
@@ -346,5 +298,5 @@ void TEditFloat::focusMovedTo(QWidget* now) {
 
 void TEditFloat::report(editfloat::Correction correction) const {
     if (FCorrMsg)
-        platform::showMessage(messageFor(correction));
+        platform::showMessage(QString::fromUtf8(editfloat::messageOf(correction)));
 }

@@ -1,7 +1,7 @@
 // TEditFloat: a line edit that holds one real number between two limits and filters typing.
 #pragma once
 
-#include "edit_float_rules.h"
+#include "entry/edit_float_rules.h"
 
 #include <QLineEdit>
 
@@ -79,8 +79,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    bool admitsInNormalMode(QChar key) const;
-    bool admitsInExponentMode(QChar key) const;
     void typeCharacter(QChar key);
     void focusMovedTo(QWidget* now);
     bool roomForTyping(QChar key) const;

@@ -1,9 +1,7 @@
-// The user's decimal separator and the conversions between numbers and texts that use it.
+// The user's decimal separator, which the numeric entry field reads and writes numbers with.
 #pragma once
 
 #include <QChar>
-#include <QString>
-#include <QStringView>
 
 #include <optional>
 
@@ -28,25 +26,5 @@ public:
 private:
     std::optional<QChar> m_previous;
 };
-
-// Reads a number written as: spaces, an optional sign, digits, optionally the separator and
-// digits, optionally "e" or "E" with an optional sign and digits, spaces. At least one digit
-// or the separator must stand before the exponent, so "." alone reads as 0. Anything else,
-// and a number beyond the range of a double, gives no value. A number too small for a double
-// reads as the nearest one it can hold (zero at the end).
-std::optional<double> textToNumber(QStringView text, QChar separator);
-std::optional<double> textToNumber(QStringView text);
-
-// The value as printf's "%g" writes it in the C locale: six significant digits, trailing
-// zeros dropped, a full stop as decimal point.
-QString printG(double value);
-
-// The value with up to 15 significant digits and the given separator, in exponent form
-// ("1.5e+20") when its decimal exponent is below -4 or 15 and above.
-QString numberToText(double value, QChar separator);
-QString numberToText(double value);
-
-// The shortest text with the given separator that reads back as exactly this value.
-QString numberToExactText(double value, QChar separator);
 
 } // namespace platform

@@ -5,9 +5,10 @@
 cmake_minimum_required(VERSION 3.25)
 
 # The folders without Qt, lowest first: each may include those before it.
-set(plain_folders numbers model analysis arguments session journal_check)
+set(plain_folders numbers entry model analysis arguments session journal_check)
 # What each folder may include besides itself.
 set(may_include_numbers "")
+set(may_include_entry numbers)
 set(may_include_model numbers)
 set(may_include_analysis numbers model)
 set(may_include_arguments numbers model analysis)

@@ -1,8 +1,10 @@
 // libFuzzer target without widgets: the number grammar and the commit rules of the numeric
 // entry field. A commit keeps the value within the limits, and the text it shows commits
 // again without a message and then stays as it is.
-#include "controls/edit_float_rules.h"
-#include "platform/locale_numbers.h"
+#include "entry/edit_float_rules.h"
+#include "entry/field_numbers.h"
+
+#include <QString>
 
 #include <algorithm>
 #include <cmath>
@@ -27,20 +29,20 @@ void require(bool condition) {
         std::abort();
 }
 
-void checkGrammar(const QString& text) {
-    for (const QChar separator : {QChar(u'.'), QChar(u',')}) {
-        const std::optional<double> number = platform::textToNumber(text, separator);
+void checkGrammar(const std::u16string& text) {
+    for (const char16_t separator : {u'.', u','}) {
+        const std::optional<double> number = entry::readNumber(text, separator);
         if (!number)
             continue;
         require(!std::isnan(*number));
         // The shortest text of a number reads back as that number.
-        require(platform::textToNumber(platform::numberToExactText(*number, separator),
-                                       separator) == number);
+        require(entry::readNumber(entry::numberToExactText(*number, separator), separator) ==
+                number);
     }
 }
 
-void checkCommit(const QString& text, double previous, const editfloat::Settings& settings,
-                 QChar separator) {
+void checkCommit(const std::u16string& text, double previous,
+                 const editfloat::Settings& settings, char16_t separator) {
     const editfloat::Commit first = editfloat::commit(text, previous, settings, separator);
     require(first.value >= settings.min && first.value <= settings.max);
     require(first.modified == (first.value != previous));
@@ -65,8 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const double first = takeDouble(data, size);
     const double second = takeDouble(data, size);
     double previous = takeDouble(data, size);
-    const QString text =
-        QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const std::u16string text =
+        QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size))
+            .toStdU16String();
     checkGrammar(text);
 
     // A field's own state: limits in order and its value between them.
