@@ -1,6 +1,8 @@
 #include "reopen.h"
 
 #include "arguments/command_arguments.h"
+#include "model/detector_model.h"
+#include "model/generator_position.h"
 #include "row_entry.h"
 #include "session/journal_format.h"
 
@@ -101,6 +103,22 @@ std::variant<session::Session, ReopenProblem> reopenJournal(std::string_view byt
     } catch (const BadRow& bad) {
         return ReopenProblem{bad.reason};
     }
+}
+
+Continuation continuationOf(const session::Session& session) {
+    Continuation after;
+    const detector::DetectorModel sizes(0, detector::MeasurePath::Reference);
+    for (const session::Entry& entry : session.entries) {
+        if (const auto* m = std::get_if<detector::Measurement>(&entry.made))
+            after.position = m->position + detector::measurementSteps(sizes, m->setup);
+        if (const auto* series = std::get_if<session::Series>(&entry.made)) {
+            const std::uint32_t run = series->seed - session.seed;
+            // A run typed with a seed of its own is no run of the rule's.
+            if (run <= static_cast<std::uint32_t>(session.entries.size()))
+                after.runsMade = std::max(after.runsMade, run);
+        }
+    }
+    return after;
 }
 
 } // namespace journal

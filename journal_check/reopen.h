@@ -6,6 +6,7 @@
 #include "journal_replay.h"
 #include "session/session.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -22,5 +23,13 @@ struct ReopenProblem {
 // series rows alone takes the seed before its first run's.
 std::variant<session::Session, ReopenProblem> reopenJournal(std::string_view bytes,
                                                             const ReplaySettings& settings);
+
+// Where a session goes on from: the generator's steps after its last bench measurement, and how
+// many analysis runs it has made (its last series' seed is the seed of that run).
+struct Continuation {
+    std::uint64_t position = 0;
+    std::uint32_t runsMade = 0;
+};
+Continuation continuationOf(const session::Session& session);
 
 } // namespace journal

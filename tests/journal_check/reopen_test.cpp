@@ -54,6 +54,10 @@ TEST(Reopen, AJournalAsSavedAndAsResavedIsTheSessionThatWroteIt) {
         EXPECT_EQ(distribution.kind, session::Series::Kind::Distribution);
         EXPECT_EQ(distribution.seed, 2025u);
         EXPECT_EQ(session::journalCsv(session), saved);
+        // The bench goes on after its third row, and the analysis after its fifth run.
+        const journal::Continuation after = journal::continuationOf(session);
+        EXPECT_EQ(after.position, 4802400u + 1000u * 100u * 24u);
+        EXPECT_EQ(after.runsMade, 5u);
     }
 }
 

@@ -514,19 +514,6 @@ std::variant<session::Session, std::string> readSession(const QString& path,
     return std::get<session::Session>(std::move(reopened));
 }
 
-// How many analysis runs a session has made: its last series' seed is the seed of that run.
-std::uint32_t runsMade(const session::Session& session) {
-    std::uint32_t runs = 0;
-    for (const session::Entry& entry : session.entries)
-        if (const auto* series = std::get_if<session::Series>(&entry.made)) {
-            const std::uint32_t run = series->seed - session.seed;
-            // A run typed with a seed of its own is no run of the rule's.
-            if (run <= static_cast<std::uint32_t>(session.entries.size()))
-                runs = std::max(runs, run);
-        }
-    return runs;
-}
-
 } // namespace
 
 bool TForm1::openJournalAt(const QString& path) {
@@ -548,12 +535,10 @@ bool TForm1::openJournalAt(const QString& path) {
 
 void TForm1::continueSession(session::Session session) {
     m_seed = session.seed;
-    m_position = 0;
-    for (const session::Entry& entry : session.entries)
-        if (const auto* m = std::get_if<detector::Measurement>(&entry.made))
-            m_position = m->position + detector::measurementSteps(*m_model, m->setup);
+    const journal::Continuation after = journal::continuationOf(session);
+    m_position = after.position;
     detector::startAt(*m_model, m_seed, m_position);
-    m_runsBefore = runsMade(session);
+    m_runsBefore = after.runsMade;
     if (m_analysis)
         m_analysis->setSessionSeed(m_seed, m_runsBefore);
     const QString student = QString::fromStdString(session.student);
