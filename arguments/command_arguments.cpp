@@ -3,6 +3,7 @@
 #include "model/ordered_pieces.h"
 #include "model/setup.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -128,6 +129,37 @@ std::uint64_t wholeInRange(std::string_view option, std::string_view text, std::
 std::uint32_t seedValue(std::string_view option, std::string_view text, LineEscapes lineEscapes) {
     return static_cast<std::uint32_t>(
         wholeInRange(option, text, 0, detector::kLargestSeed, lineEscapes));
+}
+
+namespace {
+
+// The UTF-16 units of a UTF-8 text: one for each character, two for one beyond the first plane.
+std::size_t utf16Length(std::string_view text) {
+    std::size_t units = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) != 0x80)
+            units += byte >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+} // namespace
+
+std::string nameValue(std::string_view option, std::string_view text) {
+    const bool control = std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+    if (control)
+        throw UsageError{std::string(option) + ": недопустимое значение " +
+                         quotedArgument(text, LineEscapes::Coded) +
+                         "; допускается одна строка текста"};
+    if (utf16Length(text) > static_cast<std::size_t>(detector::kLongestName))
+        throw UsageError{std::string(option) + ": недопустимое значение " +
+                         quotedArgument(text, LineEscapes::Coded) + "; допускается не более " +
+                         std::to_string(detector::kLongestName) + " символов"};
+    return std::string(text);
 }
 
 std::uint64_t positionValue(std::string_view option, std::string_view text) {

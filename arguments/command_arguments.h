@@ -68,6 +68,11 @@ std::uint64_t wholeInRange(std::string_view option, std::string_view text, std::
 std::uint32_t seedValue(std::string_view option, std::string_view text,
                         LineEscapes lineEscapes = LineEscapes::Named);
 
+// A name of the student or of the group for the journal: one line of text (a control character
+// would break the journal's rows and the replay text) of at most detector::kLongestName UTF-16
+// units, as the journal's field counts them; otherwise a UsageError that names the option.
+std::string nameValue(std::string_view option, std::string_view text);
+
 // A generator position, in steps after seeding: any whole number that fits in 64 bits.
 std::uint64_t positionValue(std::string_view option, std::string_view text);
 

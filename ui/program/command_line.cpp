@@ -22,25 +22,6 @@ std::string quoted(std::string_view argument) {
     return arguments::quotedArgument(argument, arguments::LineEscapes::Coded);
 }
 
-// A name for the journal's header: one line of text; a control character would break the
-// journal's rows and the replay text. Its length is counted as the journal's field counts it,
-// which would cut a longer name without a word.
-std::string nameValue(std::string_view option, std::string_view text) {
-    const bool control = std::any_of(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte == 0x7F;
-    });
-    if (control)
-        throw arguments::UsageError{std::string(option) + ": недопустимое значение " +
-                                    quoted(text) + "; допускается одна строка текста"};
-    if (QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).size() >
-        detector::kLongestName)
-        throw arguments::UsageError{std::string(option) + ": недопустимое значение " +
-                                    quoted(text) + "; допускается не более " +
-                                    std::to_string(detector::kLongestName) + " символов"};
-    return std::string(text);
-}
-
 // A file named on the command line: any name but an empty one.
 std::string fileValue(std::string_view option, std::string_view text) {
     if (text.empty())
@@ -90,9 +71,9 @@ StartOptions readOptions(const std::vector<std::string_view>& args) {
             options.seed =
                 arguments::seedValue(list.name(), list.value(), arguments::LineEscapes::Coded);
         else if (list.name() == "--student")
-            options.student = nameValue(list.name(), list.value());
+            options.student = arguments::nameValue(list.name(), list.value());
         else if (list.name() == "--group")
-            options.group = nameValue(list.name(), list.value());
+            options.group = arguments::nameValue(list.name(), list.value());
         else if (list.name() == "--variant")
             options.variant = static_cast<int>(arguments::wholeInRange(
                 list.name(), list.value(), 1, detector::analysis::kMaxVariantNumber,
