@@ -10,4 +10,10 @@ std::vector<detector::Measurement> shownMeasurements(const Session& session) {
     return measurements;
 }
 
+void appendEntry(Session& session, std::string time,
+                 std::variant<detector::Measurement, Series> made) {
+    const int number = session.entries.empty() ? 1 : session.entries.back().number + 1;
+    session.entries.push_back({number, std::move(time), std::move(made)});
+}
+
 } // namespace session

@@ -70,6 +70,11 @@ struct Session {
     std::size_t firstShown = 0;
 };
 
+// Adds a row made at the time given ("HH:mm:ss"): its number goes on from the last row's, a
+// reopened journal's too.
+void appendEntry(Session& session, std::string time,
+                 std::variant<detector::Measurement, Series> made);
+
 // The rows the journal shows: those made since it was last cleared.
 inline std::span<const Entry> shownEntries(const Session& session) {
     return std::span<const Entry>(session.entries).subspan(session.firstShown);

@@ -14,6 +14,7 @@ set(may_include_analysis numbers model)
 set(may_include_arguments numbers model analysis)
 set(may_include_session numbers model analysis arguments)
 set(may_include_journal_check numbers model analysis arguments session)
+set(may_include_web ${plain_folders})
 set(may_include_cli ${plain_folders})
 set(may_include_bench ${plain_folders})
 set(may_include_tools "")
@@ -31,9 +32,9 @@ set(may_include_ui/verify_window ${window_base})
 set(may_include_ui/main_window ${window_base} ui/charts ui/journal_window ui/analysis_window
     ui/manual_window ui/report ui/verify_window)
 set(may_include_ui/program ${window_base} ui/main_window ui/report)
-set(qt_free ${plain_folders} cli bench)
+set(qt_free ${plain_folders} web cli bench)
 
-set(checked_folders ${plain_folders} cli bench tools platform controls ui/charts ui/journal_window
+set(checked_folders ${plain_folders} web cli bench tools platform controls ui/charts ui/journal_window
     ui/analysis_window ui/manual_window ui/report ui/verify_window ui/main_window ui/program)
 set(window_folders charts journal_window analysis_window manual_window report verify_window
     main_window program)

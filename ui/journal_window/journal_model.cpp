@@ -51,18 +51,16 @@ void JournalModel::setVariant(std::optional<int> variant) {
 }
 
 void JournalModel::add(const detector::Measurement& m) {
-    append({0, {}, m});
+    append(m);
 }
 
 void JournalModel::add(const session::Series& s) {
-    append({0, {}, s});
+    append(s);
 }
 
-void JournalModel::append(session::Entry entry) {
-    // The numbers go on from the last row's, a reopened journal's too.
-    entry.number = m_session.entries.empty() ? 1 : m_session.entries.back().number + 1;
-    entry.time = m_clock().toString(QStringLiteral("HH:mm:ss")).toStdString();
-    m_session.entries.push_back(std::move(entry));
+void JournalModel::append(std::variant<detector::Measurement, session::Series> made) {
+    session::appendEntry(m_session, m_clock().toString(QStringLiteral("HH:mm:ss")).toStdString(),
+                         std::move(made));
     const int at = rowCount();
     beginInsertRows({}, at, at);
     showRow(m_session.entries.back());

@@ -87,7 +87,7 @@ public:
     QString replayCommand() const;
 
 private:
-    void append(session::Entry entry);
+    void append(std::variant<detector::Measurement, session::Series> made);
     void showRow(const session::Entry& entry);
 
     Clock m_clock;
