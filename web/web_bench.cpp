@@ -4,6 +4,7 @@
 #include "journal_check/reopen.h"
 #include "model/generator_position.h"
 #include "model/measure_path.h"
+#include "session/file_names.h"
 #include "session/journal_format.h"
 
 #include <stdexcept>
@@ -78,6 +79,10 @@ std::vector<std::string> Bench::rowCells(int row) const {
 
 std::string Bench::journalCsv() const {
     return session::journalCsv(m_session);
+}
+
+std::string Bench::journalFileName() const {
+    return session::documentName("Журнал", m_session) + ".csv";
 }
 
 std::vector<std::string> columnTitles() {

@@ -47,8 +47,9 @@ public:
     // The journal's rows shown, each as its cells' texts in the columns' order.
     int rowCount() const;
     std::vector<std::string> rowCells(int row) const;
-    // The journal's CSV file, as the window saves it.
+    // The journal's CSV file, as the window saves it, and the name the window proposes for it.
     std::string journalCsv() const;
+    std::string journalFileName() const;
 
 private:
     session::Session m_session;

@@ -40,6 +40,7 @@ TEST(WebBench, AReopenedJournalGoesOnWhereItsSessionStopped) {
     EXPECT_EQ(reopened.position(), first.position());
     EXPECT_EQ(reopened.record().student, "Иванова Анна");
     EXPECT_EQ(reopened.record().variant, 7);
+    EXPECT_EQ(reopened.journalFileName(), "Журнал — Иванова А., Р-31, вариант 7.csv");
     const web::Displays next = reopened.measure(2, 3.0, 120.0, "09:00:02");
     const web::Displays expected = first.measure(2, 3.0, 120.0, "09:00:02");
     EXPECT_EQ(next.counter, expected.counter);
