@@ -108,6 +108,8 @@ public:
         displays.set("recorder", shown.recorder);
         displays.set("trials", shown.trials);
         displays.set("counter", shown.counter);
+        // The reading itself, every bit of it, for the page's tests to hold against the tool's.
+        displays.set("reading", m_bench.lastReading());
         return displays;
     }
     std::string reopen(const std::string& bytes) { return m_bench.reopen(bytes); }
@@ -117,7 +119,14 @@ public:
             rows.call<void>("push", arrayOf(m_bench.rowCells(row)));
         return rows;
     }
-    std::string journalCsv() const { return m_bench.journalCsv(); }
+    // The file's bytes as they are, its byte-order mark too, which a JavaScript string from
+    // Embind would lose.
+    val journalCsv() const {
+        const std::string csv = m_bench.journalCsv();
+        const val view(emscripten::typed_memory_view(csv.size(),
+                                                     reinterpret_cast<const unsigned char*>(csv.data())));
+        return val::global("Uint8Array").new_(view);
+    }
     std::string journalFileName() const { return m_bench.journalFileName(); }
     val who() const {
         const session::Session& record = m_bench.record();

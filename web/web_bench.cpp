@@ -57,6 +57,13 @@ Displays Bench::measure(int setupIndex, double gain, double threshold, const std
     return {cells[session::Recorder], cells[session::Trials], cells[session::Counter]};
 }
 
+double Bench::lastReading() const {
+    for (auto entry = m_session.entries.rbegin(); entry != m_session.entries.rend(); ++entry)
+        if (const auto* m = std::get_if<detector::Measurement>(&entry->made))
+            return m->reading.recorder;
+    return 0.0;
+}
+
 std::string Bench::reopen(const std::string& bytes) {
     auto reopened = journal::reopenJournal(bytes, {1, detector::bestMeasurePath(), nullptr});
     if (const auto* problem = std::get_if<journal::ReopenProblem>(&reopened))

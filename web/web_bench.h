@@ -30,6 +30,8 @@ public:
     std::uint32_t seed() const { return m_session.seed; }
     std::uint64_t position() const { return m_position; }
     const session::Session& record() const { return m_session; }
+    // The recorder's reading of the last measurement, as the model gave it.
+    double lastReading() const;
 
     // Sets who made the session and the variant ("" for none), as the journal's fields take them;
     // on a value they cannot take, changes nothing and gives the reason in Russian.

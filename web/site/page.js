@@ -70,7 +70,8 @@ let unsavedRows = false;
 
 function keep(state) {
   try {
-    localStorage.setItem(storagePrefix + state.seed, JSON.stringify({ who: state.who, csv: state.rows.length ? state.csv : '' }));
+    const csv = state.rows.length ? new TextDecoder('utf-8', { ignoreBOM: true }).decode(state.csv) : '';
+    localStorage.setItem(storagePrefix + state.seed, JSON.stringify({ who: state.who, csv }));
     localStorage.setItem('detector-lab.last', String(state.seed));
   } catch {
     // Storage full or switched off: the session goes on, only a reload would lose it.

@@ -33,7 +33,7 @@ const operations = {
   start({ seed, who, csv }) {
     const made = newBench(seed, who);
     if (made.error || !csv) return made;
-    const problem = bench.reopen(csv);
+    const problem = bench.reopen(new TextEncoder().encode(csv));
     return problem ? { error: problem } : {};
   },
   setWho({ who }) {
