@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, if any are missing.
-# With --cross, also what the aarch64 and wasm presets need: the cross compiler, the emulator,
-# GoogleTest's sources and the target's libraries (Debian's arm64 packages, installed beside the
-# host's); emscripten, and apt's source entries, from which scripts/build-wasm-deps.sh builds the
-# C libraries for wasm.
+# With --web, also what the wasm preset and the browser's edition need: emscripten, apt's source
+# entries, from which scripts/build-wasm-deps.sh builds the C libraries for wasm, and Chromium
+# with its driver for the page's tests. With --cross, all that and what the aarch64 preset needs:
+# the cross compiler, the emulator, GoogleTest's sources and the target's libraries (Debian's
+# arm64 packages, installed beside the host's).
 set -euo pipefail
 
 packages=(
@@ -20,13 +21,22 @@ packages=(
 )
 
 cross_architecture=""
-if [ "${1:-}" = "--cross" ]; then
+needs_sources=""
+case "${1:-}" in
+--cross)
     cross_architecture=arm64
-    packages+=(g++-aarch64-linux-gnu qemu-user googletest emscripten)
+    packages+=(g++-aarch64-linux-gnu qemu-user googletest)
     for p in nettle-dev libxlsxwriter-dev libzip-dev libexpat1-dev zlib1g-dev libbenchmark-dev; do
         packages+=("$p:$cross_architecture")
     done
-fi
+    ;&
+--web)
+    # The browser's edition: emscripten with the C libraries' sources, and the browser and its
+    # driver that its tests run the page in.
+    packages+=(emscripten nodejs chromium chromium-driver python3-selenium)
+    needs_sources=yes
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -42,7 +52,7 @@ export DEBIAN_FRONTEND=noninteractive
 # apt-get source needs a deb-src entry; Debian's image has only the binary ones.
 source_entries=/etc/apt/sources.list.d/debian-src.sources
 needs_update=""
-if [ -n "$cross_architecture" ] && ! grep -rqs "^Types:.*deb-src\|^deb-src " \
+if [ -n "$needs_sources" ] && ! grep -rqs "^Types:.*deb-src\|^deb-src " \
         /etc/apt/sources.list /etc/apt/sources.list.d/; then
     printf '%s\n' "Types: deb-src" "URIs: http://deb.debian.org/debian" \
         "Suites: bookworm bookworm-updates" "Components: main" \
