@@ -265,12 +265,19 @@ std::vector<std::string> sheetCells(std::vector<std::string> cells) {
 }
 
 std::string journalCsv(const Session& session) {
+    std::vector<std::vector<std::string>> rows;
+    for (const Entry& entry : shownEntries(session))
+        rows.push_back(rowCells(session, entry));
+    return journalCsv(rows);
+}
+
+std::string journalCsv(std::span<const std::vector<std::string>> rows) {
     std::vector<std::string> header;
     for (const JournalColumn& column : kPlainColumns)
         header.push_back(columnTitle(column.key));
     std::string text = std::string(analysis::kSheetStart) + analysis::sheetLine(header);
-    for (std::size_t i = session.firstShown; i < session.entries.size(); ++i)
-        text += analysis::sheetLine(sheetCells(rowCells(session, session.entries[i])));
+    for (const std::vector<std::string>& cells : rows)
+        text += analysis::sheetLine(sheetCells(cells));
     return text;
 }
 

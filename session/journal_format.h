@@ -67,6 +67,8 @@ std::vector<std::string> sheetCells(std::vector<std::string> cells);
 // The header and all shown rows as a CSV file for a Russian-locale spreadsheet: UTF-8 with a
 // byte-order mark, semicolons between fields, decimal commas, CRLF line ends.
 std::string journalCsv(const Session& session);
+// The same file from the shown rows' cells as rowCells wrote them.
+std::string journalCsv(std::span<const std::vector<std::string>> rows);
 
 // The header and the given shown rows (indexes from the first shown one, in order, each once),
 // tab-separated, one line each, with decimal commas: what a spreadsheet pastes as a table.

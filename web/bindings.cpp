@@ -113,6 +113,7 @@ public:
         return displays;
     }
     std::string reopen(const std::string& bytes) { return m_bench.reopen(bytes); }
+    val lastRow() const { return arrayOf(m_bench.rowCells(m_bench.rowCount() - 1)); }
     val rows() const {
         val rows = val::array();
         for (int row = 0; row < m_bench.rowCount(); ++row)
@@ -158,6 +159,7 @@ EMSCRIPTEN_BINDINGS(detector_core) {
         .function("measure", &PageBench::measure)
         .function("reopen", &PageBench::reopen)
         .function("rows", &PageBench::rows)
+        .function("lastRow", &PageBench::lastRow)
         .function("journalCsv", &PageBench::journalCsv)
         .function("journalFileName", &PageBench::journalFileName)
         .function("who", &PageBench::who);

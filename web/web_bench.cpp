@@ -38,6 +38,8 @@ std::string Bench::setWho(const std::string& student, const std::string& group,
         m_session.student = std::move(studentName);
         m_session.group = std::move(groupName);
         m_session.variant = variantNumber;
+        // Every row carries who made the session as they are now.
+        writeAllCells();
         return {};
     } catch (const arguments::UsageError& error) {
         return error.message;
@@ -53,7 +55,8 @@ Displays Bench::measure(int setupIndex, double gain, double threshold, const std
                                      detector::measure(*m_model, *setup, settings), m_position};
     m_position += detector::measurementSteps(*m_model, *setup);
     session::appendEntry(m_session, time, made);
-    const std::vector<std::string> cells = rowCells(rowCount() - 1);
+    m_cells.push_back(session::rowCells(m_session, m_session.entries.back()));
+    const std::vector<std::string>& cells = m_cells.back();
     return {cells[session::Recorder], cells[session::Trials], cells[session::Counter]};
 }
 
@@ -73,19 +76,26 @@ std::string Bench::reopen(const std::string& bytes) {
     m_model = modelAt(session.seed, after.position);
     m_position = after.position;
     m_session = std::move(session);
+    writeAllCells();
     return {};
 }
 
-int Bench::rowCount() const {
-    return static_cast<int>(session::shownEntries(m_session).size());
+void Bench::writeAllCells() {
+    m_cells.clear();
+    for (const session::Entry& entry : session::shownEntries(m_session))
+        m_cells.push_back(session::rowCells(m_session, entry));
 }
 
-std::vector<std::string> Bench::rowCells(int row) const {
-    return session::rowCells(m_session, session::shownEntries(m_session)[std::size_t(row)]);
+int Bench::rowCount() const {
+    return static_cast<int>(m_cells.size());
+}
+
+const std::vector<std::string>& Bench::rowCells(int row) const {
+    return m_cells.at(std::size_t(row));
 }
 
 std::string Bench::journalCsv() const {
-    return session::journalCsv(m_session);
+    return session::journalCsv(m_cells);
 }
 
 std::string Bench::journalFileName() const {

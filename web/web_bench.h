@@ -48,13 +48,18 @@ public:
 
     // The journal's rows shown, each as its cells' texts in the columns' order.
     int rowCount() const;
-    std::vector<std::string> rowCells(int row) const;
+    const std::vector<std::string>& rowCells(int row) const;
     // The journal's CSV file, as the window saves it, and the name the window proposes for it.
     std::string journalCsv() const;
     std::string journalFileName() const;
 
 private:
+    void writeAllCells();
+
     session::Session m_session;
+    // The cells of the rows shown, written once as each row comes: a row's theory and interval
+    // take long to compute in WebAssembly, and the file is written again after every row.
+    std::vector<std::vector<std::string>> m_cells;
     std::unique_ptr<detector::DetectorModel> m_model;
     std::uint64_t m_position = 0;
 };

@@ -68,31 +68,40 @@ const storagePrefix = 'detector-lab.session.';
 let current = null;  // the last state the worker gave
 let unsavedRows = false;
 
-function keep(state) {
+function keep() {
   try {
-    const csv = state.rows.length ? new TextDecoder('utf-8', { ignoreBOM: true }).decode(state.csv) : '';
-    localStorage.setItem(storagePrefix + state.seed, JSON.stringify({ who: state.who, csv }));
-    localStorage.setItem('detector-lab.last', String(state.seed));
+    const csv = current.rows.length
+      ? new TextDecoder('utf-8', { ignoreBOM: true }).decode(current.csv) : '';
+    localStorage.setItem(storagePrefix + current.seed, JSON.stringify({ who: current.who, csv }));
+    localStorage.setItem('detector-lab.last', String(current.seed));
   } catch {
     // Storage full or switched off: the session goes on, only a reload would lose it.
   }
 }
 
+function tableRow(cells) {
+  const row = document.createElement('tr');
+  for (const cell of cells) row.insertCell().textContent = cell;
+  return row;
+}
+
+// A measurement's state brings its row alone; any other, the rows whole.
 function showState(state) {
+  const body = $('rows').tBodies[0];
+  if (state.newRow) {
+    state.rows = [...current.rows, state.newRow];
+    body.append(tableRow(state.newRow));
+  } else {
+    body.replaceChildren(...state.rows.map(tableRow));
+  }
   current = state;
   $('seed').value = String(state.seed);
   for (const name of ['student', 'group', 'variant'])
     if (document.activeElement !== $(name)) $(name).value = state.who[name];
-  const body = $('rows').tBodies[0];
-  body.replaceChildren(...state.rows.map((cells) => {
-    const row = document.createElement('tr');
-    for (const cell of cells) row.insertCell().textContent = cell;
-    return row;
-  }));
   const address = new URL(location.href);
   address.searchParams.set('seed', String(state.seed));
   history.replaceState(null, '', address);
-  keep(state);
+  keep();
 }
 
 function stored(seed) {

@@ -6,11 +6,13 @@ import createDetectorCore from './detector-core.js';
 const core = await createDetectorCore();
 let bench = null;
 
-function state() {
+// The session's state after a request: the journal's rows whole, or only the row a measurement
+// added.
+function state(appended) {
   return {
     seed: bench.seed(),
     who: bench.who(),
-    rows: bench.rows(),
+    ...(appended ? { newRow: bench.lastRow() } : { rows: bench.rows() }),
     csv: bench.journalCsv(),
     fileName: bench.journalFileName(),
   };
@@ -56,6 +58,7 @@ self.onmessage = ({ data: { id, operation, request } }) => {
   } catch (failure) {
     answer = { error: `внутренняя ошибка: ${failure}` };
   }
-  self.postMessage({ id, answer, state: bench ? state() : null });
+  const appended = operation === 'measure' && !answer.error;
+  self.postMessage({ id, answer, state: bench ? state(appended) : null });
 };
 self.postMessage({ ready: true });
