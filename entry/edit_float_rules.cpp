@@ -137,6 +137,17 @@ Commit commit(std::u16string_view text, double previous, const Settings& setting
     return result;
 }
 
+Commit setValue(double value, double previous, const Settings& settings, char16_t separator) {
+    const Kept kept = keepWithinLimits(value, previous, settings);
+    Commit result;
+    result.corrections = kept.corrections;
+    result.modified = previous != kept.value;
+    result.shown = textOf(kept.value, settings, separator);
+    result.normalised = result.shown;
+    result.value = numberOf(result.shown, separator).value_or(kept.value);
+    return result;
+}
+
 bool admitsKey(char16_t key, const Typing& typing) {
     return typing.exponentMode ? admitsInExponentMode(key, typing)
                                : admitsInNormalMode(key, typing);

@@ -60,6 +60,10 @@ struct Commit {
 Commit commit(std::u16string_view text, double previous, const Settings& settings,
               char16_t separator);
 
+// A value set from outside the field (a task's K or H), as the field's SetVal keeps it: within
+// the limits, with their corrections, and then exactly the number its text shows.
+Commit setValue(double value, double previous, const Settings& settings, char16_t separator);
+
 // The field as a key arrives: its text, where the selection starts (or the caret stands when
 // nothing is selected), whether text is selected, its lower limit, whether it takes numbers in
 // exponent form, and the separator.

@@ -9,6 +9,7 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -42,11 +43,7 @@ val fieldInfo(int index) {
     return info;
 }
 
-// A commit of the field's text: the value, the text that shows it and the messages to show, in
-// order.
-val commitField(int index, const std::u16string& text, double previous) {
-    const editfloat::Commit commit =
-        editfloat::commit(text, previous, fieldNamed(index).settings, kSeparator);
+val commitObject(const editfloat::Commit& commit) {
     val result = val::object();
     result.set("value", commit.value);
     result.set("modified", commit.modified);
@@ -56,14 +53,42 @@ val commitField(int index, const std::u16string& text, double previous) {
     for (const editfloat::Correction correction : commit.corrections)
         messages.emplace_back(editfloat::messageOf(correction));
     result.set("messages", arrayOf(messages));
+    return result;
+}
+
+// A commit of the field's text: the value, the text that shows it and the messages to show, in
+// order.
+val commitField(int index, const std::u16string& text, double previous) {
+    val result = commitObject(
+        editfloat::commit(text, previous, fieldNamed(index).settings, kSeparator));
     // Whether the text read as a number: a value corrected from no number is not one to measure.
     result.set("wasNumber", editfloat::numberOf(text, kSeparator).has_value());
     return result;
 }
 
-// The text that shows a value set from outside the field (a task's K or H).
-std::u16string fieldText(int index, double value) {
-    return editfloat::textOf(value, fieldNamed(index).settings, kSeparator);
+// A value set from outside the field, a task's K or H, as a commit.
+val setFieldValue(int index, double value, double previous) {
+    return commitObject(
+        editfloat::setValue(value, previous, fieldNamed(index).settings, kSeparator));
+}
+
+// The bench that a task link of the manual sets up for the variant: its setup's item, K and H
+// (null: H stays), or the message for a link or variant that is none.
+val taskBench(const std::string& link, int variant) {
+    val result = val::object();
+    try {
+        const detector::analysis::BenchTask task = web::taskBench(link, variant);
+        result.set("setup", detector::setupIndex(task.setup));
+        result.set("gain", task.gain);
+        result.set("threshold", task.threshold ? val(*task.threshold) : val::null());
+    } catch (const std::invalid_argument& error) {
+        result.set("error", std::string(error.what()));
+    }
+    return result;
+}
+
+val variantQuestion() {
+    return val(std::string(detector::analysis::kVariantQuestion));
 }
 
 bool admitsKey(int index, int key, const std::u16string& text, int selectionStartOrCaret,
@@ -147,7 +172,9 @@ private:
 EMSCRIPTEN_BINDINGS(detector_core) {
     emscripten::function("fieldInfo", &fieldInfo);
     emscripten::function("commitField", &commitField);
-    emscripten::function("fieldText", &fieldText);
+    emscripten::function("setFieldValue", &setFieldValue);
+    emscripten::function("taskBench", &taskBench);
+    emscripten::function("variantQuestion", &variantQuestion);
     emscripten::function("admitsKey", &admitsKey);
     emscripten::function("seedOf", &seedOf);
     emscripten::function("columnTitles", &columnTitles);

@@ -122,6 +122,29 @@ Field field(FieldName name) {
     return {{0.0, detector::kMaxThreshold, true, true}, kFieldTypingLimit, 25.0};
 }
 
+detector::analysis::BenchTask taskBench(const std::string& link, int variantNumber) {
+    using namespace detector::analysis;
+    const std::optional<Variant> variant = findVariant(variantNumber);
+    if (!variant)
+        throw std::invalid_argument(noSuchVariantMessage(variantNumber));
+    const std::optional<TaskSettings> task = taskSettings(link, *variant);
+    if (!task)
+        throw std::invalid_argument(noSuchTaskMessage(link));
+    if (const auto* bench = std::get_if<BenchTask>(&*task))
+        return *bench;
+    const CurveTask& curve = std::get<CurveTask>(*task);
+    switch (curve.curve) {
+    case CurveTask::Curve::FalseAlarmOverThreshold:
+        return {detector::Setup::FalseAlarm, curve.gain, curve.thresholds.from};
+    case CurveTask::Curve::Roc:
+        return {detector::Setup::Detection, curve.gain, curve.thresholds.from};
+    case CurveTask::Curve::DetectionAtFalseAlarm:
+        break;
+    }
+    return {detector::Setup::Detection, curve.gain,
+            neymanPearsonThreshold(curve.gain, curve.falseAlarm)};
+}
+
 std::uint32_t seedOf(const std::string& text, std::uint32_t clockSeed) {
     return text.empty() ? clockSeed : arguments::seedValue("seed", text);
 }

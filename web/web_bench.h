@@ -4,6 +4,7 @@
 // rule comes from here.
 #pragma once
 
+#include "analysis/task_links.h"
 #include "entry/edit_float_rules.h"
 #include "model/detector_model.h"
 #include "session/session.h"
@@ -77,6 +78,13 @@ struct Field {
 };
 enum class FieldName { Gain, Threshold };
 Field field(FieldName name);
+
+// The bench as a task link of the manual sets it up for a variant: a bench task's setup, K and H
+// (none: H stays as it is); a curve's first point (the false alarms over H and the ROC at their
+// K and least H, the detections over q at the least K and the Neyman–Pearson threshold of their
+// false-alarm probability). Throws std::invalid_argument with the message for a name that is no
+// task link's or a number that is no variant's.
+detector::analysis::BenchTask taskBench(const std::string& link, int variantNumber);
 
 // The seed a page's address gives ("" for one from the clock); throws arguments::UsageError with
 // the message for a value that is no seed.

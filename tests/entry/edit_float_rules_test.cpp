@@ -51,6 +51,17 @@ TEST(EditFloatRules, AValueNextToALimitIsShownSoThatItReadsBackWithin) {
     EXPECT_EQ(editfloat::textOf(1.2, settings, u','), u"1,2");
 }
 
+TEST(EditFloatRules, AValueSetFromOutsideIsTheNumberItsTextShows) {
+    const editfloat::Settings gain{0.0, 1000.0, true, true};
+    const editfloat::Commit set = editfloat::setValue(1.23456789, 1.0, gain, u',');
+    EXPECT_EQ(set.shown, u"1,23457");
+    EXPECT_EQ(set.value, 1.23457);
+    EXPECT_TRUE(set.corrections.empty());
+    const editfloat::Commit above = editfloat::setValue(2000.0, 1.0, gain, u',');
+    EXPECT_EQ(above.value, 1000.0);
+    EXPECT_EQ(above.corrections, std::vector<Correction>{Correction::AboveMaxCorrected});
+}
+
 TEST(EditFloatRules, TheFilterLetsThroughWhatANumberMayHold) {
     const struct {
         char16_t key;

@@ -107,7 +107,13 @@ test('the fields follow the window field\'s rules and messages', () => {
   assert.equal(bad.wasNumber, false);
   assert.equal(bad.value, 500);
   assert.equal(core.commitField(0, '2.5', 1).shown, '2,5');
-  assert.equal(core.fieldText(0, 1.23456789), '1,23457');
+  assert.deepEqual(core.setFieldValue(0, 1.23456789, 1),
+                   { value: 1.23457, modified: true, normalised: '1,23457', shown: '1,23457', messages: [] });
+  const task = core.taskBench('task2', 7);
+  assert.equal(task.setup, 1);
+  assert.ok(task.gain > 0 && task.threshold > 0);
+  assert.equal(core.taskBench('task1', 7).threshold, null);
+  assert.equal(core.taskBench('task9', 7).error, 'В программе нет задания «task9».');
   assert.equal(core.admitsKey(0, '7'.charCodeAt(0), '1', 1, false), true);
   assert.equal(core.admitsKey(0, '-'.charCodeAt(0), '1', 0, false), false);
   assert.equal(core.admitsKey(0, ','.charCodeAt(0), '1.5', 3, false), false);

@@ -169,6 +169,20 @@ class PageTest(unittest.TestCase):
         self.assertIn(f'количество опытов {trials}; счётчик {counter}', expected[3])
         self.assertEqual(self.rows()[3][0], '4')
 
+    def test_a_task_in_the_address_sets_the_bench_up(self):
+        self.open({'seed': '11', 'variant': '7', 'task': 'task2'})
+        setup = self.control('Лабораторная установка')
+        self.assertEqual(setup.get_attribute('value'), 'Вероятность ложной тревоги')
+        self.assertEqual(self.driver.switch_to.active_element, self.control('Выполнить измерение'))
+        gain = self.control('Коэффициент передачи усилителя , K').get_attribute('value')
+        threshold = self.control('Порог принятия решения H, мВ').get_attribute('value')
+        self.driver.switch_to.active_element.send_keys(Keys.ENTER)
+        wait_for(lambda: len(self.rows()) == 1)
+        expected = tool('--seed', '11', 'false-alarm@' + gain.replace(',', '.') + '@'
+                        + threshold.replace(',', '.'))
+        self.assertIn(f'счётчик {self.displays()[2]}', expected)
+        self.assertEqual(self.rows()[0][3:5], [gain, threshold])
+
     def test_a_field_corrects_what_it_cannot_hold(self):
         self.open({'seed': '7'})
         field = self.control('Порог принятия решения H, мВ')

@@ -81,4 +81,25 @@ TEST(WebBench, TheFieldsAndTheAddressTakeTheWindowsLimits) {
     EXPECT_EQ(web::setupTitles().at(2), "Вероятность правильного обнаружения");
 }
 
+TEST(WebBench, ATaskLinkSetsTheBenchUpForTheVariant) {
+    using detector::Setup;
+    const struct {
+        const char* link;
+        Setup setup;
+    } cases[] = {{"task1", Setup::Variance}, {"task2", Setup::FalseAlarm},
+                 {"curve2", Setup::FalseAlarm}, {"task3", Setup::Detection},
+                 {"task4", Setup::Detection}, {"curve3", Setup::Detection}};
+    for (const auto& c : cases) {
+        const detector::analysis::BenchTask task = web::taskBench(c.link, 7);
+        EXPECT_EQ(task.setup, c.setup) << c.link;
+        EXPECT_GT(task.gain, 0.0) << c.link;
+        EXPECT_EQ(task.threshold.has_value(), c.setup != Setup::Variance) << c.link;
+    }
+    const auto variant = *detector::analysis::findVariant(7);
+    EXPECT_EQ(web::taskBench("task2", 7).threshold, detector::analysis::falseAlarmThresholds(variant).from);
+    EXPECT_EQ(web::taskBench("curve3", 7).threshold, web::taskBench("task3", 7).threshold);
+    EXPECT_THROW(web::taskBench("task9", 7), std::invalid_argument);
+    EXPECT_THROW(web::taskBench("task1", 0), std::invalid_argument);
+}
+
 } // namespace

@@ -393,7 +393,7 @@ ManualWindow& TForm1::manual() {
         m_manual = std::make_unique<ManualWindow>(
             ManualWindow::Session{[this] { return variant(); },
                                   [this](int number) { setVariant(number); },
-                                  [this](const TaskSettings& task) { applyTask(task); }},
+                                  [this](const detector::analysis::TaskSettings& task) { applyTask(task); }},
             this);
     return *m_manual;
 }
@@ -406,15 +406,15 @@ void TForm1::showAbout() {
     platform::showMessage(aboutText(m_seed, QCoreApplication::applicationDirPath()));
 }
 
-void TForm1::applyTask(const TaskSettings& settings) {
-    if (const auto* bench = std::get_if<BenchTask>(&settings))
+void TForm1::applyTask(const detector::analysis::TaskSettings& settings) {
+    if (const auto* bench = std::get_if<detector::analysis::BenchTask>(&settings))
         applyBenchTask(*bench);
     else
-        applyCurveTask(std::get<CurveTask>(settings));
+        applyCurveTask(std::get<detector::analysis::CurveTask>(settings));
 }
 
 // As the student would: the setup from the list, K and H typed into the fields and left.
-void TForm1::applyBenchTask(const BenchTask& task) {
+void TForm1::applyBenchTask(const detector::analysis::BenchTask& task) {
     selectSetup(task.setup);
     ui.EditFloat1->SetVal(task.gain);
     EditFloat1Exit();
@@ -427,10 +427,10 @@ void TForm1::applyBenchTask(const BenchTask& task) {
     ui.Button2->setFocus();
 }
 
-void TForm1::applyCurveTask(const CurveTask& task) {
-    const bool overSignalToNoise = task.curve == CurveTask::Curve::DetectionAtFalseAlarm;
+void TForm1::applyCurveTask(const detector::analysis::CurveTask& task) {
+    const bool overSignalToNoise = task.curve == detector::analysis::CurveTask::Curve::DetectionAtFalseAlarm;
     CurvePage::Settings settings;
-    settings.kind = task.curve == CurveTask::Curve::Roc ? charts::CurveKind::Roc
+    settings.kind = task.curve == detector::analysis::CurveTask::Curve::Roc ? charts::CurveKind::Roc
                     : overSignalToNoise                 ? charts::CurveKind::DetectionAtFalseAlarm
                                         : charts::CurveKind::FalseAlarmOverThreshold;
     settings.gain = task.gain;

@@ -49,7 +49,7 @@ public:
     std::optional<int> variant() const { return m_journal.journal().variant(); }
     void setVariant(int number) { m_journal.setVariant(number); }
     // Sets the bench, or the analysis window's curve page, up as a task of the manual asks.
-    void applyTask(const TaskSettings& settings);
+    void applyTask(const detector::analysis::TaskSettings& settings);
     // The window that checks handed-in journals, made the first time it is asked for.
     VerifyWindow& verifyWindow();
 
@@ -120,8 +120,8 @@ private:
     // The schematic of a setup, and of the setup chosen in the list (none when none is).
     platform::PictureBox* schematicOf(detector::Setup setup) const;
     platform::PictureBox* currentPicture() const;
-    void applyBenchTask(const BenchTask& task);
-    void applyCurveTask(const CurveTask& task);
+    void applyBenchTask(const detector::analysis::BenchTask& task);
+    void applyCurveTask(const detector::analysis::CurveTask& task);
     // Ends the event loop; a quit the student asked for removes the recovery file.
     void quitProgram(bool keepRecovery);
     void writeRecoveryFile();

@@ -119,13 +119,14 @@ void ManualWindow::followLink(const QUrl& link) {
 }
 
 void ManualWindow::runTask(const QString& name) {
-    if (!taskLinkNames().contains(name))
-        throw std::runtime_error(
-            QStringLiteral("В программе нет задания «%1».").arg(name).toStdString());
+    const std::string link = name.toStdString();
+    const auto names = detector::analysis::taskLinkNames();
+    if (std::find(names.begin(), names.end(), link) == names.end())
+        throw std::runtime_error(detector::analysis::noSuchTaskMessage(link));
     std::optional<int> number = m_session.variant();
     if (!number) {
         number = platform::askNumber(
-            QStringLiteral("Задание настраивается по варианту. Введите номер своего варианта:"), 1,
+            QString::fromUtf8(detector::analysis::kVariantQuestion), 1,
             detector::analysis::kMaxVariantNumber);
         if (!number)
             return;
@@ -134,11 +135,8 @@ void ManualWindow::runTask(const QString& name) {
     const std::optional<detector::analysis::Variant> variant =
         detector::analysis::findVariant(*number);
     if (!variant)
-        throw std::runtime_error(QStringLiteral("Варианта %1 нет: номер варианта — от 1 до %2.")
-                                     .arg(*number)
-                                     .arg(detector::analysis::kMaxVariantNumber)
-                                     .toStdString());
-    m_session.apply(*taskSettings(name, *variant));
+        throw std::runtime_error(detector::analysis::noSuchVariantMessage(*number));
+    m_session.apply(*detector::analysis::taskSettings(link, *variant));
 }
 
 void ManualWindow::focusFindBar() {

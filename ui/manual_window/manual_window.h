@@ -3,7 +3,7 @@
 // session's variant, asking for the variant first when the session has none.
 #pragma once
 
-#include "task_links.h"
+#include "analysis/task_links.h"
 #include "ui_manual_window.h"
 
 #include <QAction>
@@ -20,7 +20,7 @@ public:
     struct Session {
         std::function<std::optional<int>()> variant; // the session's variant number, if any
         std::function<void(int)> setVariant;
-        std::function<void(const TaskSettings&)> apply; // sets the bench up for a task
+        std::function<void(const detector::analysis::TaskSettings&)> apply; // sets the bench up for a task
     };
 
     explicit ManualWindow(Session session, QWidget* parent = nullptr);

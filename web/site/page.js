@@ -180,6 +180,14 @@ class EntryField {
     this.input.value = result.shown;
     return result.wasNumber;
   }
+
+  // Sets a value from outside, a task's K or H, as the desktop's field takes it.
+  async set(value) {
+    const result = core.setFieldValue(this.index, value, this.value);
+    for (const message of result.messages) await showMessage(message);
+    this.value = result.value;
+    this.input.value = result.shown;
+  }
 }
 
 const gain = new EntryField($('gain'), 0);
@@ -239,6 +247,32 @@ document.addEventListener('keydown', (event) => {
   }
 });
 
+// ---- A task link of the manual, or the address's task ----
+
+let pendingTask = null;
+
+// Sets the bench up for the task of the session's variant, as the student would: the setup, K
+// and H, and the focus on «Выполнить измерение». Without a variant, asks for it first.
+async function applyTask(link) {
+  if (!current.who.variant) {
+    pendingTask = link;
+    await showMessage(core.variantQuestion());
+    $('variant').focus();
+    return;
+  }
+  pendingTask = null;
+  const task = core.taskBench(link, Number(current.who.variant));
+  if (task.error) {
+    await showMessage(task.error);
+    return;
+  }
+  setupList.selectedIndex = task.setup;
+  showSchematic();
+  await gain.set(task.gain);
+  if (task.threshold !== null) await threshold.set(task.threshold);
+  $('measure').focus();
+}
+
 // ---- Who made the session ----
 
 for (const name of ['student', 'group', 'variant']) {
@@ -248,6 +282,8 @@ for (const name of ['student', 'group', 'variant']) {
     if (answer.error) {
       await showMessage(answer.error);
       $(name).value = current.who[name];
+    } else if (name === 'variant' && pendingTask && current.who.variant) {
+      await applyTask(pendingTask);
     }
   });
 }
@@ -298,4 +334,6 @@ for (const title of core.columnTitles()) {
 
 await startSession();
 $('gain').focus();
+const addressTask = new URLSearchParams(location.search).get('task');
+if (addressTask) await applyTask(addressTask);
 document.body.dataset.ready = 'true';

@@ -94,15 +94,17 @@ TEST_F(Manual, LinksLeadToSectionsAndTasksThatExist) {
         SCOPED_TRACE(link.toStdString());
         const QUrl url(link);
         if (url.scheme() == u"action") {
-            EXPECT_TRUE(taskSettings(url.path(), variant));
+            EXPECT_TRUE(analysis::taskSettings(url.path().toStdString(), variant));
             tasksLinked.insert(url.path());
         } else {
             EXPECT_TRUE(link.startsWith(u'#'));
             EXPECT_TRUE(anchors.contains(url.fragment()));
         }
     }
-    const QStringList names = taskLinkNames();
-    EXPECT_EQ(tasksLinked, QSet<QString>(names.begin(), names.end()));
+    QSet<QString> names;
+    for (const std::string_view name : analysis::taskLinkNames())
+        names.insert(QString::fromUtf8(name.data(), qsizetype(name.size())));
+    EXPECT_EQ(tasksLinked, names);
     EXPECT_EQ(pictures.size(), 3);
     for (const QString& picture : pictures)
         EXPECT_TRUE(QFile::exists(QStringLiteral(":/resources/") + picture))

@@ -5,11 +5,14 @@
 #include "analysis/variants.h"
 #include "model/setup.h"
 
-#include <QString>
-#include <QStringList>
-
 #include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
+
+namespace detector::analysis {
 #include <vector>
 
 // The main window's setup with K and, for the counting setups, H.
@@ -26,18 +29,26 @@ struct CurveTask {
     enum class Curve { FalseAlarmOverThreshold, Roc, DetectionAtFalseAlarm };
     Curve curve = Curve::FalseAlarmOverThreshold;
     double gain = 1;
-    detector::analysis::SweptRange thresholds;
+    SweptRange thresholds;
     std::vector<double> moreGains;
     int runs = 1;
-    detector::analysis::SweptRange gains;
+    SweptRange gains;
     double falseAlarm = 0.0;
 };
 
 using TaskSettings = std::variant<BenchTask, CurveTask>;
 
 // The names of the links, as the manual writes them after "action:".
-QStringList taskLinkNames();
+std::span<const std::string_view> taskLinkNames();
 
 // What the link of that name sets up for the variant; none for a name that is not a task link.
-std::optional<TaskSettings> taskSettings(const QString& link,
-                                         const detector::analysis::Variant& variant);
+std::optional<TaskSettings> taskSettings(std::string_view link, const Variant& variant);
+
+// What is said when a task link cannot be followed: the question for the variant, which sets the
+// tasks up; a name that is no task's; a number that is no variant's.
+inline constexpr std::string_view kVariantQuestion =
+    "Задание настраивается по варианту. Введите номер своего варианта:";
+std::string noSuchTaskMessage(std::string_view link);
+std::string noSuchVariantMessage(int number);
+
+} // namespace detector::analysis

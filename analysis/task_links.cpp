@@ -2,12 +2,21 @@
 
 #include <algorithm>
 
-using detector::Setup;
-using namespace detector::analysis;
+namespace detector::analysis {
 
-QStringList taskLinkNames() {
-    return {QStringLiteral("task1"), QStringLiteral("task2"), QStringLiteral("curve2"),
-            QStringLiteral("task3"), QStringLiteral("task4"), QStringLiteral("curve3")};
+std::span<const std::string_view> taskLinkNames() {
+    static constexpr std::string_view names[] = {"task1", "task2", "curve2",
+                                                 "task3", "task4", "curve3"};
+    return names;
+}
+
+std::string noSuchTaskMessage(std::string_view link) {
+    return "В программе нет задания «" + std::string(link) + "».";
+}
+
+std::string noSuchVariantMessage(int number) {
+    return "Варианта " + std::to_string(number) + " нет: номер варианта — от 1 до " +
+           std::to_string(kMaxVariantNumber) + ".";
 }
 
 namespace {
@@ -28,13 +37,13 @@ CurveTask detectionAtFalseAlarm(const Variant& variant) {
 
 } // namespace
 
-std::optional<TaskSettings> taskSettings(const QString& link, const Variant& variant) {
-    if (link == u"task1")
+std::optional<TaskSettings> taskSettings(std::string_view link, const Variant& variant) {
+    if (link == "task1")
         return BenchTask{Setup::Variance, variant.varianceGains[0], std::nullopt};
-    if (link == u"task2")
+    if (link == "task2")
         return BenchTask{Setup::FalseAlarm, variant.falseAlarmGain,
                          falseAlarmThresholds(variant).from};
-    if (link == u"curve2")
+    if (link == "curve2")
         return CurveTask{CurveTask::Curve::FalseAlarmOverThreshold,
                          variant.falseAlarmGain,
                          falseAlarmThresholds(variant),
@@ -42,12 +51,12 @@ std::optional<TaskSettings> taskSettings(const QString& link, const Variant& var
                          variant.curveRuns,
                          {},
                          0.0};
-    if (link == u"task3") {
+    if (link == "task3") {
         const double gain = variant.detectionGains[0];
         return BenchTask{Setup::Detection, gain,
                          neymanPearsonThreshold(gain, variant.detectionFalseAlarm)};
     }
-    if (link == u"task4")
+    if (link == "task4")
         return CurveTask{CurveTask::Curve::Roc,
                          variant.rocGains[0],
                          rocThresholds(variant),
@@ -55,7 +64,9 @@ std::optional<TaskSettings> taskSettings(const QString& link, const Variant& var
                          variant.curveRuns,
                          {},
                          0.0};
-    if (link == u"curve3")
+    if (link == "curve3")
         return detectionAtFalseAlarm(variant);
     return std::nullopt;
 }
+
+} // namespace detector::analysis
