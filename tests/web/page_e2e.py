@@ -183,6 +183,24 @@ class PageTest(unittest.TestCase):
         self.assertIn(f'счётчик {self.displays()[2]}', expected)
         self.assertEqual(self.rows()[0][3:5], [gain, threshold])
 
+    def test_the_manuals_task_link_sets_the_bench_up(self):
+        driver = self.driver
+        self.open({'seed': '12', 'variant': '7', 'task': 'task3'})
+        by_address = [self.control(name).get_attribute('value') for name in
+                      ('Коэффициент передачи усилителя , K', 'Порог принятия решения H, мВ')]
+        self.open({'seed': '12', 'variant': '7'})
+        self.control('Методические указания').click()
+        driver.switch_to.frame(driver.find_element(By.ID, 'manualFrame'))
+        wait_for(lambda: driver.find_elements(By.CSS_SELECTOR, 'a[href="action:task3"]'))
+        driver.find_element(By.CSS_SELECTOR, 'a[href="action:task3"]').send_keys(Keys.ENTER)
+        driver.switch_to.default_content()
+        wait_for(lambda: not driver.find_element(By.ID, 'manual').is_displayed())
+        self.assertEqual(self.control('Лабораторная установка').get_attribute('value'),
+                         'Вероятность правильного обнаружения')
+        self.assertEqual([self.control(name).get_attribute('value') for name in
+                          ('Коэффициент передачи усилителя , K', 'Порог принятия решения H, мВ')],
+                         by_address)
+
     def test_a_field_corrects_what_it_cannot_hold(self):
         self.open({'seed': '7'})
         field = self.control('Порог принятия решения H, мВ')

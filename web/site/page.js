@@ -273,6 +273,35 @@ async function applyTask(link) {
   $('measure').focus();
 }
 
+// ---- The lab manual: its task links set the bench up ----
+
+const manual = $('manual');
+const manualFrame = $('manualFrame');
+
+function openManual() {
+  if (!manualFrame.getAttribute('src')) manualFrame.src = 'manual.html';
+  manual.showModal();
+  $('manualClose').focus();
+}
+
+manualFrame.addEventListener('load', () => {
+  manualFrame.contentDocument.addEventListener('click', (event) => {
+    const link = event.target.closest('a[href^="action:"]');
+    if (!link) return;
+    event.preventDefault();
+    manual.close();
+    applyTask(link.getAttribute('href').slice('action:'.length));
+  });
+});
+$('manualButton').addEventListener('click', openManual);
+$('manualClose').addEventListener('click', () => manual.close());
+document.addEventListener('keydown', (event) => {
+  if (event.key === 'F1') {
+    event.preventDefault();
+    openManual();
+  }
+});
+
 // ---- Who made the session ----
 
 for (const name of ['student', 'group', 'variant']) {
