@@ -214,6 +214,15 @@ class PageTest(unittest.TestCase):
         self.assertIn('больше максимально-допустимого', message)
         self.driver.switch_to.active_element.send_keys(Keys.ENTER)
         self.assertEqual(field.get_attribute('value'), '5000')
+        # Enter in the field commits it once, says so once, and measures with what it kept.
+        field.send_keys(Keys.CONTROL, 'a')
+        field.send_keys(Keys.BACKSPACE, '7000', Keys.ENTER)
+        wait_for(lambda: self.driver.find_element(By.ID, 'message').is_displayed())
+        self.driver.switch_to.active_element.send_keys(Keys.ENTER)
+        wait_for(lambda: len(self.rows()) == 1)
+        time.sleep(0.3)
+        self.assertFalse(self.driver.find_element(By.ID, 'message').is_displayed())
+        self.assertEqual(self.rows()[0][4], '5000')
 
 
 if __name__ == '__main__':

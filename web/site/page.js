@@ -171,8 +171,15 @@ class EntryField {
   }
 
   // Commits the text as leaving the field does, messages and all; false when the text was no
-  // number, so that a measurement asked for with it does not run.
-  async commit() {
+  // number, so that a measurement asked for with it does not run. A commit asked for while one
+  // is under way (the field loses the focus to its message) is that one.
+  commit() {
+    if (!this.committing)
+      this.committing = this.commitText().finally(() => { this.committing = null; });
+    return this.committing;
+  }
+
+  async commitText() {
     const result = core.commitField(this.index, this.input.value, this.value);
     this.input.value = result.normalised;
     for (const message of result.messages) await showMessage(message);
