@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, running and testing need, if any are missing.
 # With --web, also what the wasm preset and the browser's edition need: emscripten, apt's source
 # entries, from which scripts/build-wasm-deps.sh builds the C libraries for wasm, and Chromium
-# with its driver for the page's tests. With --cross, all that and what the aarch64 preset needs:
+# with its driver and Firefox for the page's tests. With --cross, all that and what the aarch64 preset needs:
 # the cross compiler, the emulator, GoogleTest's sources and the target's libraries (Debian's
 # arm64 packages, installed beside the host's).
 set -euo pipefail
@@ -31,9 +31,9 @@ case "${1:-}" in
     done
     ;&
 --web)
-    # The browser's edition: emscripten with the C libraries' sources, and the browser and its
-    # driver that its tests run the page in.
-    packages+=(emscripten nodejs chromium chromium-driver python3-selenium)
+    # The browser's edition: emscripten with the C libraries' sources, and the two browsers its
+    # tests run the page in (Chromium with its driver; Firefox, driven through its own protocol).
+    packages+=(emscripten nodejs chromium chromium-driver python3-selenium firefox-esr)
     needs_sources=yes
     ;;
 esac
