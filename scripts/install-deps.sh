@@ -2,9 +2,9 @@
 # Installs the Debian packages that building, running and testing need, if any are missing.
 # With --web, also what the wasm preset and the browser's edition need: emscripten, apt's source
 # entries, from which scripts/build-wasm-deps.sh builds the C libraries for wasm, and Chromium
-# with its driver and Firefox for the page's tests. With --cross, all that and what the aarch64 preset needs:
-# the cross compiler, the emulator, GoogleTest's sources and the target's libraries (Debian's
-# arm64 packages, installed beside the host's).
+# with its driver and Firefox for the page's tests. With --cross, all that and what the aarch64
+# preset needs: the cross compiler, the emulator, GoogleTest's sources and the target's libraries
+# (Debian's arm64 packages, installed beside the host's).
 set -euo pipefail
 
 packages=(
