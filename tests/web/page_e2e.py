@@ -201,6 +201,29 @@ class PageTest(unittest.TestCase):
                           ('Коэффициент передачи усилителя , K', 'Порог принятия решения H, мВ')],
                          by_address)
 
+    def test_a_kept_session_that_no_longer_reopens_is_handed_out_as_a_file(self):
+        driver = self.driver
+        self.open({'seed': '77'})
+        self.measure('Вероятность ложной тревоги', '1', '25')
+        # The kept journal's count no longer replays, as after a change of the journal's rules.
+        kept = driver.execute_script("""
+            const kept = JSON.parse(localStorage.getItem('detector-lab.session.77'));
+            kept.csv = kept.csv.replace(/;1000;(\\d+);/, (all, count) => `;1000;${Number(count) + 1};`);
+            localStorage.setItem('detector-lab.session.77', JSON.stringify(kept));
+            return kept.csv;""")
+        for name in os.listdir(self.downloads):
+            os.remove(os.path.join(self.downloads, name))
+        driver.refresh()
+        message = wait_for(lambda: driver.find_element(By.ID, 'message').is_displayed()
+                           and driver.find_element(By.ID, 'messageText').text)
+        self.assertTrue(message.startswith('Сеанс не восстановлен: '), message)
+        driver.switch_to.active_element.send_keys(Keys.ENTER)
+        names = wait_for(lambda: [n for n in os.listdir(self.downloads) if n.endswith('.csv')])
+        with open(os.path.join(self.downloads, names[0]), 'rb') as handed_out:
+            self.assertEqual(handed_out.read(), kept.encode())
+        wait_for(lambda: driver.execute_script('return document.body.dataset.ready'))
+        self.assertEqual(self.rows(), [])
+
     def test_a_field_corrects_what_it_cannot_hold(self):
         self.open({'seed': '7'})
         field = self.control('Порог принятия решения H, мВ')

@@ -112,6 +112,15 @@ function stored(seed) {
   }
 }
 
+// Hands bytes to the browser as a file to save.
+function download(bytes, fileName) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([bytes], { type: 'text/csv;charset=utf-8' }));
+  link.download = fileName;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+}
+
 async function startSession() {
   const params = new URLSearchParams(location.search);
   const lastSeed = localStorage.getItem('detector-lab.last');
@@ -121,13 +130,27 @@ async function startSession() {
   if (read.error) await showMessage(read.error);
   const seed = read.error ? clockSeed : read.seed;
   const kept = stored(seed);
-  const who = kept?.who ?? { student: '', group: '', variant: '' };
-  for (const name of ['student', 'group', 'variant'])
-    if (params.has(name)) who[name] = params.get(name);
-  let answer = await ask('start', { seed, who, csv: kept?.csv ?? '' });
-  if (answer.error) {
-    await showMessage(answer.error);
-    answer = await ask('start', { seed, who: { student: '', group: '', variant: '' }, csv: '' });
+  const none = { student: '', group: '', variant: '' };
+  if (kept?.csv) {
+    const answer = await ask('start', { seed, who: kept.who, csv: kept.csv });
+    if (answer.error) {
+      // A kept journal that no longer reopens is handed to the student as a file before the
+      // session starts afresh, so that none of its rows is lost.
+      await showMessage(`Сеанс не восстановлен: ${answer.error}\nЕго журнал сохраняется в файл.`);
+      download(new TextEncoder().encode(kept.csv),
+               `Журнал — не восстановлен, начальное значение ${seed}.csv`);
+      await ask('start', { seed, who: none, csv: '' });
+    }
+  } else if ((await ask('start', { seed, who: kept?.who ?? none, csv: '' })).error) {
+    await ask('start', { seed, who: none, csv: '' });
+  }
+  // The address's names and variant, as if typed into the journal's fields.
+  if (['student', 'group', 'variant'].some((name) => params.has(name))) {
+    const who = { ...current.who };
+    for (const name of ['student', 'group', 'variant'])
+      if (params.has(name)) who[name] = params.get(name);
+    const answer = await ask('setWho', { who });
+    if (answer.error) await showMessage(answer.error);
   }
 }
 
@@ -327,11 +350,7 @@ for (const name of ['student', 'group', 'variant']) {
 // ---- Saving and opening the journal ----
 
 $('save').addEventListener('click', () => {
-  const link = document.createElement('a');
-  link.href = URL.createObjectURL(new Blob([current.csv], { type: 'text/csv;charset=utf-8' }));
-  link.download = current.fileName;
-  link.click();
-  setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+  download(current.csv, current.fileName);
   unsavedRows = false;
 });
 
